@@ -1,0 +1,77 @@
+#pragma once
+// File access for the engine: positioned reads and writes, share modes and
+// POSIX byte-range locks.
+//
+// fcntl() locks belong to the process and all of them are dropped when any
+// descriptor of the file is closed, so every open of one file (same device and
+// inode) in this process shares one descriptor, and locks taken through
+// different handles of this process are checked against each other here.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace xbase {
+
+enum class OpenMode { ReadOnly, Shared, Exclusive };
+
+struct SharedFd;  // internal
+
+class File {
+public:
+    // Opens an existing file. Shared and Exclusive take a BSD flock (LOCK_SH or
+    // LOCK_EX) for the life of the handle, as other xBase programs on Linux do;
+    // ReadOnly takes LOCK_SH too. Throws Error(Access) on a share conflict,
+    // Error(NotFound/Io) otherwise.
+    static std::unique_ptr<File> open(const std::string& path, OpenMode mode);
+    // Creates (truncating) a file and opens it exclusively.
+    static std::unique_ptr<File> create(const std::string& path);
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    const std::string& path() const { return m_path; }
+    OpenMode mode() const { return m_mode; }
+    bool writable() const { return m_mode != OpenMode::ReadOnly; }
+
+    // Reads up to n bytes; returns the count read (short at end of file).
+    size_t readAt(uint64_t offset, void* buf, size_t n) const;
+    // Reads exactly n bytes or throws Error(Corrupt) naming what was expected.
+    void readExact(uint64_t offset, void* buf, size_t n, const char* what) const;
+    void writeAt(uint64_t offset, const void* buf, size_t n);
+    uint64_t size() const;
+    void truncate(uint64_t size);
+    // fdatasync().
+    void sync();
+
+    // Byte-range lock. exclusive → F_WRLCK (F_RDLCK when opened read-only),
+    // otherwise F_RDLCK. wait → F_SETLKW (in-process conflicts are polled).
+    bool lock(uint64_t offset, uint64_t length, bool exclusive, bool wait);
+    void unlock(uint64_t offset, uint64_t length);
+    // Releases every lock this handle holds.
+    void unlockAll();
+
+private:
+    File() = default;
+    std::string m_path;
+    OpenMode m_mode = OpenMode::ReadOnly;
+    std::shared_ptr<SharedFd> m_fd;
+    struct Held {
+        uint64_t offset, length;
+        bool exclusive;
+    };
+    std::vector<Held> m_held;
+};
+
+// Finds an existing file whose name matches path's last component without
+// regard to case, in path's directory (the directory part is matched the same
+// way). Returns the real path, or nullopt.
+std::optional<std::string> findFileNoCase(const std::string& path);
+// The path with its extension replaced (ext includes the dot), keeping the
+// case of an existing file if one matches without regard to case.
+std::string siblingPath(const std::string& path, const std::string& ext);
+bool fileExists(const std::string& path);
+
+}  // namespace xbase

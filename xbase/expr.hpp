@@ -32,8 +32,10 @@ public:
 
 private:
     Expression() = default;
+    struct KeyPlan;
     std::string m_text;
     std::unique_ptr<ExprNode> m_root;
+    std::unique_ptr<KeyPlan> m_keyPlan;  // null unless the key fast path applies
     friend class ExprParser;
 };
 

@@ -61,6 +61,9 @@ class Tag {
 public:
     virtual ~Tag() = default;
     virtual const TagInfo& info() const = 0;
+    // CDX files do not record the key type; the table tells it after compiling
+    // the key expression (it decides the pad byte of compressed keys).
+    virtual void setKeyType(KeyType) {}
     // The caller holds the bag's write lock. insert() on a UNIQUE tag whose key
     // is already present does nothing and returns false.
     virtual bool insert(std::string_view key, uint32_t recno) = 0;

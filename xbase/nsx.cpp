@@ -1,6 +1,461 @@
-#include "index.hpp"
-#include "error.hpp"
+// NSX compound index: the bag (root header, tag list, page cache, locks).
+
+#include <algorithm>
+#include <cctype>
+
+#include "nsx_bag.hpp"
+
 namespace xbase {
-std::unique_ptr<IndexBag> openNsx(std::unique_ptr<File> f) { fail(ErrorCode::Argument, f->path() + ": NSX not built yet"); }
-std::unique_ptr<IndexBag> createNsx(std::unique_ptr<File> f) { fail(ErrorCode::Argument, f->path() + ": NSX not built yet"); }
+
+namespace nsx {
+
+namespace {
+
+constexpr uint64_t kLockPos = 1000000000ull;
+constexpr size_t kCacheBytes = 16u << 20;
+constexpr size_t kExprLen = 256;
+
+uint16_t typeCode(KeyType t) {
+    switch (t) {
+        case KeyType::Numeric: return 0x0008;
+        case KeyType::Date: return 0x0020;
+        case KeyType::Logical: return 0x0080;
+        default: return 0x0400;
+    }
 }
+
+KeyType keyTypeOf(uint16_t code) {
+    switch (code) {
+        case 0x0008: return KeyType::Numeric;
+        case 0x0020: return KeyType::Date;
+        case 0x0080: return KeyType::Logical;
+        default: return KeyType::Character;  // unknown kinds are still walkable as bytes
+    }
+}
+
+std::string upper(std::string_view s) {
+    std::string r(s);
+    for (auto& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string cString(const uint8_t* p, size_t max) {
+    size_t n = 0;
+    while (n < max && p[n]) ++n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+std::string hexOffset(uint32_t off) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%X", off);
+    return buf;
+}
+
+}  // namespace
+
+// ---- tag header ----
+
+NsxTag::NsxTag(Bag& bag, std::string name, uint32_t header) : m_bag(bag), m_header(header) {
+    m_info.name = std::move(name);
+}
+
+void NsxTag::setInfo(const TagInfo& info) {
+    m_info = info;
+    m_info.name = upper(info.name);
+    m_codec = LeafCodec(m_info.keyLength, keyPadByte(m_info.keyType));
+    m_branchCap = branchCapacity(m_info.keyLength);
+}
+
+void NsxTag::load() {
+    uint8_t buf[kPageSize];
+    m_bag.readPage(m_header, buf);
+    if (buf[0] != 'i') m_bag.corrupt(m_header, "tag " + m_info.name + ": bad tag header signature");
+    TagInfo info;
+    info.name = m_info.name;
+    m_root = getLe32(buf + 2);
+    info.keyType = keyTypeOf(getLe16(buf + 6));
+    info.keyLength = getLe16(buf + 8);
+    info.unique = getLe16(buf + 10) != 0;
+    info.descending = getLe16(buf + 12) != 0;
+    info.keyExpr = cString(buf + 14, kExprLen);
+    info.forExpr = cString(buf + 14 + kExprLen, kExprLen);
+    if (info.keyLength == 0 || info.keyLength > kMaxKeyLen)
+        m_bag.corrupt(m_header, "tag " + info.name + ": key length " + std::to_string(info.keyLength));
+    if (m_root == 0 || m_root % kPageSize || m_root >= m_bag.fileSize())
+        m_bag.corrupt(m_header, "tag " + info.name + ": root pointer out of range");
+    setInfo(info);
+}
+
+void NsxTag::writeHeader() {
+    uint8_t buf[kPageSize] = {};
+    buf[0] = 'i';
+    putLe32(buf + 2, m_root);
+    putLe16(buf + 6, typeCode(m_info.keyType));
+    putLe16(buf + 8, m_info.keyLength);
+    putLe16(buf + 10, m_info.unique ? 1 : 0);
+    putLe16(buf + 12, m_info.descending ? 1 : 0);
+    std::memcpy(buf + 14, m_info.keyExpr.data(), std::min(m_info.keyExpr.size(), kExprLen - 1));
+    std::memcpy(buf + 14 + kExprLen, m_info.forExpr.data(), std::min(m_info.forExpr.size(), kExprLen - 1));
+    m_bag.file().writeAt(m_header, buf, kPageSize);
+    m_headerDirty = false;
+}
+
+// ---- bag ----
+
+Bag::Bag(std::unique_ptr<File> file) : m_file(std::move(file)) {
+    m_shared = m_file->mode() != OpenMode::Exclusive;
+}
+
+Bag::~Bag() {
+    try {
+        if (!m_shared) flush();
+    } catch (...) {
+        // A destructor must not throw; the caller flushes to see errors.
+    }
+}
+
+void Bag::corrupt(uint32_t offset, const std::string& what) const {
+    fail(ErrorCode::Corrupt, m_file->path() + ": page at offset " + hexOffset(offset) + ": " + what);
+}
+
+void Bag::requireWritable() const {
+    if (!m_file->writable()) fail(ErrorCode::Access, m_file->path() + ": index opened read-only");
+}
+
+void Bag::readPage(uint32_t offset, uint8_t* buf) const {
+    if (offset % kPageSize || uint64_t(offset) + kPageSize > m_file->size())
+        corrupt(offset, "pointer outside the file");
+    m_file->readExact(offset, buf, kPageSize, "NSX page");
+}
+
+void Bag::create() {
+    m_version = 0;
+    m_freeHead = kNoPage;
+    m_fileSize = kPageSize;
+    writeRootHeader();
+}
+
+void Bag::open() { readHeader(true); }
+
+void Bag::readHeader(bool reloadTags) {
+    uint8_t buf[kPageSize];
+    if (m_file->size() < kPageSize) corrupt(0, "file shorter than its root header");
+    m_file->readExact(0, buf, kPageSize, "NSX root header");
+    if (buf[0] == 'I') corrupt(0, "large-file NSX variant is not supported");
+    if (buf[0] != 'i') corrupt(0, "not an NSX index (bad signature)");
+    size_t count = getLe16(buf + 2);
+    if (count > kMaxTags) corrupt(0, "tag count " + std::to_string(count) + " too large");
+    m_version = getLe16(buf + 4);
+    m_freeHead = getLe32(buf + 6);
+    m_fileSize = getLe32(buf + 10);
+    if (m_fileSize % kPageSize || m_fileSize < kPageSize) corrupt(0, "bad file size field");
+    if (!reloadTags) return;
+    std::vector<std::unique_ptr<NsxTag>> tags;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* slot = buf + kTagListOffset + i * kTagSlotSize;
+        std::string name = cString(slot, 12);
+        uint32_t header = getLe32(slot + 12);
+        auto it = std::find_if(m_tags.begin(), m_tags.end(), [&](auto& t) { return t && t->m_info.name == name; });
+        std::unique_ptr<NsxTag> tag;
+        if (it != m_tags.end()) tag = std::move(*it);
+        else tag = std::make_unique<NsxTag>(*this, name, header);
+        tag->m_header = header;
+        if (header == 0 || header % kPageSize || header >= m_fileSize) corrupt(0, "tag " + name + ": header pointer out of range");
+        tag->load();
+        tags.push_back(std::move(tag));
+    }
+    for (auto& t : m_tags)
+        if (t) m_gone.push_back(std::move(t));
+    m_tags = std::move(tags);
+}
+
+void Bag::writeRootHeader() {
+    uint8_t buf[kPageSize] = {};
+    buf[0] = 'i';
+    putLe16(buf + 2, uint16_t(m_tags.size()));
+    ++m_version;  // cyclic; readers only compare it
+    putLe16(buf + 4, m_version);
+    putLe32(buf + 6, m_freeHead);
+    putLe32(buf + 10, m_fileSize);
+    for (size_t i = 0; i < m_tags.size(); ++i) {
+        uint8_t* slot = buf + kTagListOffset + i * kTagSlotSize;
+        const std::string& name = m_tags[i]->m_info.name;
+        std::memcpy(slot, name.data(), std::min<size_t>(name.size(), 11));
+        putLe32(slot + 12, m_tags[i]->m_header);
+    }
+    m_file->writeAt(0, buf, kPageSize);
+}
+
+std::vector<Tag*> Bag::tags() {
+    std::vector<Tag*> out;
+    for (auto& t : m_tags) out.push_back(t.get());
+    return out;
+}
+
+// ---- page cache ----
+
+std::shared_ptr<Page> Bag::loadPage(uint32_t offset, const NsxTag& tag, const std::string& prevKey) {
+    auto it = m_cache.find(offset);
+    if (it != m_cache.end()) {
+        Page& p = *it->second;
+        if (p.keyLen != tag.m_info.keyLength) corrupt(offset, "page shared by tags of different key length");
+        p.lastUse = ++m_tick;
+        return it->second;
+    }
+    if (offset == 0) corrupt(offset, "tag " + tag.m_info.name + ": pointer to the root header");
+    uint8_t buf[kPageSize];
+    readPage(offset, buf);
+    auto p = std::make_shared<Page>();
+    p->offset = offset;
+    p->keyLen = tag.m_info.keyLength;
+    p->pad = keyPadByte(tag.m_info.keyType);
+    std::string err;
+    if (buf[0] == 0 || buf[0] == 1) {
+        err = decodeBranch(buf, *p, m_fileSize);
+    } else if (buf[0] == 2 || buf[0] == 3) {
+        p->prevKey = prevKey;
+        err = tag.m_codec.decodeLeaf(buf, *p);
+    } else {
+        err = "bad node id " + std::to_string(buf[0]);
+    }
+    if (!err.empty()) corrupt(offset, "tag " + tag.m_info.name + ": " + err);
+    p->lastUse = ++m_tick;
+    m_cache.emplace(offset, p);
+    if (m_cache.size() >= m_nextEvictCheck) evict();
+    return p;
+}
+
+std::shared_ptr<Page> Bag::newPage(const NsxTag& tag, bool leaf) {
+    auto p = std::make_shared<Page>();
+    p->offset = allocPage();
+    p->leaf = leaf;
+    p->keyLen = tag.m_info.keyLength;
+    p->pad = keyPadByte(tag.m_info.keyType);
+    p->dirty = true;
+    p->lastUse = ++m_tick;
+    m_cache[p->offset] = p;
+    changed();
+    return p;
+}
+
+uint32_t Bag::allocPage() {
+    if (m_freeHead != kNoPage && m_freeHead != 0) {
+        uint32_t off = m_freeHead;
+        uint8_t buf[kPageSize];
+        readPage(off, buf);
+        if (buf[0] != kFreeId) corrupt(off, "free-list page without the free mark");
+        uint32_t next = getLe32(buf + 6);
+        if (next != kNoPage && next != 0 && (next % kPageSize || next >= m_fileSize)) corrupt(off, "free-list pointer out of range");
+        m_freeHead = next;
+        m_changed = true;
+        return off;
+    }
+    uint32_t off = m_fileSize;
+    if (uint64_t(off) + kPageSize > 0xFFFFFFFFull) fail(ErrorCode::Io, m_file->path() + ": NSX file full (4 GiB)");
+    m_fileSize += kPageSize;
+    m_changed = true;
+    return off;
+}
+
+void Bag::freePage(uint32_t offset) {
+    m_cache.erase(offset);
+    uint8_t buf[kPageSize] = {};
+    buf[0] = kFreeId;
+    putLe32(buf + 6, m_freeHead);
+    m_file->writeAt(offset, buf, kPageSize);
+    m_freeHead = offset;
+    changed();
+}
+
+void Bag::writePage(const Page& p) {
+    uint8_t buf[kPageSize];
+    if (p.leaf) {
+        LeafCodec codec(p.keyLen, p.pad);
+        if (!codec.encodeLeaf(p, buf)) corrupt(p.offset, "leaf does not fit its page (internal error)");
+    } else {
+        encodeBranch(p, buf);
+    }
+    m_file->writeAt(p.offset, buf, kPageSize);
+}
+
+void Bag::writeDirty() {
+    std::vector<Page*> dirty;
+    for (auto& [off, p] : m_cache)
+        if (p->dirty) dirty.push_back(p.get());
+    std::sort(dirty.begin(), dirty.end(), [](Page* a, Page* b) { return a->offset < b->offset; });
+    for (Page* p : dirty) {
+        writePage(*p);
+        p->dirty = false;
+    }
+    for (auto& t : m_tags)
+        if (t->m_headerDirty) t->writeHeader();
+}
+
+// Drops the least recently used leaves once the cache outgrows its budget;
+// branches stay because every descent needs them.
+void Bag::evict() {
+    size_t bytes = 0;
+    std::vector<std::pair<uint64_t, uint32_t>> leaves;
+    for (auto& [off, p] : m_cache) {
+        bytes += p->memSize();
+        if (p->leaf && p.use_count() == 1) leaves.emplace_back(p->lastUse, off);
+    }
+    if (bytes > kCacheBytes) {
+        std::sort(leaves.begin(), leaves.end());
+        size_t target = kCacheBytes * 3 / 4;
+        for (auto& [use, off] : leaves) {
+            if (bytes <= target) break;
+            auto it = m_cache.find(off);
+            Page& p = *it->second;
+            if (p.dirty) writePage(p);
+            bytes -= p.memSize();
+            m_cache.erase(it);
+        }
+    }
+    m_nextEvictCheck = m_cache.size() + std::max<size_t>(1024, m_cache.size() / 8);
+}
+
+// ---- locks and flushing ----
+
+void Bag::checkSignature() {
+    uint8_t head[14];
+    if (m_file->readAt(0, head, sizeof head) != sizeof head) corrupt(0, "root header cut short");
+    if (getLe16(head + 4) == m_version && getLe32(head + 6) == m_freeHead && getLe32(head + 10) == m_fileSize) return;
+    m_cache.clear();
+    ++m_gen;
+    readHeader(true);
+}
+
+void Bag::lockRead() {
+    if (!m_shared) return;
+    if (m_readLocks++ == 0 && m_writeLocks == 0) {
+        if (!m_file->lock(kLockPos, 1, false, true)) fail(ErrorCode::Lock, m_file->path() + ": index read lock failed");
+        checkSignature();
+    }
+}
+
+void Bag::unlockRead() {
+    if (!m_shared || m_readLocks == 0) return;
+    if (--m_readLocks == 0 && m_writeLocks == 0) m_file->unlock(kLockPos, 1);
+}
+
+void Bag::lockWrite() {
+    if (!m_shared) return;
+    requireWritable();
+    if (m_writeLocks++ == 0) {
+        if (!m_file->lock(kLockPos, 1, true, true)) fail(ErrorCode::Lock, m_file->path() + ": index write lock failed");
+        checkSignature();
+        m_changed = false;
+    }
+}
+
+void Bag::unlockWrite() {
+    if (!m_shared || m_writeLocks == 0) return;
+    if (--m_writeLocks > 0) return;
+    try {
+        if (m_changed) {
+            writeDirty();
+            writeRootHeader();
+            m_changed = false;
+        }
+    } catch (...) {
+        m_file->unlock(kLockPos, 1);
+        throw;
+    }
+    m_file->unlock(kLockPos, 1);
+    if (m_readLocks > 0) m_file->lock(kLockPos, 1, false, true);
+}
+
+void Bag::flush() {
+    if (!m_file->writable()) return;
+    if (m_shared && m_writeLocks == 0) return;  // shared-mode changes are written by unlockWrite()
+    if (!m_changed) {
+        writeDirty();
+        return;
+    }
+    writeDirty();
+    writeRootHeader();
+    m_changed = false;
+}
+
+void Bag::sync() {
+    flush();
+    if (m_file->writable()) m_file->sync();
+}
+
+// ---- tags ----
+
+Tag* Bag::createTag(const TagInfo& info, EntrySource& entries) {
+    requireWritable();
+    std::string name = upper(info.name);
+    if (name.empty() || name.size() > 11) fail(ErrorCode::Argument, path() + ": tag name '" + name + "' must have 1 to 11 characters");
+    if (info.keyLength == 0 || info.keyLength > kMaxKeyLen)
+        fail(ErrorCode::KeyLength, path() + ": key length " + std::to_string(info.keyLength) + " not in 1..250");
+    bool replacing = tag(name) != nullptr;
+    if (replacing) deleteTag(name);
+    if (m_tags.size() >= kMaxTags) fail(ErrorCode::Argument, path() + ": an NSX file holds at most 50 tags");
+    auto t = std::make_unique<NsxTag>(*this, name, allocPage());
+    t->setInfo(info);
+    buildTag(*t, entries);
+    t->writeHeader();
+    m_tags.push_back(std::move(t));
+    changed();
+    if (m_shared && m_writeLocks == 0) {
+        writeRootHeader();
+        m_changed = false;
+    }
+    return m_tags.back().get();
+}
+
+void Bag::collectPages(NsxTag& tag, uint32_t offset, size_t depth, std::vector<uint32_t>& out, size_t& budget) {
+    if (depth > kMaxDepth || budget == 0) return;
+    --budget;
+    out.push_back(offset);
+    std::shared_ptr<Page> p;
+    try {
+        p = loadPage(offset, tag, {});
+    } catch (const Error&) {
+        return;  // a damaged page is still released; what it points to is lost
+    }
+    if (p->leaf) return;
+    collectPages(tag, p->lower, depth + 1, out, budget);
+    for (uint32_t c : p->childs) collectPages(tag, c, depth + 1, out, budget);
+}
+
+void Bag::deleteTag(std::string_view name) {
+    requireWritable();
+    std::string uname = upper(name);
+    auto it = std::find_if(m_tags.begin(), m_tags.end(), [&](auto& t) { return t->m_info.name == uname; });
+    if (it == m_tags.end()) fail(ErrorCode::NotFound, path() + ": no tag " + uname);
+    NsxTag& tag = **it;
+    std::vector<uint32_t> pages;
+    size_t budget = m_fileSize / kPageSize;
+    collectPages(tag, tag.m_root, 0, pages, budget);
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    for (auto off = pages.rbegin(); off != pages.rend(); ++off) freePage(*off);
+    freePage(tag.m_header);
+    m_gone.push_back(std::move(*it));
+    m_tags.erase(it);
+    changed();
+    if (m_shared && m_writeLocks == 0) {
+        writeRootHeader();
+        m_changed = false;
+    }
+}
+
+}  // namespace nsx
+
+std::unique_ptr<IndexBag> openNsx(std::unique_ptr<File> f) {
+    auto bag = std::make_unique<nsx::Bag>(std::move(f));
+    bag->open();
+    return bag;
+}
+
+std::unique_ptr<IndexBag> createNsx(std::unique_ptr<File> f) {
+    auto bag = std::make_unique<nsx::Bag>(std::move(f));
+    bag->create();
+    return bag;
+}
+
+}  // namespace xbase

@@ -1,0 +1,264 @@
+#include "cdx_store.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+#include "error.hpp"
+
+namespace xbase::cdx {
+
+Store::Store(std::unique_ptr<File> file, size_t budgetBytes) : m_file(std::move(file)), m_budget(budgetBytes) {
+    resetEnd();
+}
+
+Store::~Store() = default;
+
+void Store::corrupt(uint64_t offset, const std::string& why) const {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%llX", static_cast<unsigned long long>(offset));
+    fail(ErrorCode::Corrupt, m_file->path() + ": index page " + buf + ": " + why);
+}
+
+bool Store::pageInRange(uint64_t offset) const {
+    return offset % kPageSize == 0 && offset >= kPageSize && offset + kPageSize <= m_end;
+}
+
+void Store::checkPage(uint64_t offset, const char* what) const {
+    if (!pageInRange(offset)) corrupt(offset, std::string(what) + " points outside the file");
+}
+
+void Store::resetEnd() {
+    uint64_t size = m_file->size();
+    m_end = (size + kPageSize - 1) / kPageSize * kPageSize;
+}
+
+Node* Store::find(uint32_t offset) {
+    auto it = m_nodes.find(offset);
+    return it == m_nodes.end() ? nullptr : it->second.get();
+}
+
+void Store::unlinkLru(Node* n) {
+    (n->lruPrev ? n->lruPrev->lruNext : m_head) = n->lruNext;
+    (n->lruNext ? n->lruNext->lruPrev : m_tail) = n->lruPrev;
+    n->lruPrev = n->lruNext = nullptr;
+}
+
+void Store::pushFront(Node* n) {
+    n->lruPrev = nullptr;
+    n->lruNext = m_head;
+    if (m_head) m_head->lruPrev = n;
+    m_head = n;
+    if (!m_tail) m_tail = n;
+}
+
+void Store::insert(std::unique_ptr<Node> n) {
+    Node* raw = n.get();
+    raw->charged = raw->memoryUse();
+    m_bytes += raw->charged;
+    if (raw->dirty) ++m_dirtyCount;
+    m_nodes[raw->offset] = std::move(n);
+    pushFront(raw);
+}
+
+void Store::forget(uint32_t offset) {
+    auto it = m_nodes.find(offset);
+    if (it == m_nodes.end()) return;
+    Node* n = it->second.get();
+    unlinkLru(n);
+    m_bytes -= n->charged;
+    if (n->dirty) --m_dirtyCount;
+    m_nodes.erase(it);
+}
+
+Node* Store::load(uint32_t offset, uint16_t keyLen, char pad) {
+    if (Node* n = find(offset)) {
+        if (n->kind == NodeKind::Free || n->keyLen != keyLen) corrupt(offset, "page is used twice");
+        if (n != m_head) {
+            unlinkLru(n);
+            pushFront(n);
+        }
+        return n;
+    }
+    checkPage(offset, "a page pointer");
+    unsigned char page[kPageSize];
+    if (m_file->readAt(offset, page, kPageSize) != kPageSize) corrupt(offset, "the file is truncated");
+    auto n = std::make_unique<Node>();
+    n->offset = offset;
+    n->keyLen = keyLen;
+    n->pad = pad;
+    std::string why;
+    if (!decodePage(page, *n, why)) corrupt(offset, why);
+    Node* raw = n.get();
+    insert(std::move(n));
+    return raw;
+}
+
+Node* Store::loadFree(uint32_t offset) {
+    if (Node* n = find(offset)) {
+        if (n->kind != NodeKind::Free) corrupt(offset, "the free list points at a page in use");
+        return n;
+    }
+    checkPage(offset, "the free list");
+    unsigned char next[4];
+    if (m_file->readAt(offset, next, 4) != 4) corrupt(offset, "the file is truncated");
+    auto n = std::make_unique<Node>();
+    n->offset = offset;
+    n->kind = NodeKind::Free;
+    n->nextFree = getLe32(next);
+    Node* raw = n.get();
+    insert(std::move(n));
+    return raw;
+}
+
+uint32_t Store::allocPage() {
+    if (m_freeHead != 0 && m_freeHead != kNone) {
+        uint32_t offset = m_freeHead;
+        uint32_t next = loadFree(offset)->nextFree;
+        if (next != 0 && next != kNone && !pageInRange(next)) corrupt(offset, "bad free-list link");
+        m_freeHead = next == kNone ? 0 : next;
+        forget(offset);
+        return offset;
+    }
+    if (m_end + kPageSize > 0xFFFFFE00u) fail(ErrorCode::Io, path() + ": index file would exceed 4 GiB");
+    uint32_t offset = uint32_t(m_end);
+    m_end += kPageSize;
+    return offset;
+}
+
+std::vector<uint32_t> Store::freeChain() {
+    std::vector<uint32_t> chain;
+    std::unordered_set<uint32_t> seen;
+    uint32_t at = m_freeHead;
+    while (at != 0 && at != kNone) {
+        if (!seen.insert(at).second) corrupt(at, "the free list has a cycle");
+        chain.push_back(at);
+        at = loadFree(at)->nextFree;
+    }
+    return chain;
+}
+
+uint32_t Store::allocHeader() {
+    std::vector<uint32_t> chain = freeChain();
+    std::unordered_set<uint32_t> set(chain.begin(), chain.end());
+    for (uint32_t p : chain) {
+        if (!set.count(p + kPageSize)) continue;
+        // Unlink both pages of the pair from the chain.
+        for (uint32_t victim : {p, p + kPageSize}) {
+            auto it = std::find(chain.begin(), chain.end(), victim);
+            size_t i = size_t(it - chain.begin());
+            uint32_t next = i + 1 < chain.size() ? chain[i + 1] : 0;
+            if (i == 0) {
+                m_freeHead = next;
+            } else {
+                Node* prev = loadFree(chain[i - 1]);
+                prev->nextFree = next;
+                touch(prev);
+            }
+            chain.erase(it);
+            forget(victim);
+        }
+        return p;
+    }
+    uint32_t offset = uint32_t(m_end);
+    m_end += kHeaderSize;
+    return offset;
+}
+
+void Store::release(uint32_t offset) {
+    Node* n = find(offset);
+    if (!n) {
+        auto fresh = std::make_unique<Node>();
+        fresh->offset = offset;
+        n = fresh.get();
+        insert(std::move(fresh));
+    }
+    n->kind = NodeKind::Free;
+    n->keys = {};
+    n->recnos = {};
+    n->children = {};
+    n->nextFree = m_freeHead;
+    m_freeHead = offset;
+    touch(n);
+}
+
+void Store::releaseHeader(uint32_t offset) {
+    release(offset + kPageSize);
+    release(offset);
+}
+
+Node* Store::create(NodeKind kind, uint16_t keyLen, char pad) {
+    auto n = std::make_unique<Node>();
+    n->offset = allocPage();
+    n->kind = kind;
+    n->keyLen = keyLen;
+    n->pad = pad;
+    n->dirty = true;
+    Node* raw = n.get();
+    insert(std::move(n));
+    return raw;
+}
+
+void Store::touch(Node* n) {
+    if (!n->dirty) {
+        n->dirty = true;
+        ++m_dirtyCount;
+    }
+    size_t use = n->memoryUse();
+    m_bytes += use - n->charged;
+    n->charged = use;
+}
+
+void Store::writeNode(Node* n) {
+    unsigned char page[kPageSize];
+    encodePage(*n, page);
+    m_file->writeAt(n->offset, page, kPageSize);
+    n->dirty = false;
+    --m_dirtyCount;
+}
+
+void Store::writeDirect(uint32_t offset, const unsigned char* pages, size_t count) {
+    for (size_t i = 0; i < count; ++i) forget(uint32_t(offset + i * kPageSize));
+    m_file->writeAt(offset, pages, count * kPageSize);
+}
+
+void Store::flushPages() {
+    if (m_dirtyCount == 0) return;
+    std::vector<Node*> dirty;
+    for (auto& [off, n] : m_nodes)
+        if (n->dirty) dirty.push_back(n.get());
+    std::sort(dirty.begin(), dirty.end(), [](Node* a, Node* b) { return a->offset < b->offset; });
+    // Runs of adjacent pages go out in one write.
+    std::vector<unsigned char> buf;
+    size_t i = 0;
+    while (i < dirty.size()) {
+        size_t j = i;
+        buf.clear();
+        while (j < dirty.size() && dirty[j]->offset == dirty[i]->offset + (j - i) * kPageSize && j - i < 256) {
+            buf.resize(buf.size() + kPageSize);
+            encodePage(*dirty[j], buf.data() + buf.size() - kPageSize);
+            dirty[j]->dirty = false;
+            --m_dirtyCount;
+            ++j;
+        }
+        m_file->writeAt(dirty[i]->offset, buf.data(), buf.size());
+        i = j;
+    }
+}
+
+void Store::trim() {
+    while (m_bytes > m_budget && m_tail) {
+        Node* n = m_tail;
+        if (n->dirty) writeNode(n);
+        forget(n->offset);
+    }
+}
+
+void Store::discard() {
+    m_nodes.clear();
+    m_head = m_tail = nullptr;
+    m_bytes = 0;
+    m_dirtyCount = 0;
+}
+
+}  // namespace xbase::cdx

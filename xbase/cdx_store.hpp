@@ -1,0 +1,81 @@
+#pragma once
+// Page cache and page allocation of one CDX file. Pages are kept decoded in a
+// bounded LRU cache; dirty pages are written when evicted, on flush and when a
+// shared-mode write lock ends. The free list is the on-disk chain whose head
+// sits at offset 4 of the file.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "cdx_page.hpp"
+#include "file.hpp"
+
+namespace xbase::cdx {
+
+class Store {
+public:
+    explicit Store(std::unique_ptr<File> file, size_t budgetBytes = 16u << 20);
+    ~Store();
+
+    File& file() { return *m_file; }
+    const std::string& path() const { return m_file->path(); }
+
+    [[noreturn]] void corrupt(uint64_t offset, const std::string& why) const;
+    // Throws Corrupt unless offset is a page boundary inside the file.
+    void checkPage(uint64_t offset, const char* what) const;
+    bool pageInRange(uint64_t offset) const;
+
+    // A tree page of a tag with this key length and pad byte.
+    Node* load(uint32_t offset, uint16_t keyLen, char pad);
+    // A new empty page of the given kind, taken from the free list or the end.
+    Node* create(NodeKind kind, uint16_t keyLen, char pad);
+    // Returns a page to the free list. The node (if cached) becomes a free page.
+    void release(uint32_t offset);
+    uint32_t allocPage();
+    // Two adjacent pages for a tag header; reuses a free pair when there is one.
+    uint32_t allocHeader();
+    void releaseHeader(uint32_t offset);
+
+    // Records a change to a cached node.
+    void touch(Node* n);
+    // Writes pages straight to the file, dropping cached copies.
+    void writeDirect(uint32_t offset, const unsigned char* pages, size_t count = 1);
+    void flushPages();
+    void trim();
+    // Drops every cached page without writing (another process changed the file).
+    void discard();
+    bool hasDirty() const { return m_dirtyCount != 0; }
+
+    uint32_t freeHead() const { return m_freeHead; }
+    void setFreeHead(uint32_t head) { m_freeHead = head; }
+    uint32_t counter() const { return m_counter; }
+    void setCounter(uint32_t c) { m_counter = c; }
+    uint64_t end() const { return m_end; }
+    void resetEnd();
+    // Collects the free chain (bounded by the file size); throws on damage.
+    std::vector<uint32_t> freeChain();
+
+private:
+    Node* find(uint32_t offset);
+    Node* loadFree(uint32_t offset);
+    void insert(std::unique_ptr<Node> n);
+    void unlinkLru(Node* n);
+    void pushFront(Node* n);
+    void forget(uint32_t offset);
+    void writeNode(Node* n);
+
+    std::unique_ptr<File> m_file;
+    size_t m_budget;
+    size_t m_bytes = 0;
+    size_t m_dirtyCount = 0;
+    std::unordered_map<uint32_t, std::unique_ptr<Node>> m_nodes;
+    Node* m_head = nullptr;  // most recently used
+    Node* m_tail = nullptr;
+    uint32_t m_freeHead = 0;
+    uint32_t m_counter = 0;
+    uint64_t m_end = 0;
+};
+
+}  // namespace xbase::cdx

@@ -1,0 +1,359 @@
+#include "file.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "error.hpp"
+
+namespace xbase {
+
+namespace {
+
+struct HeldLock {
+    uint64_t offset, length;
+    bool exclusive;
+    const File* owner;
+};
+
+}  // namespace
+
+// One descriptor per (device, inode) in this process, shared by every File
+// that opens it.
+struct SharedFd {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int fd = -1;          // read-write when possible
+    bool writable = false;
+    std::vector<int> spare;  // older descriptors kept open so no lock is lost
+    int sharedOpens = 0;
+    int exclusiveOpens = 0;
+    std::vector<HeldLock> locks;
+    ~SharedFd();
+};
+
+namespace {
+
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::pair<dev_t, ino_t>, std::weak_ptr<SharedFd>>& registry() {
+    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<SharedFd>> r;
+    return r;
+}
+
+std::string errnoText(int err) { return std::strerror(err); }
+
+bool overlaps(uint64_t a, uint64_t al, uint64_t b, uint64_t bl) { return a < b + bl && b < a + al; }
+
+bool setLock(int fd, short type, uint64_t offset, uint64_t length, bool wait) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    for (;;) {
+        if (fcntl(fd, wait ? F_SETLKW : F_SETLK, &fl) == 0) return true;
+        if (errno == EINTR) continue;
+        return false;
+    }
+}
+
+}  // namespace
+
+SharedFd::~SharedFd() {
+    registry().erase({dev, ino});
+    if (fd >= 0) ::close(fd);
+    for (int s : spare) ::close(s);
+}
+
+std::unique_ptr<File> File::open(const std::string& requested, OpenMode mode) {
+    auto found = findFileNoCase(requested);
+    if (!found) fail(ErrorCode::NotFound, requested + ": file not found");
+    const std::string& path = *found;
+
+    bool wantWrite = mode != OpenMode::ReadOnly;
+    int fd = ::open(path.c_str(), (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) fail(errno == ENOENT ? ErrorCode::NotFound : ErrorCode::Io, path + ": cannot open: " + errnoText(errno));
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        fail(ErrorCode::Io, path + ": " + errnoText(err));
+    }
+
+    std::lock_guard guard(registryMutex());
+    std::shared_ptr<SharedFd> entry = registry()[{st.st_dev, st.st_ino}].lock();
+    if (entry) {
+        bool conflict = entry->exclusiveOpens > 0 || (mode == OpenMode::Exclusive && entry->sharedOpens > 0);
+        if (conflict) {
+            ::close(fd);
+            fail(ErrorCode::Access, path + ": file is in use (opened exclusively)");
+        }
+        if (wantWrite && !entry->writable) {
+            entry->spare.push_back(entry->fd);
+            entry->fd = fd;
+            entry->writable = true;
+        } else {
+            ::close(fd);
+        }
+    } else {
+        int op = (mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+        if (flock(fd, op) != 0) {
+            int err = errno;
+            ::close(fd);
+            if (err == EWOULDBLOCK)
+                fail(ErrorCode::Access, path + ": file is in use by another program");
+            fail(ErrorCode::Io, path + ": cannot lock: " + errnoText(err));
+        }
+        entry = std::make_shared<SharedFd>();
+        entry->dev = st.st_dev;
+        entry->ino = st.st_ino;
+        entry->fd = fd;
+        entry->writable = wantWrite;
+        registry()[{st.st_dev, st.st_ino}] = entry;
+    }
+    if (mode == OpenMode::Exclusive)
+        entry->exclusiveOpens++;
+    else
+        entry->sharedOpens++;
+
+    std::unique_ptr<File> f(new File());
+    f->m_path = path;
+    f->m_mode = mode;
+    f->m_fd = std::move(entry);
+    return f;
+}
+
+std::unique_ptr<File> File::create(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) fail(ErrorCode::Io, path + ": cannot create: " + errnoText(errno));
+    struct stat st {};
+    fstat(fd, &st);
+    std::lock_guard guard(registryMutex());
+    if (registry()[{st.st_dev, st.st_ino}].lock()) {
+        ::close(fd);
+        fail(ErrorCode::Access, path + ": file is in use");
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        fail(ErrorCode::Access, path + ": file is in use by another program");
+    }
+    if (ftruncate(fd, 0) != 0) {
+        int err = errno;
+        ::close(fd);
+        fail(ErrorCode::Io, path + ": cannot truncate: " + errnoText(err));
+    }
+    auto entry = std::make_shared<SharedFd>();
+    entry->dev = st.st_dev;
+    entry->ino = st.st_ino;
+    entry->fd = fd;
+    entry->writable = true;
+    entry->exclusiveOpens = 1;
+    registry()[{st.st_dev, st.st_ino}] = entry;
+    std::unique_ptr<File> f(new File());
+    f->m_path = path;
+    f->m_mode = OpenMode::Exclusive;
+    f->m_fd = std::move(entry);
+    return f;
+}
+
+File::~File() {
+    try {
+        unlockAll();
+    } catch (...) {
+    }
+    std::lock_guard guard(registryMutex());
+    if (m_mode == OpenMode::Exclusive)
+        m_fd->exclusiveOpens--;
+    else
+        m_fd->sharedOpens--;
+    m_fd.reset();
+}
+
+size_t File::readAt(uint64_t offset, void* buf, size_t n) const {
+    size_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < n) {
+        ssize_t r = ::pread(m_fd->fd, p + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            fail(ErrorCode::Io, m_path + ": read error at offset " + std::to_string(offset) + ": " + errnoText(errno));
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return done;
+}
+
+void File::readExact(uint64_t offset, void* buf, size_t n, const char* what) const {
+    if (readAt(offset, buf, n) != n)
+        fail(ErrorCode::Corrupt,
+             m_path + ": file ends inside " + what + " (offset " + std::to_string(offset) + ", " + std::to_string(n) +
+                 " bytes)");
+}
+
+void File::writeAt(uint64_t offset, const void* buf, size_t n) {
+    if (!writable()) fail(ErrorCode::Access, m_path + ": opened read-only");
+    size_t done = 0;
+    auto* p = static_cast<const char*>(buf);
+    while (done < n) {
+        ssize_t r = ::pwrite(m_fd->fd, p + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            fail(ErrorCode::Io, m_path + ": write error at offset " + std::to_string(offset) + ": " + errnoText(errno));
+        }
+        done += static_cast<size_t>(r);
+    }
+}
+
+uint64_t File::size() const {
+    struct stat st {};
+    if (fstat(m_fd->fd, &st) != 0) fail(ErrorCode::Io, m_path + ": " + errnoText(errno));
+    return static_cast<uint64_t>(st.st_size);
+}
+
+void File::truncate(uint64_t size) {
+    if (!writable()) fail(ErrorCode::Access, m_path + ": opened read-only");
+    if (ftruncate(m_fd->fd, static_cast<off_t>(size)) != 0)
+        fail(ErrorCode::Io, m_path + ": cannot truncate: " + errnoText(errno));
+}
+
+void File::sync() {
+    if (writable() && fdatasync(m_fd->fd) != 0) fail(ErrorCode::Io, m_path + ": cannot sync: " + errnoText(errno));
+}
+
+bool File::lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) {
+    for (;;) {
+        {
+            std::unique_lock guard(registryMutex());
+            bool conflict = false;
+            for (const HeldLock& h : m_fd->locks)
+                if (h.owner != this && overlaps(h.offset, h.length, offset, length) && (h.exclusive || exclusive))
+                    conflict = true;
+            if (!conflict) {
+                short type = exclusive && m_fd->writable ? F_WRLCK : F_RDLCK;
+                // Another process may hold it; wait outside our mutex.
+                if (setLock(m_fd->fd, type, offset, length, false)) {
+                    m_fd->locks.push_back({offset, length, exclusive, this});
+                    m_held.push_back({offset, length, exclusive});
+                    return true;
+                }
+                if (errno != EACCES && errno != EAGAIN)
+                    fail(ErrorCode::Lock, m_path + ": lock failed at offset " + std::to_string(offset) + ": " +
+                                              errnoText(errno));
+            }
+        }
+        if (!wait) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+void File::unlock(uint64_t offset, uint64_t length) {
+    std::lock_guard guard(registryMutex());
+    auto mine = std::find_if(m_held.begin(), m_held.end(),
+                             [&](const Held& h) { return h.offset == offset && h.length == length; });
+    if (mine == m_held.end()) return;
+    m_held.erase(mine);
+    auto& all = m_fd->locks;
+    auto it = std::find_if(all.begin(), all.end(), [&](const HeldLock& h) {
+        return h.owner == this && h.offset == offset && h.length == length;
+    });
+    if (it != all.end()) all.erase(it);
+    // Release only the parts no other handle of this process still holds.
+    std::vector<std::pair<uint64_t, uint64_t>> kept;
+    for (const HeldLock& h : all)
+        if (overlaps(h.offset, h.length, offset, length)) kept.push_back({h.offset, h.offset + h.length});
+    std::sort(kept.begin(), kept.end());
+    uint64_t pos = offset, end = offset + length;
+    for (auto [a, b] : kept) {
+        if (a > pos) setLock(m_fd->fd, F_UNLCK, pos, std::min(a, end) - pos, false);
+        pos = std::max(pos, b);
+        if (pos >= end) break;
+    }
+    if (pos < end) setLock(m_fd->fd, F_UNLCK, pos, end - pos, false);
+}
+
+void File::unlockAll() {
+    while (!m_held.empty()) {
+        Held h = m_held.back();
+        unlock(h.offset, h.length);
+    }
+}
+
+namespace {
+
+bool existsExact(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x < 0x80) x = static_cast<unsigned char>(std::tolower(x));
+        if (y < 0x80) y = static_cast<unsigned char>(std::tolower(y));
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> findFileNoCase(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    if (existsExact(path)) return path;
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) return std::nullopt;
+    if (!existsExact(dir)) {
+        auto realDir = findFileNoCase(dir);
+        if (!realDir) return std::nullopt;
+        dir = *realDir;
+    }
+    DIR* d = opendir(dir.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> result;
+    while (dirent* e = readdir(d)) {
+        if (equalNoCase(e->d_name, name)) {
+            result = (slash == std::string::npos && dir == "." ? std::string() : dir + "/") + e->d_name;
+            if (dir == "/") result = std::string("/") + e->d_name;
+            break;
+        }
+    }
+    closedir(d);
+    return result;
+}
+
+std::string siblingPath(const std::string& path, const std::string& ext) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? path.substr(0, dot)
+                                                                                                  : path;
+    std::string oldExt = path.substr(base.size());
+    if (auto found = findFileNoCase(base + ext)) return *found;
+    bool upper = oldExt.size() > 1 && std::all_of(oldExt.begin() + 1, oldExt.end(), [](char c) {
+                     return !std::isalpha(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c));
+                 });
+    std::string e = ext;
+    for (char& c : e) c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
+                                                  : std::tolower(static_cast<unsigned char>(c)));
+    return base + e;
+}
+
+bool fileExists(const std::string& path) { return findFileNoCase(path).has_value(); }
+
+}  // namespace xbase

@@ -1,0 +1,339 @@
+// Index bags and tags of a table: opening, creating, rebuilding; pack and zap.
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "error.hpp"
+#include "table.hpp"
+
+namespace xbase {
+
+namespace {
+
+std::string upperAscii(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool endsWithNoCase(const std::string& s, const std::string& ext) {
+    return s.size() >= ext.size() && upperAscii(s.substr(s.size() - ext.size())) == upperAscii(ext);
+}
+
+KeyType keyTypeOf(ValueType t, const std::string& where) {
+    switch (t) {
+    case ValueType::Character:
+        return KeyType::Character;
+    case ValueType::Numeric:
+        return KeyType::Numeric;
+    case ValueType::Date:
+        return KeyType::Date;
+    case ValueType::Logical:
+        return KeyType::Logical;
+    default:
+        fail(ErrorCode::InvalidKey, where + ": key expression has no usable type");
+    }
+}
+
+// Entries of a tag being built: fixed-size slots sorted by key, then recno.
+class SortedEntries : public EntrySource {
+public:
+    SortedEntries(std::vector<char>&& keys, std::vector<uint32_t>&& recnos, uint16_t keyLength, bool unique)
+        : m_keys(std::move(keys)), m_recnos(std::move(recnos)), m_len(keyLength), m_unique(unique) {
+        m_order.resize(m_recnos.size());
+        std::iota(m_order.begin(), m_order.end(), 0u);
+        std::sort(m_order.begin(), m_order.end(), [this](uint32_t a, uint32_t b) {
+            int c = std::memcmp(&m_keys[size_t(a) * m_len], &m_keys[size_t(b) * m_len], m_len);
+            return c != 0 ? c < 0 : m_recnos[a] < m_recnos[b];
+        });
+    }
+    bool next(const char*& key, uint32_t& recno) override {
+        while (m_pos < m_order.size()) {
+            uint32_t i = m_order[m_pos++];
+            const char* k = &m_keys[size_t(i) * m_len];
+            if (m_unique && m_last && std::memcmp(m_last, k, m_len) == 0) continue;
+            m_last = k;
+            key = k;
+            recno = m_recnos[i];
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<char> m_keys;
+    std::vector<uint32_t> m_recnos;
+    std::vector<uint32_t> m_order;
+    uint16_t m_len;
+    bool m_unique;
+    size_t m_pos = 0;
+    const char* m_last = nullptr;
+};
+
+}  // namespace
+
+std::vector<IndexBag*> Table::bags() {
+    std::vector<IndexBag*> out;
+    for (auto& b : m_bags) out.push_back(b.get());
+    return out;
+}
+
+void Table::attachBag(std::unique_ptr<IndexBag> bag) {
+    m_bags.push_back(std::move(bag));
+    loadOrders();
+}
+
+void Table::loadOrders() {
+    std::string current = order();
+    m_cursor.reset();
+    m_order = -1;
+    m_orders.clear();
+    for (auto& bag : m_bags) {
+        for (Tag* tag : bag->tags()) {
+            const TagInfo& info = tag->info();
+            std::string where = bag->path() + ": tag " + info.name;
+            Order o{bag.get(), tag, nullptr, nullptr};
+            try {
+                o.key = Expression::compile(info.keyExpr, m_layout);
+                if (!info.forExpr.empty()) o.forExpr = Expression::compile(info.forExpr, m_layout);
+            } catch (const Error& e) {
+                fail(e.code(), where + ": " + e.what());
+            }
+            KeyType type = keyTypeOf(o.key->resultType(), where);
+            if (type != info.keyType) tag->setKeyType(type);
+            if (o.forExpr && o.forExpr->resultType() != ValueType::Logical)
+                fail(ErrorCode::Type, where + ": FOR expression is not logical");
+            m_orders.push_back(std::move(o));
+        }
+    }
+    if (!current.empty()) {
+        for (size_t i = 0; i < m_orders.size(); ++i)
+            if (m_orders[i].tag->info().name == current) {
+                m_order = static_cast<int>(i);
+                m_cursor = m_orders[i].tag->cursor();
+            }
+    }
+}
+
+IndexBag* Table::openIndex(const std::string& bagPath) {
+    auto real = findFileNoCase(bagPath);
+    if (!real) fail(ErrorCode::NotFound, bagPath + ": index file not found");
+    for (auto& b : m_bags)
+        if (b->path() == *real) return b.get();
+    attachBag(openIndexBag(*real, mode()));
+    chooseLockScheme(m_requestedScheme);
+    return m_bags.back().get();
+}
+
+IndexBag* Table::structuralBag(IndexFormat format) {
+    std::string ext = format == IndexFormat::Nsx ? ".nsx" : ".cdx";
+    std::string bagPath = siblingPath(path(), ext);
+    for (auto& b : m_bags)
+        if (b->path() == bagPath) return b.get();
+    if (fileExists(bagPath)) return openIndex(bagPath);
+    m_bags.push_back(createIndexBag(bagPath, format));
+    if (format == IndexFormat::Cdx) {
+        // Header flag: a structural index exists and opens with the table.
+        uint8_t flags = 0;
+        m_file->readAt(28, &flags, 1);
+        flags |= 0x01;
+        m_file->writeAt(28, &flags, 1);
+        m_structuralCdxOpen = true;
+    }
+    if (mode() == OpenMode::Shared) {
+        // The new bag was created exclusively; reopen it shared.
+        std::string p = m_bags.back()->path();
+        m_bags.pop_back();
+        m_bags.push_back(openIndexBag(p, OpenMode::Shared));
+    }
+    chooseLockScheme(m_requestedScheme);
+    return m_bags.back().get();
+}
+
+Tag* Table::createTag(const TagSpec& spec) {
+    requireWritable("create an index");
+    if (m_state != State::Browse) post();
+    std::string name = upperAscii(spec.name);
+    if (name.empty() || name.size() > 10) fail(ErrorCode::Argument, path() + ": invalid tag name '" + spec.name + "'");
+    std::string where = path() + ": tag " + name;
+    std::unique_ptr<Expression> key, forExpr;
+    try {
+        key = Expression::compile(spec.keyExpr, m_layout);
+        if (!spec.forExpr.empty()) forExpr = Expression::compile(spec.forExpr, m_layout);
+    } catch (const Error& e) {
+        fail(e.code(), where + ": " + e.what());
+    }
+    if (forExpr && forExpr->resultType() != ValueType::Logical)
+        fail(ErrorCode::Type, where + ": FOR expression is not logical");
+
+    IndexFormat format = IndexFormat::Cdx;
+    if (!spec.bagPath.empty() && endsWithNoCase(spec.bagPath, ".nsx")) format = IndexFormat::Nsx;
+    if (spec.bagPath.empty())
+        for (auto& b : m_bags)
+            if (b->path() == siblingPath(path(), ".nsx")) format = IndexFormat::Nsx;
+
+    TagInfo info;
+    info.name = name;
+    info.keyExpr = spec.keyExpr;
+    info.forExpr = spec.forExpr;
+    info.keyType = keyTypeOf(key->resultType(), where);
+    info.unique = spec.unique;
+    info.descending = spec.descending;
+    if (info.keyType == KeyType::Character) {
+        // The key length is what the expression gives on a blank record.
+        std::vector<uint8_t> blank(m_recLen, ' ');
+        Value v = key->eval({&m_layout, blank.data(), 1, nullptr});
+        info.keyLength = static_cast<uint16_t>(v.str().size());
+    } else {
+        info.keyLength = info.keyType == KeyType::Logical ? 1 : 8;
+    }
+    uint16_t maxLen = format == IndexFormat::Nsx ? 250 : 240;
+    if (info.keyLength == 0 || info.keyLength > maxLen)
+        fail(ErrorCode::KeyLength, where + ": key length " + std::to_string(info.keyLength) + " is not allowed (1.." +
+                                       std::to_string(maxLen) + ")");
+
+    IndexBag* bag = nullptr;
+    if (spec.bagPath.empty()) {
+        bag = structuralBag(format);
+    } else {
+        auto real = findFileNoCase(spec.bagPath);
+        if (real) {
+            bag = openIndex(*real);
+        } else {
+            m_bags.push_back(createIndexBag(spec.bagPath, format));
+            bag = m_bags.back().get();
+            chooseLockScheme(m_requestedScheme);
+        }
+    }
+
+    Order o{bag, nullptr, std::move(key), std::move(forExpr)};
+    buildInto(o, info, {});
+    loadOrders();
+    return bag->tag(name);
+}
+
+void Table::buildInto(Order& o, const TagInfo& info, const Progress& progress) {
+    uint32_t count = recordCount();
+    std::vector<char> keys;
+    std::vector<uint32_t> recnos;
+    keys.reserve(size_t(count) * info.keyLength);
+    recnos.reserve(count);
+    // Read the table in large blocks: building touches every record once.
+    const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / m_recLen);
+    std::vector<uint8_t> block(size_t(perBlock) * m_recLen);
+    std::string k;
+    for (uint32_t first = 1; first <= count; first += perBlock) {
+        uint32_t n = std::min(perBlock, count - first + 1);
+        m_file->readExact(recordOffset(first), block.data(), size_t(n) * m_recLen,
+                          ("records from " + std::to_string(first)).c_str());
+        for (uint32_t i = 0; i < n; ++i) {
+            RecordRef ref{&m_layout, &block[size_t(i) * m_recLen], first + i, m_memo.get()};
+            if (o.forExpr && !o.forExpr->evalBool(ref)) continue;
+            o.key->evalKey(ref, info.keyType, info.keyLength, k);
+            keys.insert(keys.end(), k.begin(), k.end());
+            recnos.push_back(first + i);
+        }
+        if (progress) progress(info.name, first + n - 1, count);
+    }
+    SortedEntries entries(std::move(keys), std::move(recnos), info.keyLength, info.unique);
+    o.bag->lockWrite();
+    try {
+        o.bag->createTag(info, entries);
+    } catch (...) {
+        o.bag->unlockWrite();
+        throw;
+    }
+    o.bag->unlockWrite();
+}
+
+void Table::deleteTag(const std::string& name) {
+    requireWritable("delete an index tag");
+    for (Order& o : m_orders) {
+        if (upperAscii(o.tag->info().name) != upperAscii(name)) continue;
+        bool wasCurrent = upperAscii(order()) == upperAscii(name);
+        IndexBag* bag = o.bag;
+        m_cursor.reset();
+        bag->lockWrite();
+        try {
+            bag->deleteTag(name);
+        } catch (...) {
+            bag->unlockWrite();
+            throw;
+        }
+        bag->unlockWrite();
+        if (wasCurrent) m_order = -1;
+        loadOrders();
+        return;
+    }
+    fail(ErrorCode::NotFound, path() + ": no index tag " + name);
+}
+
+void Table::reindex(const Progress& progress) {
+    requireWritable("rebuild indexes");
+    if (m_state != State::Browse) post();
+    std::string current = order();
+    std::vector<std::pair<IndexBag*, TagInfo>> all;
+    for (Order& o : m_orders) all.push_back({o.bag, o.tag->info()});
+    for (auto& [bag, info] : all) {
+        Order o{bag, nullptr, Expression::compile(info.keyExpr, m_layout), nullptr};
+        if (!info.forExpr.empty()) o.forExpr = Expression::compile(info.forExpr, m_layout);
+        buildInto(o, info, progress);
+    }
+    loadOrders();
+    if (!current.empty()) setOrder(current);
+}
+
+void Table::pack() {
+    if (mode() != OpenMode::Exclusive) fail(ErrorCode::Access, path() + ": pack needs the table opened exclusively");
+    if (m_state != State::Browse) post();
+    uint32_t count = recordCount();
+    uint32_t kept = 0;
+    std::vector<uint8_t> rec(m_recLen);
+    for (uint32_t r = 1; r <= count; ++r) {
+        m_file->readExact(recordOffset(r), rec.data(), m_recLen, ("record " + std::to_string(r)).c_str());
+        if (rec[0] == '*') continue;
+        ++kept;
+        if (kept != r) m_file->writeAt(recordOffset(kept), rec.data(), m_recLen);
+    }
+    uint8_t eofMark = 0x1A;
+    m_file->writeAt(m_headerLen + uint64_t(kept) * m_recLen, &eofMark, 1);
+    m_file->truncate(m_headerLen + uint64_t(kept) * m_recLen + 1);
+    writeHeader(kept);
+    reindex();
+    goTop();
+}
+
+void Table::zap() {
+    if (mode() != OpenMode::Exclusive) fail(ErrorCode::Access, path() + ": zap needs the table opened exclusively");
+    if (m_state != State::Browse) cancel();
+    uint8_t eofMark = 0x1A;
+    m_file->truncate(m_headerLen);
+    m_file->writeAt(m_headerLen, &eofMark, 1);
+    writeHeader(0);
+    if (m_memo) m_memo->reset();
+    reindex();
+    goTop();
+}
+
+void Table::flush() {
+    for (auto& b : m_bags) b->flush();
+}
+
+void Table::commit() {
+    if (m_state != State::Browse) post();
+    if (!m_file->writable()) return;
+    m_file->sync();
+    if (m_memo) m_memo->sync();
+    for (auto& b : m_bags) b->sync();
+}
+
+std::string Table::keyOf(const std::string& tagName) {
+    for (size_t i = 0; i < m_orders.size(); ++i) {
+        if (upperAscii(m_orders[i].tag->info().name) != upperAscii(tagName)) continue;
+        std::vector<std::optional<std::string>> keys;
+        computeKeys(m_buf.data(), m_recno, keys);
+        return keys[i].value_or(std::string());
+    }
+    fail(ErrorCode::NotFound, path() + ": no index tag " + tagName);
+}
+
+}  // namespace xbase

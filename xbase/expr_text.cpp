@@ -83,6 +83,47 @@ void writeDigits(int value, int count, char* dest) {
     }
 }
 
+// The common case of formatStr without going through decimal text: when
+// |value| * 10^dec is small and not close to a half, rounding the double
+// directly gives the same digits as rounding its shortest decimal form.
+bool fastStr(double value, int width, int dec, char* dest) {
+    static const double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (dec > 9)
+        return false;
+    double scaled = std::fabs(value) * kPow10[dec];
+    if (!(scaled < 1e12))
+        return false;
+    double whole = std::floor(scaled);
+    double frac = scaled - whole;
+    if (std::fabs(frac - 0.5) < 1e-3)
+        return false;
+    auto k = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+    char text[32];
+    int len = 0;
+    for (int i = 0; i < dec; ++i) {
+        text[31 - len++] = static_cast<char>('0' + k % 10);
+        k /= 10;
+    }
+    if (dec > 0)
+        text[31 - len++] = '.';
+    do {
+        text[31 - len++] = static_cast<char>('0' + k % 10);
+        k /= 10;
+    } while (k != 0);
+    bool nonZero = false;
+    for (int i = 0; i < len; ++i)
+        nonZero = nonZero || (text[31 - i] > '0' && text[31 - i] <= '9');
+    if (value < 0 && nonZero)
+        text[31 - len++] = '-';
+    if (len > width) {
+        std::memset(dest, '*', static_cast<size_t>(width));
+        return true;
+    }
+    std::memset(dest, ' ', static_cast<size_t>(width - len));
+    std::memcpy(dest + width - len, text + 32 - len, static_cast<size_t>(len));
+    return true;
+}
+
 }  // namespace
 
 void formatStr(double value, int width, int dec, char* dest) {
@@ -92,6 +133,8 @@ void formatStr(double value, int width, int dec, char* dest) {
         dec = 0;
     if (dec > kMaxDecimals)
         dec = kMaxDecimals;
+    if (fastStr(value, width, dec, dest))
+        return;
     char text[kDigitsCap + kMaxDecimals + 4];
     bool nonZero = false;
     int len = roundedText(value, dec, text, nonZero);

@@ -429,6 +429,41 @@ TEST(ExprKey, FastPathMatchesEvaluator) {
     }
 }
 
+// STR() of a decimal literal n / 10^d must show the literal's own digits, and
+// one decimal fewer must round the last digit half away from zero; this
+// covers both the direct and the decimal-text rounding paths.
+TEST(Expr, StrRoundsDecimalValuesExactly) {
+    Fixture fx;
+    uint64_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 33;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        int d = static_cast<int>(next() % 5) + 1;
+        int64_t n = static_cast<int64_t>(next() % 100000000);
+        if (i % 3 == 0)
+            n = n / 10 * 10 + 5;  // ends in 5: a tie one decimal up
+        bool negative = next() % 2;
+        std::string digits = std::to_string(n);
+        if (digits.size() <= static_cast<size_t>(d))
+            digits.insert(0, static_cast<size_t>(d) + 1 - digits.size(), '0');
+        std::string exact = digits.substr(0, digits.size() - d) + "." + digits.substr(digits.size() - d);
+        int64_t r = (n + 5) / 10;  // half away from zero on the magnitude
+        std::string rd = std::to_string(r);
+        if (d - 1 > 0 && rd.size() <= static_cast<size_t>(d - 1))
+            rd.insert(0, static_cast<size_t>(d) - rd.size(), '0');
+        std::string rounded = d - 1 > 0 ? rd.substr(0, rd.size() - (d - 1)) + "." + rd.substr(rd.size() - (d - 1)) : rd;
+        std::string sign = negative ? "-" : "";
+        std::string lit = sign + exact;
+        auto pad = [](std::string v) { return std::string(20 - v.size(), ' ') + v; };
+        auto e1 = Expression::compile("STR(" + lit + ", 20, " + std::to_string(d) + ")", fx.layout());
+        EXPECT_EQ(e1->eval(fx.rec()).str(), pad(n == 0 ? exact : sign + exact)) << lit;
+        auto e2 = Expression::compile("STR(" + lit + ", 20, " + std::to_string(d - 1) + ")", fx.layout());
+        EXPECT_EQ(e2->eval(fx.rec()).str(), pad(r == 0 ? rounded : sign + rounded)) << lit;
+    }
+}
+
 struct BadCase {
     const char* expr;
     ErrorCode code;

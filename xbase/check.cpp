@@ -1,0 +1,119 @@
+#include "check.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "error.hpp"
+
+namespace xbase {
+
+namespace {
+
+struct Entry {
+    std::string key;
+    uint32_t recno;
+    bool operator<(const Entry& o) const {
+        int c = key.compare(o.key);
+        return c != 0 ? c < 0 : recno < o.recno;
+    }
+    bool operator==(const Entry& o) const { return key == o.key && recno == o.recno; }
+};
+
+void checkTag(Table& table, IndexBag& bag, Tag& tag, std::vector<std::string>& problems) {
+    const TagInfo& info = tag.info();
+    std::string where = bag.path() + ": tag " + info.name + ": ";
+    std::vector<Entry> stored;
+    auto cur = tag.cursor();
+    bag.lockRead();
+    try {
+        for (bool ok = cur->first(); ok; ok = cur->next()) {
+            stored.push_back({std::string(cur->key()), cur->recno()});
+            if (stored.size() > 4000000000u) break;
+        }
+    } catch (const Error& e) {
+        problems.push_back(where + e.what());
+    }
+    bag.unlockRead();
+    for (size_t i = 1; i < stored.size(); ++i)
+        if (!(stored[i - 1] < stored[i])) {
+            problems.push_back(where + "entries out of order at record " + std::to_string(stored[i].recno));
+            break;
+        }
+
+    std::vector<Entry> expected;
+    uint32_t count = table.recordCount();
+    std::set<std::string> seenKeys;
+    for (uint32_t r = 1; r <= count; ++r) {
+        table.goTo(r);
+        std::string k = table.keyOf(info.name);
+        if (k.empty()) continue;  // excluded by FOR
+        if (info.unique) {
+            if (!seenKeys.insert(k).second) continue;
+        }
+        expected.push_back({k, r});
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<Entry> sorted = stored;
+    std::sort(sorted.begin(), sorted.end());
+
+    if (info.unique) {
+        // Which record holds a key value may differ after updates; each value
+        // must appear once and belong to a record that has it.
+        std::map<std::string, uint32_t> byKey;
+        for (const Entry& e : sorted)
+            if (!byKey.emplace(e.key, e.recno).second)
+                problems.push_back(where + "key of record " + std::to_string(e.recno) + " appears twice");
+        for (const Entry& e : expected)
+            if (!byKey.count(e.key))
+                problems.push_back(where + "key of record " + std::to_string(e.recno) + " is missing");
+        for (const Entry& e : sorted) {
+            if (e.recno < 1 || e.recno > count) {
+                problems.push_back(where + "entry points at record " + std::to_string(e.recno) + " past the end");
+                continue;
+            }
+            table.goTo(e.recno);
+            if (table.keyOf(info.name) != e.key)
+                problems.push_back(where + "key of record " + std::to_string(e.recno) + " differs from its expression");
+        }
+        return;
+    }
+    if (sorted.size() != expected.size())
+        problems.push_back(where + std::to_string(sorted.size()) + " keys for " + std::to_string(expected.size()) +
+                           " records");
+    std::vector<Entry> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), sorted.begin(), sorted.end(), std::back_inserter(missing));
+    std::set_difference(sorted.begin(), sorted.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+    for (size_t i = 0; i < missing.size() && i < 20; ++i)
+        problems.push_back(where + "key of record " + std::to_string(missing[i].recno) + " is missing or wrong");
+    for (size_t i = 0; i < extra.size() && i < 20; ++i)
+        problems.push_back(where + "stray entry for record " + std::to_string(extra[i].recno));
+}
+
+}  // namespace
+
+std::vector<std::string> checkTable(Table& table) {
+    std::vector<std::string> problems;
+    for (IndexBag* bag : table.bags()) {
+        std::vector<std::string> pageProblems;
+        bag->lockRead();
+        try {
+            bag->verify(pageProblems);
+        } catch (const Error& e) {
+            pageProblems.push_back(e.what());
+        }
+        bag->unlockRead();
+        problems.insert(problems.end(), pageProblems.begin(), pageProblems.end());
+        for (Tag* tag : bag->tags()) {
+            try {
+                checkTag(table, *bag, *tag, problems);
+            } catch (const Error& e) {
+                problems.push_back(bag->path() + ": tag " + tag->info().name + ": " + e.what());
+            }
+        }
+    }
+    return problems;
+}
+
+}  // namespace xbase

@@ -126,7 +126,11 @@ private:
     void strWidthDec(EvalCtx& c, int& width, int& dec) const;
     void formatNumber(EvalCtx& c) const;
     void pad(EvalCtx& c) const;
+    // These work on the argument text already appended from `base` on.
     void substr(EvalCtx& c, size_t base) const;
+    void leftRight(EvalCtx& c, size_t base) const;
+    void trim(EvalCtx& c, size_t base) const;
+    void replicate(EvalCtx& c, size_t base) const;
     // Appends the text of argument i; returns where it starts in c.buf.
     size_t text(EvalCtx& c, size_t i) const {
         size_t base = c.buf.size();
@@ -298,6 +302,41 @@ void CallNode::substr(EvalCtx& c, size_t base) const {
     c.buf.resize(base + static_cast<size_t>(count));
 }
 
+void CallNode::leftRight(EvalCtx& c, size_t base) const {
+    size_t len = c.buf.size() - base;
+    size_t n = std::min(clampCount(arg(1).num(c), len), len);
+    if (m_fn == Fn::Right)
+        c.buf.erase(base, len - n);
+    c.buf.resize(base + n);
+}
+
+void CallNode::trim(EvalCtx& c, size_t base) const {
+    size_t end = c.buf.size();
+    if (m_fn != Fn::Ltrim) {
+        while (end > base && c.buf[end - 1] == ' ')
+            --end;
+        c.buf.resize(end);
+    }
+    if (m_fn != Fn::Trim) {
+        size_t first = base;
+        while (first < end && c.buf[first] == ' ')
+            ++first;
+        c.buf.erase(base, first - base);
+    }
+}
+
+void CallNode::replicate(EvalCtx& c, size_t base) const {
+    size_t unit = c.buf.size() - base;
+    size_t times = unit ? clampCount(arg(1).num(c), kMaxText / unit) : 0;
+    if (times == 0) {
+        c.buf.resize(base);
+        return;
+    }
+    c.buf.reserve(base + unit * times);  // no reallocation while copying from itself
+    for (size_t i = 1; i < times; ++i)
+        c.buf.append(c.buf, base, unit);
+}
+
 void CallNode::str(EvalCtx& c) const {
     size_t base = c.buf.size();
     switch (m_fn) {
@@ -318,50 +357,16 @@ void CallNode::str(EvalCtx& c) const {
     case Fn::StrZero: formatNumber(c); return;
     case Fn::Substr: arg(0).str(c); substr(c, base); return;
     case Fn::Left:
-    case Fn::Right: {
-        arg(0).str(c);
-        size_t len = c.buf.size() - base;
-        size_t n = std::min(clampCount(arg(1).num(c), len), len);
-        if (m_fn == Fn::Right)
-            c.buf.erase(base, len - n);
-        c.buf.resize(base + n);
-        return;
-    }
+    case Fn::Right: arg(0).str(c); leftRight(c, base); return;
     case Fn::Trim:
     case Fn::Ltrim:
-    case Fn::Alltrim: {
-        arg(0).str(c);
-        size_t end = c.buf.size();
-        if (m_fn != Fn::Ltrim) {
-            while (end > base && c.buf[end - 1] == ' ')
-                --end;
-            c.buf.resize(end);
-        }
-        if (m_fn != Fn::Trim) {
-            size_t first = base;
-            while (first < end && c.buf[first] == ' ')
-                ++first;
-            c.buf.erase(base, first - base);
-        }
-        return;
-    }
+    case Fn::Alltrim: arg(0).str(c); trim(c, base); return;
     case Fn::Padl:
     case Fn::Padr:
     case Fn::Padc: pad(c); return;
     case Fn::Iif: (arg(0).logic(c) ? arg(1) : arg(2)).str(c); return;
     case Fn::Space: c.buf.append(clampCount(arg(0).num(c)), ' '); return;
-    case Fn::Replicate: {
-        arg(0).str(c);
-        size_t unit = c.buf.size() - base;
-        size_t times = unit ? clampCount(arg(1).num(c), kMaxText / unit) : 0;
-        if (times == 0) {
-            c.buf.resize(base);
-            return;
-        }
-        for (size_t i = 1; i < times; ++i)
-            c.buf.append(c.buf, base, unit);
-        return;
-    }
+    case Fn::Replicate: arg(0).str(c); replicate(c, base); return;
     case Fn::Chr: {
         double n = arg(0).num(c);
         c.buf.push_back(static_cast<char>(static_cast<unsigned>(std::isfinite(n) ? static_cast<int64_t>(n) : 0) & 0xFF));

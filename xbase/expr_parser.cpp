@@ -378,6 +378,8 @@ NodePtr Parser::parsePower() {
 
 NodePtr Parser::parseUnary() {
     Token t = m_tok;
+    if (isWord(t, "NOT") && startsOperand(m_ahead))
+        t.kind = Tok::Not;
     if (t.kind == Tok::Minus || t.kind == Tok::Plus || t.kind == Tok::Not) {
         advance();
         NodePtr operand = parseUnary();

@@ -194,7 +194,7 @@ std::vector<Tag*> Bag::tags() {
 
 // ---- page cache ----
 
-std::shared_ptr<Page> Bag::loadPage(uint32_t offset, const NsxTag& tag, const std::string& prevKey) {
+std::shared_ptr<Page> Bag::loadPage(uint32_t offset, const NsxTag& tag, const char* prevKey) {
     auto it = m_cache.find(offset);
     if (it != m_cache.end()) {
         Page& p = *it->second;
@@ -213,7 +213,7 @@ std::shared_ptr<Page> Bag::loadPage(uint32_t offset, const NsxTag& tag, const st
     if (buf[0] == 0 || buf[0] == 1) {
         err = decodeBranch(buf, *p, m_fileSize);
     } else if (buf[0] == 2 || buf[0] == 3) {
-        p->prevKey = prevKey;
+        if (prevKey) p->prevKey.assign(prevKey, p->keyLen);
         err = tag.m_codec.decodeLeaf(buf, *p);
     } else {
         err = "bad node id " + std::to_string(buf[0]);
@@ -413,7 +413,7 @@ void Bag::collectPages(NsxTag& tag, uint32_t offset, size_t depth, std::vector<u
     out.push_back(offset);
     std::shared_ptr<Page> p;
     try {
-        p = loadPage(offset, tag, {});
+        p = loadPage(offset, tag, nullptr);
     } catch (const Error&) {
         return;  // a damaged page is still released; what it points to is lost
     }

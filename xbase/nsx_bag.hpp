@@ -39,16 +39,23 @@ public:
     void writeHeader();
     void setInfo(const TagInfo& info);
 
-    std::shared_ptr<Page> page(uint32_t offset, const std::string& prevKey);
+    // prevKey: the key before the page's first entry (null when none).
+    std::shared_ptr<Page> page(uint32_t offset, const char* prevKey);
     // Descends to the first entry not before (key, recno) ("upper": the first
     // entry after). Leaves the path at a leaf, pos possibly == count.
     void descend(Path& path, std::string_view key, uint32_t recno, bool upper);
-    void descendEdge(Path& path, bool right);
-    // Key before the first entry of the page at path depth d.
-    std::string prevKeyAt(const Path& path, size_t depth) const;
+    // Pushes pages from offset down to the leftmost or rightmost leaf; false
+    // when that leaf is empty.
+    bool descendFrom(Path& path, uint32_t offset, const char* prev, bool right);
+    // Key before the subtree entered from path[depth] (null when none).
+    const char* prevKeyAt(const Path& path, size_t depth) const;
+    const char* childPrev(const Path& path, size_t depth, int slot) const;
     // Moves within a path; false at the ends.
     bool stepNext(Path& path);
     bool stepPrev(Path& path);
+    bool climbNext(Path& path);
+    bool climbPrev(Path& path);
+    uint64_t countFrom(uint32_t offset, const char* prev, size_t depth);
 
     Bag& m_bag;
     TagInfo m_info;
@@ -93,7 +100,7 @@ public:
     void verify(std::vector<std::string>& problems) override;
 
     // Page services for the tags.
-    std::shared_ptr<Page> loadPage(uint32_t offset, const NsxTag& tag, const std::string& prevKey);
+    std::shared_ptr<Page> loadPage(uint32_t offset, const NsxTag& tag, const char* prevKey);
     std::shared_ptr<Page> newPage(const NsxTag& tag, bool leaf);
     uint32_t allocPage();
     void freePage(uint32_t offset);

@@ -13,6 +13,7 @@ public:
 
     bool first() override {
         if (m_tag.retired()) return invalidate();
+        m_valid = false;
         bool ok = forwardFrom(m_tag.edgeLeaf(false)->offset, 0);
         m_bag.store->trim();
         return ok;
@@ -20,6 +21,7 @@ public:
 
     bool last() override {
         if (m_tag.retired()) return invalidate();
+        m_valid = false;
         Node* n = m_tag.edgeLeaf(true);
         bool ok = backwardFrom(n->offset, long(n->count()) - 1);
         m_bag.store->trim();
@@ -50,6 +52,7 @@ public:
         const uint16_t kl = m_tag.info().keyLength;
         size_t len = std::min<size_t>(key.size(), kl);
         std::vector<PathStep> path;
+        m_valid = false;
         m_tag.descend(Target{key.data(), len, recno, len == kl, false}, path);
         bool ok = forwardFrom(path.back().node->offset, path.back().idx);
         m_bag.store->trim();
@@ -60,6 +63,7 @@ public:
         if (m_tag.retired()) return invalidate();
         size_t len = std::min<size_t>(key.size(), m_tag.info().keyLength);
         std::vector<PathStep> path;
+        m_valid = false;
         m_tag.descend(Target{key.data(), len, 0, false, true}, path);
         bool ok = backwardFrom(path.back().node->offset, long(path.back().idx) - 1);
         m_bag.store->trim();
@@ -85,12 +89,21 @@ private:
         m_epoch = m_bag.epoch;
     }
 
+    // Moving to a sibling page must keep the order; a damaged sibling chain
+    // (a cycle, say) is caught here instead of looping.
+    void checkOrder(Node* n, size_t idx, bool forward) {
+        int c = compareEntry(n->key(idx), n->recnos[idx], m_key.data(), m_recno, n->keyLen);
+        if (forward ? c <= 0 : c >= 0)
+            m_bag.store->corrupt(n->offset, "sibling page of tag " + m_tag.info().name + " is out of order");
+    }
+
     // The first entry at or after slot idx of the leaf.
     bool forwardFrom(uint32_t leaf, size_t idx) {
         size_t limit = m_tag.maxSteps();
         for (size_t steps = 0; steps < limit; ++steps) {
             Node* n = m_tag.load(leaf);
             if (idx < n->count()) {
+                if (steps > 0 && m_valid && m_key.size() == n->keyLen) checkOrder(n, idx, true);
                 stand(n, idx);
                 return true;
             }
@@ -107,6 +120,7 @@ private:
         for (size_t steps = 0; steps < limit; ++steps) {
             Node* n = m_tag.load(leaf);
             if (idx >= 0 && size_t(idx) < n->count()) {
+                if (steps > 0 && m_valid && m_key.size() == n->keyLen) checkOrder(n, size_t(idx), false);
                 stand(n, size_t(idx));
                 return true;
             }

@@ -97,7 +97,7 @@ namespace {
 
 bool decodeLeaf(const unsigned char* p, Node& n, size_t count, std::string& why) {
     unsigned bytes = p[23], recBits = p[20], dupBits = p[21], trlBits = p[22];
-    if (bytes < 1 || bytes > 8 || recBits + dupBits + trlBits > 8 * bytes || recBits > 32) {
+    if (bytes < 1 || bytes > 8 || recBits + dupBits + trlBits > 8 * bytes) {
         why = "impossible leaf bit widths";
         return false;
     }

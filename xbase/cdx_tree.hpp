@@ -63,7 +63,7 @@ public:
     // Raw-page checks; appends problems naming the tag and page.
     void verify(std::vector<std::string>& problems, std::vector<uint32_t>* pagesOut);
 
-    Node* load(uint32_t offset) { return m_bag.store->load(offset, m_info.keyLen, pad()); }
+    Node* load(uint32_t offset) { return m_bag.store->load(offset, m_info.keyLength, pad()); }
     // Descends to the leaf holding the first entry not before t.
     void descend(const Target& t, std::vector<PathStep>& path);
     // Leftmost or rightmost leaf.

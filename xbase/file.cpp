@@ -84,31 +84,35 @@ std::unique_ptr<File> File::open(const std::string& requested, OpenMode mode) {
     const std::string& path = *found;
 
     bool wantWrite = mode != OpenMode::ReadOnly;
-    int fd = ::open(path.c_str(), (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) fail(errno == ENOENT ? ErrorCode::NotFound : ErrorCode::Io, path + ": cannot open: " + errnoText(errno));
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        int err = errno;
-        ::close(fd);
-        fail(ErrorCode::Io, path + ": " + errnoText(err));
-    }
-
+    // Closing any descriptor of a file drops every fcntl lock this process
+    // holds on it, so a file this process already has open is not opened (and
+    // closed) again: the registry is consulted first, by the path's inode.
     std::lock_guard guard(registryMutex());
-    std::shared_ptr<SharedFd> entry = registry()[{st.st_dev, st.st_ino}].lock();
+    std::shared_ptr<SharedFd> entry;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        auto it = registry().find({st.st_dev, st.st_ino});
+        if (it != registry().end()) entry = it->second.lock();
+    }
     if (entry) {
         bool conflict = entry->exclusiveOpens > 0 || (mode == OpenMode::Exclusive && entry->sharedOpens > 0);
-        if (conflict) {
-            ::close(fd);
-            fail(ErrorCode::Access, path + ": file is in use (opened exclusively)");
-        }
+        if (conflict) fail(ErrorCode::Access, path + ": file is in use (opened exclusively)");
         if (wantWrite && !entry->writable) {
+            int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd < 0) fail(ErrorCode::Io, path + ": cannot open: " + errnoText(errno));
             entry->spare.push_back(entry->fd);
             entry->fd = fd;
             entry->writable = true;
-        } else {
-            ::close(fd);
         }
     } else {
+        int fd = ::open(path.c_str(), (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+        if (fd < 0)
+            fail(errno == ENOENT ? ErrorCode::NotFound : ErrorCode::Io, path + ": cannot open: " + errnoText(errno));
+        if (fstat(fd, &st) != 0) {
+            int err = errno;
+            ::close(fd);
+            fail(ErrorCode::Io, path + ": " + errnoText(err));
+        }
         int op = (mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
         if (flock(fd, op) != 0) {
             int err = errno;
@@ -137,15 +141,17 @@ std::unique_ptr<File> File::open(const std::string& requested, OpenMode mode) {
 }
 
 std::unique_ptr<File> File::create(const std::string& path) {
+    std::lock_guard guard(registryMutex());
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        // Already open in this process: opening and closing it again here
+        // would drop the locks this process holds on it.
+        auto it = registry().find({st.st_dev, st.st_ino});
+        if (it != registry().end() && it->second.lock()) fail(ErrorCode::Access, path + ": file is in use");
+    }
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) fail(ErrorCode::Io, path + ": cannot create: " + errnoText(errno));
-    struct stat st {};
     fstat(fd, &st);
-    std::lock_guard guard(registryMutex());
-    if (registry()[{st.st_dev, st.st_ino}].lock()) {
-        ::close(fd);
-        fail(ErrorCode::Access, path + ": file is in use");
-    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         fail(ErrorCode::Access, path + ": file is in use by another program");

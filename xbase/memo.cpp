@@ -142,7 +142,8 @@ std::string MemoFile::readMemo(uint32_t block) {
         data.append(buf, n);
         pos += n;
     }
-    return data;
+    fail(ErrorCode::Corrupt, where + " has no end mark (0x1A) before " +
+                                 (data.size() >= kMaxMemo ? "the size limit" : "the end of the file"));
 }
 
 uint32_t MemoFile::blocksOf(uint32_t block) {

@@ -188,3 +188,370 @@ TEST(NsxFixtureHeader, TagListInCreationOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys with long runs, blanks, 0xFF bytes and many duplicates.
+std::string modelKey(std::mt19937& rng, uint16_t len) {
+    std::string k(len, ' ');
+    switch (rng() % 5) {
+        case 0: std::fill(k.begin(), k.begin() + len / 2, 'A'); break;
+        case 1: std::fill(k.begin(), k.end(), char(0xFF)); break;
+        case 2: break;
+        default:
+            for (uint16_t i = 0; i < len; ++i) k[i] = char('0' + rng() % 3);
+    }
+    size_t at = rng() % len;
+    k[at] = char('A' + rng() % 4);
+    if (rng() % 4 == 0) k[rng() % len] = char(0xFF);
+    return k;
+}
+
+uint32_t modelRecno(std::mt19937& rng) {
+    switch (rng() % 10) {
+        case 0: return 65536 + rng() % 100000;
+        case 1: return 16777216 + rng() % 1000000;
+        default: return 1 + rng() % 60000;
+    }
+}
+
+void expectSame(Tag& tag, const std::set<Entry>& model) {
+    auto got = walk(tag);
+    std::vector<Entry> want(model.begin(), model.end());
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "entry " << i;
+    auto back = walk(tag, true);
+    std::reverse(back.begin(), back.end());
+    ASSERT_EQ(back, got);
+    EXPECT_EQ(tag.count(), model.size());
+}
+
+}  // namespace
+
+TEST(NsxModel, RandomInsertsAndRemoves) {
+    TempDir tmp;
+    std::string path = tmp.file("model.nsx");
+    const uint16_t len = 20;
+    {
+        auto bag = createBag(path);
+        std::vector<Entry> none;
+        VecSource src(none);
+        bag->createTag(charTag("M", len), src);
+    }
+    std::mt19937 rng(12345);
+    std::set<Entry> model;
+    for (int round = 0; round < 6; ++round) {
+        auto bag = openBag(path);
+        Tag* tag = bag->tag("M");
+        ASSERT_NE(tag, nullptr);
+        expectSame(*tag, model);
+        for (int batch = 0; batch < 4; ++batch) {
+            for (int i = 0; i < 1500; ++i) {
+                if (model.empty() || rng() % 3 != 0) {
+                    Entry e{modelKey(rng, len), modelRecno(rng)};
+                    EXPECT_EQ(tag->insert(e.first, e.second), model.insert(e).second);
+                } else {
+                    auto it = model.begin();
+                    std::advance(it, rng() % model.size());
+                    EXPECT_TRUE(tag->remove(it->first, it->second));
+                    EXPECT_FALSE(tag->remove(it->first, it->second + 0x7000000));
+                    model.erase(it);
+                }
+            }
+            expectSame(*tag, model);
+            auto problems = problemsOf(*bag);
+            ASSERT_TRUE(problems.empty()) << joined(problems);
+        }
+        if (round == 4) {  // drain almost everything: merges and root collapse
+            while (model.size() > 3) {
+                auto it = model.begin();
+                std::advance(it, rng() % model.size());
+                ASSERT_TRUE(tag->remove(it->first, it->second));
+                model.erase(it);
+            }
+            expectSame(*tag, model);
+            auto problems = problemsOf(*bag);
+            ASSERT_TRUE(problems.empty()) << joined(problems);
+        }
+    }
+}
+
+TEST(NsxModel, SeekSemantics) {
+    TempDir tmp;
+    auto bag = createBag(tmp.file("s.nsx"));
+    std::vector<Entry> v;
+    for (uint32_t i = 0; i < 5000; ++i) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "K%05u    ", i / 3);
+        v.emplace_back(std::string(buf, 10), i + 1);
+    }
+    std::sort(v.begin(), v.end());
+    VecSource src(v);
+    Tag* tag = bag->createTag(charTag("S", 10), src);
+    auto c = tag->cursor();
+    ASSERT_TRUE(c->seek("K00100"));  // prefix
+    EXPECT_EQ(c->key().substr(0, 6), "K00100");
+    EXPECT_EQ(c->recno(), 301u);
+    ASSERT_TRUE(c->seek(v[301].first, 302));
+    EXPECT_EQ(c->recno(), 302u);
+    ASSERT_TRUE(c->seek(v[301].first, 304));  // past the key's records: next key
+    EXPECT_EQ(c->recno(), 304u);
+    ASSERT_TRUE(c->seekLast("K00100"));
+    EXPECT_EQ(c->recno(), 303u);
+    ASSERT_TRUE(c->seekLast("K00100x"));
+    EXPECT_EQ(c->recno(), 303u);
+    EXPECT_FALSE(c->seek("L"));
+    EXPECT_FALSE(c->seekLast("A"));
+    ASSERT_TRUE(c->seek("K0"));
+    EXPECT_EQ(c->recno(), 1u);
+    EXPECT_FALSE(c->prev());
+    // The cursor survives changes through the same bag.
+    ASSERT_TRUE(c->seek("K00200"));
+    ASSERT_TRUE(tag->remove(v[600].first, v[600].second));
+    ASSERT_TRUE(c->next());
+    EXPECT_EQ(c->recno(), 602u);
+    ASSERT_TRUE(c->prev());
+    EXPECT_EQ(c->recno(), 600u);
+}
+
+TEST(NsxBuild, BulkThenChangesAndSeveralTags) {
+    TempDir tmp;
+    std::string path = tmp.file("b.nsx");
+    std::mt19937 rng(7);
+    std::set<Entry> a, b;
+    for (uint32_t r = 1; r <= 40000; ++r) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%08u", uint32_t(rng() % 100000));
+        a.emplace(std::string(buf) + "  ", r);
+        std::snprintf(buf, sizeof buf, "PL%04u%012u", uint32_t(rng() % 3000), r);
+        b.emplace(std::string(buf, 18), r * 400);  // record numbers past 16,777,215
+    }
+    {
+        auto bag = createBag(path);
+        std::vector<Entry> va(a.begin(), a.end()), vb(b.begin(), b.end());
+        VecSource sa(va), sb(vb);
+        bag->createTag(charTag("A", 10), sa);
+        bag->createTag(charTag("B", 18), sb);
+        auto problems = problemsOf(*bag);
+        ASSERT_TRUE(problems.empty()) << joined(problems);
+        expectSame(*bag->tag("A"), a);
+        expectSame(*bag->tag("B"), b);
+    }
+    auto bag = openBag(path);
+    Tag* ta = bag->tag("a");
+    for (int i = 0; i < 20000; ++i) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%08u  ", uint32_t(rng() % 100000));
+        Entry e{std::string(buf, 10), 40001u + uint32_t(i)};
+        ASSERT_TRUE(ta->insert(e.first, e.second));
+        a.insert(e);
+        if (i % 3 == 0) {
+            auto it = a.begin();
+            std::advance(it, rng() % a.size());
+            ASSERT_TRUE(ta->remove(it->first, it->second));
+            a.erase(it);
+        }
+    }
+    expectSame(*ta, a);
+    expectSame(*bag->tag("B"), b);
+    auto problems = problemsOf(*bag);
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+TEST(NsxBuild, DeleteTagFreesPagesForReuse) {
+    TempDir tmp;
+    std::string path = tmp.file("d.nsx");
+    std::vector<Entry> v;
+    for (uint32_t r = 1; r <= 20000; ++r) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%010u", r * 7);
+        v.emplace_back(buf, r);
+    }
+    auto bag = createBag(path);
+    VecSource s1(v), s2(v), s3(v);
+    bag->createTag(charTag("ONE", 10), s1);
+    bag->createTag(charTag("TWO", 10), s2);
+    bag->flush();
+    auto size = fs::file_size(path);
+    bag->deleteTag("one");
+    EXPECT_EQ(bag->tag("ONE"), nullptr);
+    EXPECT_TRUE(problemsOf(*bag).empty());
+    bag->createTag(charTag("THREE", 10), s3);
+    bag->flush();
+    EXPECT_EQ(fs::file_size(path), size);
+    auto problems = problemsOf(*bag);
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    std::set<Entry> model(v.begin(), v.end());
+    expectSame(*bag->tag("THREE"), model);
+    expectSame(*bag->tag("TWO"), model);
+    bag.reset();
+    bag = openBag(path);
+    ASSERT_EQ(bag->tags().size(), 2u);
+    EXPECT_EQ(bag->tags()[0]->info().name, "TWO");
+    EXPECT_EQ(bag->tags()[1]->info().name, "THREE");
+    expectSame(*bag->tag("THREE"), model);
+}
+
+TEST(NsxBuild, UniqueAndEmptyTags) {
+    TempDir tmp;
+    auto bag = createBag(tmp.file("u.nsx"));
+    std::vector<Entry> none;
+    VecSource s0(none), s1(none);
+    Tag* e = bag->createTag(charTag("EMPTY", 6), s0);
+    EXPECT_EQ(e->count(), 0u);
+    auto c = e->cursor();
+    EXPECT_FALSE(c->first());
+    EXPECT_FALSE(c->last());
+    EXPECT_FALSE(c->seek("A"));
+    EXPECT_FALSE(e->remove("AAAAAA", 1));
+    Tag* u = bag->createTag(charTag("UNI", 6, true), s1);
+    EXPECT_TRUE(u->insert("ABC   ", 5));
+    EXPECT_FALSE(u->insert("ABC   ", 2));
+    EXPECT_FALSE(u->insert("ABC   ", 9));
+    EXPECT_TRUE(u->insert("ABD   ", 1));
+    EXPECT_EQ(u->count(), 2u);
+    EXPECT_TRUE(u->remove("ABC   ", 5));
+    EXPECT_TRUE(u->insert("ABC   ", 2));
+    EXPECT_THROW(u->insert("TOO LONG", 1), Error);
+    EXPECT_TRUE(problemsOf(*bag).empty());
+}
+
+TEST(NsxShared, ChangeSeenByOtherHandleAfterLockRead) {
+    TempDir tmp;
+    std::string path = tmp.file("sh.nsx");
+    {
+        auto bag = createBag(path);
+        std::vector<Entry> none;
+        VecSource s(none);
+        bag->createTag(charTag("T", 8), s);
+    }
+    auto a = openBag(path, OpenMode::Shared);
+    auto b = openBag(path, OpenMode::Shared);
+    b->lockRead();
+    EXPECT_EQ(b->tag("T")->count(), 0u);
+    b->unlockRead();
+    for (uint32_t r = 1; r <= 3000; ++r) {
+        a->lockWrite();
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%08u", (r * 7919) % 10007);
+        ASSERT_TRUE(a->tag("T")->insert(std::string(buf, 8), r));
+        a->unlockWrite();
+        if (r % 500 == 0) {
+            b->lockRead();
+            EXPECT_EQ(b->tag("T")->count(), r);
+            auto c = b->tag("T")->cursor();
+            ASSERT_TRUE(c->seek(std::string(buf, 8)));
+            EXPECT_EQ(c->recno(), r);
+            b->unlockRead();
+        }
+    }
+    b->lockWrite();
+    ASSERT_TRUE(b->tag("T")->remove("00007919", 1));
+    std::vector<Entry> v{{"AAAAAAAA", 1}};
+    VecSource s(v);
+    b->createTag(charTag("NEW", 8), s);
+    b->unlockWrite();
+    a->lockRead();
+    EXPECT_EQ(a->tag("T")->count(), 2999u);
+    ASSERT_NE(a->tag("NEW"), nullptr);
+    EXPECT_EQ(a->tag("NEW")->count(), 1u);
+    auto problems = problemsOf(*a);
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    a->unlockRead();
+}
+
+namespace {
+
+// Builds a small two-level file and returns the offset of the root page.
+uint32_t buildDamageBase(const std::string& path) {
+    auto bag = createBag(path);
+    std::vector<Entry> v;
+    for (uint32_t r = 1; r <= 3000; ++r) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%010u", r);
+        v.emplace_back(buf, r);
+    }
+    VecSource s(v);
+    bag->createTag(charTag("D", 10), s);
+    bag->flush();
+    uint8_t head[8];
+    std::ifstream f(path, std::ios::binary);
+    f.seekg(1024);  // the tag header
+    f.read(reinterpret_cast<char*>(head), 8);
+    return uint32_t(head[2]) | uint32_t(head[3]) << 8 | uint32_t(head[4]) << 16 | uint32_t(head[5]) << 24;
+}
+
+void patch(const std::string& path, uint64_t off, const std::string& bytes) {
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(std::streamoff(off));
+    f.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Opening, walking, seeking and checking must end in an Error or a problem
+// list, never a crash or a hang.
+void exerciseDamaged(const std::string& path, bool expectProblem) {
+    std::vector<std::string> problems;
+    try {
+        auto bag = openBag(path, OpenMode::ReadOnly);
+        bag->verify(problems);
+        for (Tag* t : bag->tags()) {
+            try {
+                walk(*t);
+                auto c = t->cursor();
+                c->seek("0000001500");
+                c->last();
+                t->count();
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+                problems.push_back(e.what());
+            }
+        }
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        problems.push_back(e.what());
+    }
+    if (expectProblem) {
+        EXPECT_FALSE(problems.empty());
+    }
+}
+
+}  // namespace
+
+TEST(NsxDamaged, PointerOutOfRange) {
+    TempDir tmp;
+    std::string path = tmp.file("x.nsx");
+    uint32_t root = buildDamageBase(path);
+    patch(path, root + 4, std::string("\x00\xF0\xFF\x7F", 4));  // lower page far outside
+    exerciseDamaged(path, true);
+}
+
+TEST(NsxDamaged, Truncated) {
+    TempDir tmp;
+    std::string path = tmp.file("x.nsx");
+    buildDamageBase(path);
+    fs::resize_file(path, fs::file_size(path) / 2 + 100);
+    exerciseDamaged(path, true);
+    fs::resize_file(path, 500);
+    exerciseDamaged(path, true);
+}
+
+TEST(NsxDamaged, LoopAndGarbage) {
+    TempDir tmp;
+    std::string path = tmp.file("x.nsx");
+    uint32_t root = buildDamageBase(path);
+    std::string self(4, '\0');
+    for (int i = 0; i < 4; ++i) self[size_t(i)] = char(root >> (8 * i));
+    patch(path, root + 4, self);  // lower page points back at the root
+    exerciseDamaged(path, true);
+
+    buildDamageBase(path);
+    std::mt19937 rng(3);
+    for (int round = 0; round < 40; ++round) {
+        buildDamageBase(path);
+        auto size = fs::file_size(path);
+        std::string junk(1 + rng() % 12, '\0');
+        for (auto& ch : junk) ch = char(rng());
+        patch(path, 1024 + rng() % (size - 1100), junk);
+        exerciseDamaged(path, false);
+    }
+}

@@ -135,12 +135,35 @@ Value decodeField(const FieldDef& f, std::string_view raw, MemoSource* memo) {
 }
 
 bool formatNumber(double value, int width, int decimals, std::string& out) {
-    char buf[64];
-    if (!std::isfinite(value)) return false;
+    if (!std::isfinite(value) || width < 1 || decimals < 0 || decimals > 15) return false;
     // Round half away from zero at `decimals` places, as xBase STR() does.
     double scale = std::pow(10.0, decimals);
-    double r = std::round(value * scale) / scale;
-    if (r == 0.0) r = 0.0;
+    double scaled = std::round(value * scale);
+    if (std::fabs(scaled) < 1e15) {
+        // Exact in a 64-bit integer: lay the digits out directly.
+        int64_t n = static_cast<int64_t>(scaled);
+        bool neg = n < 0;
+        uint64_t u = neg ? static_cast<uint64_t>(-n) : static_cast<uint64_t>(n);
+        char buf[40];
+        int pos = sizeof buf;
+        for (int d = 0; d < decimals; ++d) {
+            buf[--pos] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        }
+        if (decimals > 0) buf[--pos] = '.';
+        do {
+            buf[--pos] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (neg) buf[--pos] = '-';
+        int len = static_cast<int>(sizeof buf) - pos;
+        if (len > width) return false;
+        out.assign(static_cast<size_t>(width - len), ' ');
+        out.append(buf + pos, static_cast<size_t>(len));
+        return true;
+    }
+    char buf[400];
+    double r = scaled / scale;
     int n = std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, r);
     if (n < 0 || n > width) return false;
     out.assign(buf, static_cast<size_t>(n));

@@ -169,9 +169,11 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
 }
 
 Table::~Table() {
+    if (!m_file) return;  // the open failed
     try {
         if (m_state != State::Browse) cancel();
         flush();
+        if (m_file->writable()) flushAppends();
         unlockAll();
     } catch (...) {
         // Destructors must not throw; a failed final write was reported by
@@ -242,6 +244,7 @@ int Table::fieldIndex(std::string_view name) const {
 }
 
 uint32_t Table::recordCount() {
+    if (mode() == OpenMode::Exclusive && m_knownCount > 0) return m_knownCount;
     uint64_t size = m_file->size();
     if (size <= m_headerLen) return 0;
     uint64_t fromSize = (size - m_headerLen) / m_recLen;
@@ -252,9 +255,10 @@ uint32_t Table::recordCount() {
     // an end-of-file mark follows its last record.
     if (header < fromSize) {
         uint8_t mark = 0;
-        if (m_file->readAt(m_headerLen + uint64_t(header) * m_recLen, &mark, 1) == 1 && mark == 0x1A) return header;
+        if (m_file->readAt(m_headerLen + uint64_t(header) * m_recLen, &mark, 1) == 1 && mark == 0x1A)
+            return m_knownCount = header;
     }
-    return static_cast<uint32_t>(std::min<uint64_t>(fromSize, 0xFFFFFFFFu));
+    return m_knownCount = static_cast<uint32_t>(std::min<uint64_t>(fromSize, 0xFFFFFFFFu));
 }
 
 MemoSource* Table::memoSource() { return m_memo.get(); }
@@ -287,6 +291,7 @@ void Table::blankBuffer() {
 }
 
 void Table::readRecord(uint32_t recno) {
+    if (!m_appendBuf.empty()) flushAppends();
     m_file->readExact(recordOffset(recno), m_buf.data(), m_recLen,
                       ("record " + std::to_string(recno)).c_str());
     m_recno = recno;

@@ -217,6 +217,14 @@ private:
 
     std::vector<uint32_t> m_lockedRecords;
     bool m_fileLocked = false;
+
+    // Exclusive mode: the record count is ours alone, the header is written at
+    // flush, and appended records are written in batches.
+    uint32_t m_knownCount = 0;
+    bool m_headerDirty = false;
+    std::vector<uint8_t> m_appendBuf;
+    uint32_t m_appendFirst = 0;
+    void flushAppends();
 };
 
 }  // namespace xbase

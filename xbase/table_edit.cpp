@@ -16,6 +16,23 @@ void putLe32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
+void Table::flushAppends() {
+    if (!m_appendBuf.empty()) {
+        m_appendBuf.push_back(0x1A);
+        try {
+            m_file->writeAt(recordOffset(m_appendFirst), m_appendBuf.data(), m_appendBuf.size());
+        } catch (...) {
+            m_appendBuf.pop_back();
+            throw;
+        }
+        m_appendBuf.clear();
+    }
+    if (m_headerDirty) {
+        writeHeader(m_knownCount);
+        m_headerDirty = false;
+    }
+}
+
 void Table::requireWritable(const char* what) const {
     if (!m_file->writable()) fail(ErrorCode::Access, path() + ": opened read-only, cannot " + what);
 }
@@ -221,11 +238,23 @@ void Table::writeCurrent(bool appending) {
         writeMemoBlock(f, block, reinterpret_cast<char*>(&m_buf[f.offset]));
     }
     if (!appending) {
+        if (!m_appendBuf.empty()) flushAppends();
         m_file->writeAt(recordOffset(m_recno), m_buf.data(), m_recLen);
         updateIndexes(before, after, m_recno);
         return;
     }
     bool shared = mode() == OpenMode::Shared;
+    if (mode() == OpenMode::Exclusive) {
+        uint32_t recno = recordCount() + 1;
+        if (m_appendBuf.empty()) m_appendFirst = recno;
+        m_appendBuf.insert(m_appendBuf.end(), m_buf.begin(), m_buf.end());
+        m_knownCount = recno;
+        m_headerDirty = true;
+        if (m_appendBuf.size() >= (256u << 10)) flushAppends();
+        m_recno = recno;
+        updateIndexes(before, after, recno);
+        return;
+    }
     if (shared && !m_file->lock(headerLockOffset(), 1, true, true))
         fail(ErrorCode::AppendLock, path() + ": cannot take the append lock");
     uint32_t recno = 0;

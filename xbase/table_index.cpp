@@ -212,6 +212,7 @@ Tag* Table::createTag(const TagSpec& spec) {
 }
 
 void Table::buildInto(Order& o, const TagInfo& info, const Progress& progress) {
+    if (m_file->writable()) flushAppends();
     uint32_t count = recordCount();
     std::vector<char> keys;
     std::vector<uint32_t> recnos;
@@ -285,6 +286,7 @@ void Table::reindex(const Progress& progress) {
 void Table::pack() {
     if (mode() != OpenMode::Exclusive) fail(ErrorCode::Access, path() + ": pack needs the table opened exclusively");
     if (m_state != State::Browse) post();
+    flushAppends();
     uint32_t count = recordCount();
     uint32_t kept = 0;
     std::vector<uint8_t> rec(m_recLen);
@@ -298,6 +300,7 @@ void Table::pack() {
     m_file->writeAt(m_headerLen + uint64_t(kept) * m_recLen, &eofMark, 1);
     m_file->truncate(m_headerLen + uint64_t(kept) * m_recLen + 1);
     writeHeader(kept);
+    m_knownCount = kept;
     reindex();
     goTop();
 }
@@ -305,6 +308,9 @@ void Table::pack() {
 void Table::zap() {
     if (mode() != OpenMode::Exclusive) fail(ErrorCode::Access, path() + ": zap needs the table opened exclusively");
     if (m_state != State::Browse) cancel();
+    m_appendBuf.clear();
+    m_headerDirty = false;
+    m_knownCount = 0;
     uint8_t eofMark = 0x1A;
     m_file->truncate(m_headerLen);
     m_file->writeAt(m_headerLen, &eofMark, 1);
@@ -315,6 +321,7 @@ void Table::zap() {
 }
 
 void Table::flush() {
+    if (m_file->writable()) flushAppends();
     for (auto& b : m_bags) b->flush();
 }
 

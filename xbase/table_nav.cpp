@@ -50,7 +50,7 @@ bool Table::settle(bool forward) {
             return false;
         }
         uint32_t r = m_cursor->recno();
-        if (r < 1 || r > recordCount())
+        if (r < 1 || (r > m_knownCount && r > recordCount()))
             fail(ErrorCode::Corrupt, m_orders[m_order].bag->path() + ": tag " + m_orders[m_order].tag->info().name +
                                          " points at record " + std::to_string(r) + " past the end of the table");
         readRecord(r);

@@ -231,10 +231,9 @@ std::shared_ptr<Page> Bag::newPage(const NsxTag& tag, bool leaf) {
     p->leaf = leaf;
     p->keyLen = tag.m_info.keyLength;
     p->pad = keyPadByte(tag.m_info.keyType);
-    p->dirty = true;
     p->lastUse = ++m_tick;
     m_cache[p->offset] = p;
-    changed();
+    markDirty(*p);
     return p;
 }
 
@@ -279,14 +278,15 @@ void Bag::writePage(const Page& p) {
 }
 
 void Bag::writeDirty() {
-    std::vector<Page*> dirty;
-    for (auto& [off, p] : m_cache)
-        if (p->dirty) dirty.push_back(p.get());
-    std::sort(dirty.begin(), dirty.end(), [](Page* a, Page* b) { return a->offset < b->offset; });
-    for (Page* p : dirty) {
-        writePage(*p);
-        p->dirty = false;
+    std::sort(m_dirty.begin(), m_dirty.end());
+    m_dirty.erase(std::unique(m_dirty.begin(), m_dirty.end()), m_dirty.end());
+    for (uint32_t off : m_dirty) {
+        auto it = m_cache.find(off);
+        if (it == m_cache.end() || !it->second->dirty) continue;  // freed or already written
+        writePage(*it->second);
+        it->second->dirty = false;
     }
+    m_dirty.clear();
     for (auto& t : m_tags)
         if (t->m_headerDirty) t->writeHeader();
 }
@@ -322,6 +322,7 @@ void Bag::checkSignature() {
     if (m_file->readAt(0, head, sizeof head) != sizeof head) corrupt(0, "root header cut short");
     if (getLe16(head + 4) == m_version && getLe32(head + 6) == m_freeHead && getLe32(head + 10) == m_fileSize) return;
     m_cache.clear();
+    m_dirty.clear();
     ++m_gen;
     readHeader(true);
 }

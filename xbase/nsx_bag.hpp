@@ -106,6 +106,11 @@ public:
     void freePage(uint32_t offset);
     void writePage(const Page& p);
     void changed() { ++m_gen; m_changed = true; }
+    void markDirty(Page& p) {
+        if (!p.dirty) m_dirty.push_back(p.offset);
+        p.dirty = true;
+        changed();
+    }
     uint64_t generation() const { return m_gen; }
     File& file() { return *m_file; }
     uint32_t fileSize() const { return m_fileSize; }
@@ -132,6 +137,7 @@ private:
     std::vector<std::unique_ptr<NsxTag>> m_tags;
     std::vector<std::unique_ptr<NsxTag>> m_gone;  // deleted, kept alive for callers' pointers
     std::unordered_map<uint32_t, std::shared_ptr<Page>> m_cache;
+    std::vector<uint32_t> m_dirty;  // offsets of pages made dirty since the last write
     size_t m_nextEvictCheck = 4096;
     uint64_t m_tick = 0;
     uint64_t m_gen = 0;

@@ -129,10 +129,7 @@ uint64_t NsxTag::countFrom(uint32_t offset, const char* prev, size_t depth) {
 
 uint64_t NsxTag::count() { return countFrom(m_root, nullptr, 0); }
 
-void NsxTag::touch(Page& p) {
-    p.dirty = true;
-    m_bag.changed();
-}
+void NsxTag::touch(Page& p) { m_bag.markDirty(p); }
 
 void NsxTag::relocateRoot(uint32_t offset) {
     m_root = offset;

@@ -346,8 +346,9 @@ TEST(NsxBuild, BulkThenChangesAndSeveralTags) {
         ASSERT_TRUE(ta->insert(e.first, e.second));
         a.insert(e);
         if (i % 3 == 0) {
-            auto it = a.begin();
-            std::advance(it, rng() % a.size());
+            std::snprintf(buf, sizeof buf, "%08u  ", uint32_t(rng() % 100000));
+            auto it = a.lower_bound({std::string(buf, 10), 0});
+            if (it == a.end()) it = a.begin();
             ASSERT_TRUE(ta->remove(it->first, it->second));
             a.erase(it);
         }
@@ -554,4 +555,95 @@ TEST(NsxDamaged, LoopAndGarbage) {
         patch(path, 1024 + rng() % (size - 1100), junk);
         exerciseDamaged(path, false);
     }
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+struct BenchRecord {
+    std::string k1, k2, k3;
+};
+
+std::vector<BenchRecord> benchRecords(size_t n) {
+    std::mt19937 rng(99);
+    std::vector<BenchRecord> v(n);
+    for (size_t i = 0; i < n; ++i) {
+        char codigo[16], data[16], placa[16];
+        std::snprintf(codigo, sizeof codigo, "%06u    ", uint32_t(rng() % 1000000));
+        std::snprintf(data, sizeof data, "2024%02u%02u", uint32_t(1 + rng() % 12), uint32_t(1 + rng() % 28));
+        std::snprintf(placa, sizeof placa, "%c%c%c%u%c%02u", 'A' + int(rng() % 26), 'A' + int(rng() % 26),
+                      'A' + int(rng() % 26), uint32_t(rng() % 10), 'A' + int(rng() % 26), uint32_t(rng() % 100));
+        v[i].k1.assign(codigo, 10);
+        v[i].k2 = std::string(data, 8) + v[i].k1;
+        v[i].k3 = std::string(placa, 8) + v[i].k1 + std::string(data, 8);
+    }
+    return v;
+}
+
+}  // namespace
+
+// Timings for the workloads the program depends on. QX_NSX_BENCH=<records>
+// runs the full size; the default keeps the suite quick.
+TEST(NsxPerf, Workloads) {
+    size_t n = 100000;
+    if (const char* env = std::getenv("QX_NSX_BENCH")) n = std::strtoul(env, nullptr, 10);
+    auto recs = benchRecords(n);
+    TempDir tmp;
+    std::string path = tmp.file("perf.nsx");
+    std::vector<Entry> none;
+    auto bag = createBag(path);
+    VecSource s1(none), s2(none), s3(none);
+    Tag* t1 = bag->createTag(charTag("CODIGO", 10), s1);
+    Tag* t2 = bag->createTag(charTag("DATACOD", 18), s2);
+    Tag* t3 = bag->createTag(charTag("PLACA", 26), s3);
+    auto t0 = Clock::now();
+    for (uint32_t r = 0; r < n; ++r) {
+        t1->insert(recs[r].k1, r + 1);
+        t2->insert(recs[r].k2, r + 1);
+        t3->insert(recs[r].k3, r + 1);
+    }
+    bag->flush();
+    std::printf("[perf] %zu inserts x 3 tags (exclusive): %.0f ms\n", n, msSince(t0));
+    EXPECT_EQ(t3->count(), n);
+
+    std::vector<Entry> sorted;
+    for (uint32_t r = 0; r < n; ++r) sorted.emplace_back(recs[r].k3, r + 1);
+    std::sort(sorted.begin(), sorted.end());
+    VecSource bulk(sorted);
+    t0 = Clock::now();
+    Tag* tb = bag->createTag(charTag("PLACAB", 26), bulk);
+    std::printf("[perf] bulk build of %zu C26 entries: %.0f ms\n", n, msSince(t0));
+
+    std::mt19937 rng(5);
+    auto c = tb->cursor();
+    t0 = Clock::now();
+    for (int i = 0; i < 10000; ++i) {
+        const Entry& e = sorted[rng() % sorted.size()];
+        ASSERT_TRUE(c->seek(e.first, e.second));
+    }
+    std::printf("[perf] 10000 exact seeks: %.1f ms\n", msSince(t0));
+    ASSERT_TRUE(c->seek(sorted[sorted.size() / 3].first));
+    t0 = Clock::now();
+    size_t walked = 0;
+    while (walked < 30000 && c->next()) ++walked;
+    std::printf("[perf] walk of %zu entries: %.2f ms\n", walked, msSince(t0));
+    auto problems = problemsOf(*bag);
+    EXPECT_TRUE(problems.empty()) << joined(problems).substr(0, 2000);
+    bag.reset();
+
+    auto shared = openBag(path, OpenMode::Shared);
+    size_t m = std::min<size_t>(n, 100000);
+    Tag* s[3] = {shared->tag("CODIGO"), shared->tag("DATACOD"), shared->tag("PLACA")};
+    t0 = Clock::now();
+    for (uint32_t i = 0; i < m; ++i) {
+        const BenchRecord& r = recs[rng() % n];
+        shared->lockWrite();
+        s[0]->insert(r.k1, uint32_t(n + i + 1));
+        s[1]->insert(r.k2, uint32_t(n + i + 1));
+        s[2]->insert(r.k3, uint32_t(n + i + 1));
+        shared->unlockWrite();
+    }
+    std::printf("[perf] %zu shared-mode inserts x 3 tags: %.0f ms\n", m, msSince(t0));
 }

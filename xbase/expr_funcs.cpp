@@ -167,7 +167,8 @@ double CallNode::num(EvalCtx& c) const {
     case Fn::Int: return std::trunc(arg(0).num(c));
     case Fn::Round: {
         double v = arg(0).num(c);
-        return roundHalfAway(v, static_cast<int>(std::trunc(arg(1).num(c))));
+        double dec = arg(1).num(c);
+        return roundHalfAway(v, std::isfinite(dec) ? static_cast<int>(std::clamp(dec, -400.0, 400.0)) : 0);
     }
     case Fn::Year: return ymdPart(arg(0).date(c), 0);
     case Fn::Month: return ymdPart(arg(0).date(c), 1);
@@ -259,8 +260,9 @@ void CallNode::formatNumber(EvalCtx& c) const {
 void CallNode::pad(EvalCtx& c) const {
     size_t base = c.buf.size();
     if (arg(0).type() == VT::Date) {
+        int32_t d = arg(0).date(c);  // before taking a pointer: it may grow buf
         c.buf.resize(base + 10);
-        formatDtoc(arg(0).date(c), c.buf.data() + base);
+        formatDtoc(d, c.buf.data() + base);
     } else {
         arg(0).str(c);
     }
@@ -369,7 +371,8 @@ void CallNode::str(EvalCtx& c) const {
     case Fn::Replicate: arg(0).str(c); replicate(c, base); return;
     case Fn::Chr: {
         double n = arg(0).num(c);
-        c.buf.push_back(static_cast<char>(static_cast<unsigned>(std::isfinite(n) ? static_cast<int64_t>(n) : 0) & 0xFF));
+        double code = std::isfinite(n) ? std::fmod(std::trunc(n), 256.0) : 0.0;
+        c.buf.push_back(static_cast<char>(static_cast<int>(code < 0 ? code + 256.0 : code)));
         return;
     }
     default: return;

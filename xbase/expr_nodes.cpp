@@ -177,13 +177,15 @@ class DateArithNode : public BinaryNode {
 public:
     using BinaryNode::BinaryNode;
     int32_t date(EvalCtx& c) const override {
+        double r = 0.0;
         if (m_a->type() == ValueType::Date) {
-            int32_t d = m_a->date(c);
-            auto n = static_cast<int32_t>(m_b->num(c));
-            return m_op == BinOp::Add ? d + n : d - n;
+            double n = std::trunc(m_b->num(c));
+            r = m_a->date(c) + (m_op == BinOp::Add ? n : -n);
+        } else {
+            r = std::trunc(m_a->num(c)) + m_b->date(c);
         }
-        auto n = static_cast<int32_t>(m_a->num(c));
-        return n + m_b->date(c);
+        // Outside 0001-01-01 .. 9999-12-31 there is no date to show: empty.
+        return r >= 1721426.0 && r <= 5373484.0 ? static_cast<int32_t>(r) : 0;
     }
     double num(EvalCtx& c) const override {
         return static_cast<double>(m_a->date(c)) - static_cast<double>(m_b->date(c));

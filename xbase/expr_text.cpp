@@ -154,6 +154,8 @@ void formatStr(double value, int width, int dec, char* dest) {
 double roundHalfAway(double value, int dec) {
     if (!std::isfinite(value))
         return value;
+    if (dec < -308)
+        return 0.0;
     if (dec < 0) {
         double scale = std::pow(10.0, -dec);
         return roundHalfAway(value / scale, 0) * scale;

@@ -1,6 +1,7 @@
 #include "cdx_page.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace xbase::cdx {
 
@@ -15,13 +16,33 @@ unsigned bitsFor(unsigned v) {
 uint64_t mask(unsigned bits) { return bits >= 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1; }
 
 unsigned trailOf(const char* k, uint16_t keyLen, char pad) {
+    // Eight bytes at a time while they are all pad bytes.
+    uint64_t padWord;
+    std::memset(&padWord, static_cast<unsigned char>(pad), 8);
     unsigned t = 0;
+    while (t + 8 <= keyLen) {
+        uint64_t w;
+        std::memcpy(&w, k + keyLen - t - 8, 8);
+        if (w != padWord) break;
+        t += 8;
+    }
     while (t < keyLen && k[keyLen - 1 - t] == pad) ++t;
     return t;
 }
 
 unsigned dupOf(const char* prev, const char* cur, unsigned limit) {
     unsigned d = 0;
+    while (d + 8 <= limit) {
+        uint64_t a, b;
+        std::memcpy(&a, prev + d, 8);
+        std::memcpy(&b, cur + d, 8);
+        if (a != b) {
+            // The first differing byte is the lowest one on little-endian machines.
+            if constexpr (std::endian::native == std::endian::little) return d + unsigned(std::countr_zero(a ^ b) / 8);
+            break;
+        }
+        d += 8;
+    }
     while (d < limit && prev[d] == cur[d]) ++d;
     return d;
 }
@@ -58,6 +79,12 @@ void leafRecount(Node& n) {
 }
 
 void leafInsert(Node& n, size_t pos, const char* key, uint32_t recno) {
+    // Grow a few entries at a time: cached leaves would otherwise carry up to
+    // twice their size in spare capacity, which the cache budget pays for.
+    if (n.recnos.size() == n.recnos.capacity()) {
+        n.recnos.reserve(n.recnos.size() + 6);
+        n.keys.reserve(n.keys.size() + 6 * n.keyLen);
+    }
     const char* prev = pos ? n.key(pos - 1) : nullptr;
     if (pos < n.count()) {
         n.dataBytes -= storedBytes(prev, n.key(pos), n.keyLen, n.pad);

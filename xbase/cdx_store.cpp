@@ -56,7 +56,10 @@ void Store::insert(std::unique_ptr<Node> n) {
     Node* raw = n.get();
     raw->charged = raw->memoryUse();
     m_bytes += raw->charged;
-    if (raw->dirty) ++m_dirtyCount;
+    if (raw->dirty) {
+        ++m_dirtyCount;
+        m_dirtyList.push_back(raw->offset);
+    }
     m_nodes[raw->offset] = std::move(n);
     pushFront(raw);
 }
@@ -203,10 +206,24 @@ void Store::touch(Node* n) {
     if (!n->dirty) {
         n->dirty = true;
         ++m_dirtyCount;
+        m_dirtyList.push_back(n->offset);
+        if (m_dirtyList.size() > 2 * m_dirtyCount + 4096) compactDirtyList();
     }
     size_t use = n->memoryUse();
     m_bytes += use - n->charged;
     n->charged = use;
+}
+
+// Evicted pages leave stale offsets behind; keep the list near the dirty count.
+void Store::compactDirtyList() {
+    std::vector<uint32_t> keep;
+    for (uint32_t off : m_dirtyList) {
+        Node* n = find(off);
+        if (n && n->dirty) keep.push_back(off);
+    }
+    std::sort(keep.begin(), keep.end());
+    keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
+    m_dirtyList.swap(keep);
 }
 
 void Store::writeNode(Node* n) {
@@ -223,10 +240,14 @@ void Store::writeDirect(uint32_t offset, const unsigned char* pages, size_t coun
 }
 
 void Store::flushPages() {
-    if (m_dirtyCount == 0) return;
     std::vector<Node*> dirty;
-    for (auto& [off, n] : m_nodes)
-        if (n->dirty) dirty.push_back(n.get());
+    std::sort(m_dirtyList.begin(), m_dirtyList.end());
+    m_dirtyList.erase(std::unique(m_dirtyList.begin(), m_dirtyList.end()), m_dirtyList.end());
+    for (uint32_t off : m_dirtyList) {
+        Node* n = find(off);
+        if (n && n->dirty) dirty.push_back(n);
+    }
+    m_dirtyList.clear();
     std::sort(dirty.begin(), dirty.end(), [](Node* a, Node* b) { return a->offset < b->offset; });
     // Runs of adjacent pages go out in one write.
     std::vector<unsigned char> buf;
@@ -259,6 +280,7 @@ void Store::discard() {
     m_head = m_tail = nullptr;
     m_bytes = 0;
     m_dirtyCount = 0;
+    m_dirtyList.clear();
 }
 
 }  // namespace xbase::cdx

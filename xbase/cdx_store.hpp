@@ -65,12 +65,14 @@ private:
     void pushFront(Node* n);
     void forget(uint32_t offset);
     void writeNode(Node* n);
+    void compactDirtyList();
 
     std::unique_ptr<File> m_file;
     size_t m_budget;
     size_t m_bytes = 0;
     size_t m_dirtyCount = 0;
     std::unordered_map<uint32_t, std::unique_ptr<Node>> m_nodes;
+    std::vector<uint32_t> m_dirtyList;  // offsets of pages made dirty since the last flush
     Node* m_head = nullptr;  // most recently used
     Node* m_tail = nullptr;
     uint32_t m_freeHead = 0;

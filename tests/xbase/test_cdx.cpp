@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -563,13 +564,15 @@ TEST(CdxPerl, IndependentReaderAgrees) {
     EXPECT_EQ(got, want);
 }
 
-// ---------------------------------------------------------------- timing (QX_CDX_BENCH=1)
+// ---------------------------------------------------------------- timing (QX_CDX_BENCH=<records>)
 
 TEST(CdxTiming, MillionRecords) {
-    if (!std::getenv("QX_CDX_BENCH")) GTEST_SKIP() << "set QX_CDX_BENCH=1";
+    if (!std::getenv("QX_CDX_BENCH")) GTEST_SKIP() << "set QX_CDX_BENCH to the record count";
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::time_point a) { return std::chrono::duration<double, std::milli>(Clock::now() - a).count(); };
-    const uint32_t n = 1000000;
+    auto cpu = [] { return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC; };
+    double c0 = cpu();
+    const uint32_t n = uint32_t(std::max(1000, std::atoi(std::getenv("QX_CDX_BENCH"))));
     std::mt19937 rng(4711);
     std::vector<std::string> k1(n), k2(n), k3(n);
     for (uint32_t i = 1; i <= n; ++i) {
@@ -593,13 +596,14 @@ TEST(CdxTiming, MillionRecords) {
     Tag* t2 = bag->createTag(makeInfo("DATACOD", 18), s1);
     Tag* t3 = bag->createTag(makeInfo("PLACA", 26), s2);
     auto t0 = Clock::now();
+    c0 = cpu();
     for (uint32_t i = 1; i <= n; ++i) {
         t1->insert(k1[i - 1], i);
         t2->insert(k2[i - 1], i);
         t3->insert(k3[i - 1], i);
     }
     bag->flush();
-    std::printf("insert 1M x 3 tags: %.0f ms, file %llu bytes\n", ms(t0),
+    std::printf("insert %u x 3 tags: %.0f ms (cpu %.0f ms), file %llu bytes\n", n, ms(t0), cpu() - c0,
                 static_cast<unsigned long long>(fs::file_size(path)));
     for (auto* keys : {&k1, &k2, &k3}) {
         std::vector<Entry> v(n);
@@ -637,14 +641,15 @@ TEST(CdxTiming, MillionRecords) {
     auto sb = openCdx(File::open(spath, OpenMode::Shared));
     Tag *s1t = sb->tag("CODIGO"), *s2t = sb->tag("DATACOD"), *s3t = sb->tag("PLACA");
     t0 = Clock::now();
-    for (uint32_t i = 1; i <= 100000; ++i) {
+    c0 = cpu();
+    for (uint32_t i = 1; i <= std::min<uint32_t>(n, 100000); ++i) {
         sb->lockWrite();
         s1t->insert(k1[i - 1], i);
         s2t->insert(k2[i - 1], i);
         s3t->insert(k3[i - 1], i);
         sb->unlockWrite();
     }
-    std::printf("shared 100000 x 3: %.0f ms\n", ms(t0));
+    std::printf("shared 100000 x 3: %.0f ms (cpu %.0f ms)\n", ms(t0), cpu() - c0);
     EXPECT_EQ(problemsOf(*sb), std::vector<std::string>{});
     fs::remove_all(tmp);
 }

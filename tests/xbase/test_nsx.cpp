@@ -623,7 +623,13 @@ TEST(NsxPerf, Workloads) {
         const Entry& e = sorted[rng() % sorted.size()];
         ASSERT_TRUE(c->seek(e.first, e.second));
     }
-    std::printf("[perf] 10000 exact seeks: %.1f ms\n", msSince(t0));
+    std::printf("[perf] 10000 exact seeks (cold pages): %.1f ms\n", msSince(t0));
+    t0 = Clock::now();
+    for (int i = 0; i < 10000; ++i) {
+        const Entry& e = sorted[rng() % sorted.size()];
+        ASSERT_TRUE(c->seek(e.first, e.second));
+    }
+    std::printf("[perf] 10000 exact seeks (second round): %.1f ms\n", msSince(t0));
     ASSERT_TRUE(c->seek(sorted[sorted.size() / 3].first));
     t0 = Clock::now();
     size_t walked = 0;

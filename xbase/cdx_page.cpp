@@ -163,7 +163,11 @@ bool decodeLeaf(const unsigned char* p, Node& n, size_t count, std::string& why)
     }
     n.freeField = getLe16(p + 12);
     n.freeActual = dataEnd - entriesEnd;
-    leafRecount(n);
+    // Our encoder stores no more bytes than any writer, so the stored total
+    // is a safe upper bound for the fit checks.
+    n.dataBytes = kPageSize - dataEnd;
+    n.maxRecno = 0;
+    for (uint32_t r : n.recnos) n.maxRecno = std::max(n.maxRecno, r);
     return true;
 }
 

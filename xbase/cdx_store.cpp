@@ -12,7 +12,74 @@ Store::Store(std::unique_ptr<File> file, size_t budgetBytes) : m_file(std::move(
     resetEnd();
 }
 
+void PageMap::insert(uint32_t key, Node* n) {
+    if ((m_count + 1) * 2 > m_keys.size()) grow();
+    size_t i = home(key);
+    while (m_keys[i] != 0) i = (i + 1) & mask();
+    m_keys[i] = key;
+    m_vals[i] = n;
+    ++m_count;
+}
+
+Node* PageMap::erase(uint32_t key) {
+    size_t i = home(key);
+    while (m_keys[i] != key) {
+        if (m_keys[i] == 0) return nullptr;
+        i = (i + 1) & mask();
+    }
+    Node* out = m_vals[i];
+    // Backward-shift deletion keeps probe chains intact without tombstones.
+    for (size_t j = (i + 1) & mask(); m_keys[j] != 0; j = (j + 1) & mask()) {
+        size_t k = home(m_keys[j]);
+        bool movable = (j > i) ? (k <= i || k > j) : (k <= i && k > j);
+        if (movable) {
+            m_keys[i] = m_keys[j];
+            m_vals[i] = m_vals[j];
+            i = j;
+        }
+    }
+    m_keys[i] = 0;
+    m_vals[i] = nullptr;
+    --m_count;
+    return out;
+}
+
+void PageMap::grow() {
+    std::vector<uint32_t> keys(m_keys.size() * 2, 0);
+    std::vector<Node*> vals(m_keys.size() * 2, nullptr);
+    keys.swap(m_keys);
+    vals.swap(m_vals);
+    m_count = 0;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i]) insert(keys[i], vals[i]);
+}
+
+void PageMap::clear() {
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        delete m_vals[i];
+        m_vals[i] = nullptr;
+        m_keys[i] = 0;
+    }
+    m_count = 0;
+}
+
 Store::~Store() = default;
+
+std::unique_ptr<Node> Store::newNode() {
+    if (m_spare.empty()) return std::make_unique<Node>();
+    std::unique_ptr<Node> n = std::move(m_spare.back());
+    m_spare.pop_back();
+    // Keep the buffers' capacity, reset everything else.
+    n->keys.clear();
+    n->recnos.clear();
+    n->children.clear();
+    n->dirty = n->root = false;
+    n->left = n->right = kNone;
+    n->nextFree = n->dataBytes = n->maxRecno = n->freeField = n->freeActual = 0;
+    n->lruPrev = n->lruNext = nullptr;
+    n->charged = 0;
+    return n;
+}
 
 void Store::corrupt(uint64_t offset, const std::string& why) const {
     char buf[32];
@@ -34,8 +101,7 @@ void Store::resetEnd() {
 }
 
 Node* Store::find(uint32_t offset) {
-    auto it = m_nodes.find(offset);
-    return it == m_nodes.end() ? nullptr : it->second.get();
+    return m_nodes.find(offset);
 }
 
 void Store::unlinkLru(Node* n) {
@@ -60,18 +126,17 @@ void Store::insert(std::unique_ptr<Node> n) {
         ++m_dirtyCount;
         m_dirtyList.push_back(raw->offset);
     }
-    m_nodes[raw->offset] = std::move(n);
+    m_nodes.insert(raw->offset, n.release());
     pushFront(raw);
 }
 
 void Store::forget(uint32_t offset) {
-    auto it = m_nodes.find(offset);
-    if (it == m_nodes.end()) return;
-    Node* n = it->second.get();
-    unlinkLru(n);
+    std::unique_ptr<Node> n(m_nodes.erase(offset));
+    if (!n) return;
+    unlinkLru(n.get());
     m_bytes -= n->charged;
     if (n->dirty) --m_dirtyCount;
-    m_nodes.erase(it);
+    if (m_spare.size() < 64) m_spare.push_back(std::move(n));
 }
 
 Node* Store::load(uint32_t offset, uint16_t keyLen, char pad) {
@@ -86,7 +151,7 @@ Node* Store::load(uint32_t offset, uint16_t keyLen, char pad) {
     checkPage(offset, "a page pointer");
     unsigned char page[kPageSize];
     if (m_file->readAt(offset, page, kPageSize) != kPageSize) corrupt(offset, "the file is truncated");
-    auto n = std::make_unique<Node>();
+    auto n = newNode();
     n->offset = offset;
     n->keyLen = keyLen;
     n->pad = pad;
@@ -105,7 +170,7 @@ Node* Store::loadFree(uint32_t offset) {
     checkPage(offset, "the free list");
     unsigned char next[4];
     if (m_file->readAt(offset, next, 4) != 4) corrupt(offset, "the file is truncated");
-    auto n = std::make_unique<Node>();
+    auto n = newNode();
     n->offset = offset;
     n->kind = NodeKind::Free;
     n->nextFree = getLe32(next);
@@ -171,7 +236,7 @@ uint32_t Store::allocHeader() {
 void Store::release(uint32_t offset) {
     Node* n = find(offset);
     if (!n) {
-        auto fresh = std::make_unique<Node>();
+        auto fresh = newNode();
         fresh->offset = offset;
         n = fresh.get();
         insert(std::move(fresh));
@@ -191,7 +256,7 @@ void Store::releaseHeader(uint32_t offset) {
 }
 
 Node* Store::create(NodeKind kind, uint16_t keyLen, char pad) {
-    auto n = std::make_unique<Node>();
+    auto n = newNode();
     n->offset = allocPage();
     n->kind = kind;
     n->keyLen = keyLen;

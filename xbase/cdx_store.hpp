@@ -14,6 +14,37 @@
 
 namespace xbase::cdx {
 
+// Open-addressing map from page offset to cached node (offset 0, the
+// directory header, is never a cached page and marks empty slots). It owns
+// the nodes.
+class PageMap {
+public:
+    PageMap() { m_keys.assign(1024, 0), m_vals.assign(1024, nullptr); }
+    ~PageMap() { clear(); }
+    PageMap(const PageMap&) = delete;
+    PageMap& operator=(const PageMap&) = delete;
+
+    Node* find(uint32_t key) const {
+        for (size_t i = home(key);; i = (i + 1) & mask()) {
+            if (m_keys[i] == key) return m_vals[i];
+            if (m_keys[i] == 0) return nullptr;
+        }
+    }
+    void insert(uint32_t key, Node* n);
+    // Removes and returns the node (the caller takes ownership).
+    Node* erase(uint32_t key);
+    void clear();
+
+private:
+    size_t mask() const { return m_keys.size() - 1; }
+    size_t home(uint32_t key) const { return (size_t(key / kPageSize) * 0x9E3779B97F4A7C15ull >> 20) & mask(); }
+    void grow();
+
+    std::vector<uint32_t> m_keys;
+    std::vector<Node*> m_vals;
+    size_t m_count = 0;
+};
+
 class Store {
 public:
     explicit Store(std::unique_ptr<File> file, size_t budgetBytes = 16u << 20);
@@ -61,6 +92,7 @@ private:
     Node* find(uint32_t offset);
     Node* loadFree(uint32_t offset);
     void insert(std::unique_ptr<Node> n);
+    std::unique_ptr<Node> newNode();
     void unlinkLru(Node* n);
     void pushFront(Node* n);
     void forget(uint32_t offset);
@@ -71,7 +103,8 @@ private:
     size_t m_budget;
     size_t m_bytes = 0;
     size_t m_dirtyCount = 0;
-    std::unordered_map<uint32_t, std::unique_ptr<Node>> m_nodes;
+    PageMap m_nodes;
+    std::vector<std::unique_ptr<Node>> m_spare;  // recycled nodes keep their buffers
     std::vector<uint32_t> m_dirtyList;  // offsets of pages made dirty since the last flush
     Node* m_head = nullptr;  // most recently used
     Node* m_tail = nullptr;

@@ -212,7 +212,8 @@ std::string Table::getText(int field) {
     case ValueType::Numeric: {
         std::string s;
         const FieldDef& f = m_layout.fields[field];
-        formatNumber(v.num(), 30, f.decimals, s);
+        // Currency keeps four decimals whatever its descriptor says.
+        formatNumber(v.num(), 30, f.type == 'Y' ? 4 : f.decimals, s);
         s.erase(0, s.find_first_not_of(' '));
         return s;
     }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "xbase/error.hpp"
@@ -734,10 +735,12 @@ const CountCase kCountCases[] = {
     {"EofMarkAfterHeaderCount", 3, 3, false, 3},
 };
 
-class RecordCount : public ::testing::TestWithParam<CountCase> {};
+class RecordCount : public ::testing::TestWithParam<std::tuple<CountCase, OpenMode>> {};
 
 TEST_P(RecordCount, ReconciledWithTheFileSize) {
-    const CountCase& c = GetParam();
+    const CountCase& c = std::get<0>(GetParam());
+    OpenOptions mode;
+    mode.mode = std::get<1>(GetParam());  // exclusive appends are batched
     TempDir dir;
     std::string path = dir.file("c.dbf");
     fiveRecords(path).reset();
@@ -748,7 +751,7 @@ TEST_P(RecordCount, ReconciledWithTheFileSize) {
     if (c.eofAfter >= 0) patch(path, hl + uint64_t(c.eofAfter) * rl, {0x1A});
     if (c.dropEof) fs::resize_file(path, hl + 5u * rl);
     {
-        auto t = Table::open(path);
+        auto t = Table::open(path, mode);
         EXPECT_EQ(t->recordCount(), c.expected);
         EXPECT_EQ(walk(*t).size(), c.expected);
         // an append lands right after the records the table counts
@@ -767,8 +770,13 @@ TEST_P(RecordCount, ReconciledWithTheFileSize) {
     EXPECT_EQ(t->getText("NOME"), "novo");
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RecordCount, ::testing::ValuesIn(kCountCases),
-                         [](const ::testing::TestParamInfo<CountCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, RecordCount,
+                         ::testing::Combine(::testing::ValuesIn(kCountCases),
+                                            ::testing::Values(OpenMode::Shared, OpenMode::Exclusive)),
+                         [](const ::testing::TestParamInfo<std::tuple<CountCase, OpenMode>>& i) {
+                             return std::string(std::get<0>(i.param).name) +
+                                    (std::get<1>(i.param) == OpenMode::Shared ? "Shared" : "Exclusive");
+                         });
 
 TEST(Navigation, EmptyTableAndOutOfRangeRecords) {
     TempDir dir;

@@ -143,6 +143,11 @@ public:
     bool found() const { return m_found; }
     void setScope(const std::optional<Value>& top, const std::optional<Value>& bottom);
     void clearScope() { setScope(std::nullopt, std::nullopt); }
+    // Scope bounds already encoded as key bytes (prefixes for character keys).
+    void setScopeRaw(const std::optional<std::string>& top, const std::optional<std::string>& bottom);
+    // Reads record recno into the buffer without moving any index cursor or
+    // checking filters; false when the file does not hold it (yet).
+    bool loadRecord(uint32_t recno);
     uint64_t keyCount();  // visible keys of the current order (or records)
     uint64_t keyNo();     // position of the current record in it, 1-based
     // The key the current record has in a tag (for checks and tools).

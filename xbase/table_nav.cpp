@@ -287,6 +287,20 @@ void Table::setScope(const std::optional<Value>& top, const std::optional<Value>
     if (bottom) m_scopeBottom = seekKey(*bottom);
 }
 
+void Table::setScopeRaw(const std::optional<std::string>& top, const std::optional<std::string>& bottom) {
+    if (m_order < 0 && (top || bottom)) fail(ErrorCode::Argument, path() + ": a scope needs an index order");
+    m_scopeTop = top;
+    m_scopeBottom = bottom;
+}
+
+bool Table::loadRecord(uint32_t recno) {
+    if (m_state != State::Browse) post();
+    if (recno < 1 || (recno > m_knownCount && recno > recordCount())) return false;
+    readRecord(recno);
+    m_eof = m_bof = false;
+    return true;
+}
+
 uint64_t Table::keyCount() {
     if (m_order < 0) {
         if (!m_filter && m_showDeleted) return recordCount();

@@ -16,6 +16,7 @@ int cmdDump(const Args& args);
 int cmdCheck(const Args& args);
 int cmdReindex(const Args& args);
 int cmdBench(const Args& args);
+int cmdSql(const Args& args);
 
 // Option parsing shared by the commands: "--name value" pairs, flags and
 // positional arguments.

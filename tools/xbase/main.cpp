@@ -19,7 +19,8 @@ const char* kUsage =
     "  xbase dump T.dbf [--order TAG] [--index BAG]... [--filter EXPR] [--deleted] [--format jsonl|tsv]\n"
     "  xbase check T.dbf [--index BAG]...\n"
     "  xbase reindex T.dbf [--index BAG]...\n"
-    "  xbase bench [--records N] [--nsx] [--shared N] [--commit N] [--dir DIR]\n";
+    "  xbase bench [--records N] [--nsx] [--shared N] [--commit N] [--dir DIR]\n"
+    "  xbase sql DATADIR \"STATEMENT\" [--param NAME=VALUE]... [--no-index]\n";
 
 }  // namespace
 
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     std::map<std::string, int (*)(const xbtool::Args&)> commands = {
         {"info", xbtool::cmdInfo},   {"create", xbtool::cmdCreate}, {"append", xbtool::cmdAppend},
         {"index", xbtool::cmdIndex}, {"dump", xbtool::cmdDump},     {"check", xbtool::cmdCheck},
-        {"reindex", xbtool::cmdReindex}, {"bench", xbtool::cmdBench},
+        {"reindex", xbtool::cmdReindex}, {"bench", xbtool::cmdBench}, {"sql", xbtool::cmdSql},
     };
     auto it = commands.find(argv[1]);
     if (it == commands.end()) {

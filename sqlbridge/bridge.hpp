@@ -1,0 +1,60 @@
+#pragma once
+// SQL over the company tables: every .dbf of a data directory becomes a
+// SQLite virtual table of the same name, read and written live through the
+// table engine (never a copy).
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xbase/codepage.hpp"
+
+struct sqlite3;
+
+namespace sqlbridge {
+
+struct Options {
+    // Equality, range and prefix conditions on a column that leads an index
+    // tag are answered through the tag. Off: every statement scans (tests).
+    bool useIndexes = true;
+    // Code page of tables whose header does not record one.
+    xbase::CodePage codePage = xbase::CodePage::Cp850;
+    // Index files that belong to a table besides its structural index, by
+    // table name (upper case) → file names in the data directory.
+    std::map<std::string, std::vector<std::string>> extraIndexes;
+    // How long a writing statement waits for other stations' locks.
+    int lockTimeoutMs = 10000;
+};
+
+class Bridge {
+public:
+    // Registers the module and the XBASE collation on db (not owned) and
+    // declares a table for every .dbf of dataDir. Returns null and sets error
+    // when the directory cannot be read.
+    static std::unique_ptr<Bridge> attach(sqlite3* db, const std::string& dataDir, const Options& options,
+                                          std::string* error = nullptr);
+    ~Bridge();
+    Bridge(const Bridge&) = delete;
+    Bridge& operator=(const Bridge&) = delete;
+
+    sqlite3* db() const { return m_db; }
+    const std::string& dataDir() const { return m_dir; }
+    // Declares tables for .dbf files that appeared since the last call; cheap
+    // when the directory has not changed. Call before preparing a statement.
+    bool refresh(std::string* error = nullptr);
+    std::vector<std::string> tableNames() const;
+
+private:
+    Bridge() = default;
+    sqlite3* m_db = nullptr;
+    std::string m_dir;
+    std::map<std::string, std::string> m_tables;  // upper-case name → file
+    long long m_dirStamp = -1;
+};
+
+// Registers only the XBASE collation: text compared as the tables do, with
+// trailing blanks ignored and leading blanks kept.
+int registerCollation(sqlite3* db);
+
+}  // namespace sqlbridge

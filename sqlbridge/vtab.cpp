@@ -1,0 +1,597 @@
+// The "xbase" virtual-table module. No C++ exception leaves a callback: each
+// one catches and turns the message into the statement's error text.
+//
+// idxNum bits (xBestIndex → xFilter):
+//   0..7   plan number + 1 (0: scan the records in file order)
+//   8      argv holds an equality value for the plan's leading column
+//   9      argv holds a lower bound
+//   10     argv holds an upper bound
+#include "vtab.hpp"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "keyplan.hpp"
+#include "xbase/error.hpp"
+#include "xbase/table.hpp"
+
+namespace sqlbridge {
+
+namespace {
+
+constexpr int kEqual = 1 << 8, kLower = 1 << 9, kUpper = 1 << 10;
+
+struct ModuleContext {
+    std::string dir;
+    Options options;
+};
+
+struct VTable : sqlite3_vtab {
+    ModuleContext* ctx = nullptr;
+    std::string path;
+    std::string name;
+    xbase::RecordLayout layout;
+    std::vector<TagPlan> plans;
+    std::vector<std::string> indexFiles;
+    std::string broken;  // why the table cannot be read; empty when fine
+    std::unique_ptr<xbase::Table> writer;
+};
+
+struct Cursor : sqlite3_vtab_cursor {
+    std::unique_ptr<xbase::Table> table;
+    bool natural = true;
+    bool eof = true;
+    uint32_t recno = 0;
+    uint32_t limit = 0;
+};
+
+VTable* vtabOf(sqlite3_vtab* v) { return static_cast<VTable*>(v); }
+Cursor* cursorOf(sqlite3_vtab_cursor* c) { return static_cast<Cursor*>(c); }
+
+int setError(sqlite3_vtab* v, const std::string& message, int code = SQLITE_ERROR) {
+    sqlite3_free(v->zErrMsg);
+    v->zErrMsg = sqlite3_mprintf("%s", message.c_str());
+    return code;
+}
+
+int errorCode(const xbase::Error& e) {
+    switch (e.code()) {
+    case xbase::ErrorCode::Lock:
+    case xbase::ErrorCode::AppendLock:
+    case xbase::ErrorCode::Access:
+        return SQLITE_BUSY;
+    case xbase::ErrorCode::Corrupt:
+        return SQLITE_CORRUPT;
+    case xbase::ErrorCode::DataWidth:
+    case xbase::ErrorCode::Type:
+        return SQLITE_CONSTRAINT;
+    default:
+        return SQLITE_ERROR;
+    }
+}
+
+// Runs body; any exception becomes the virtual table's error message.
+template <typename F>
+int guarded(sqlite3_vtab* v, F&& body) {
+    try {
+        return body();
+    } catch (const xbase::Error& e) {
+        return setError(v, e.what(), errorCode(e));
+    } catch (const std::bad_alloc&) {
+        return SQLITE_NOMEM;
+    } catch (const std::exception& e) {
+        return setError(v, e.what());
+    } catch (...) {
+        return setError(v, "unexpected failure");
+    }
+}
+
+std::string dequote(const char* arg) {
+    std::string s = arg ? arg : "";
+    if (s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front()) {
+        char q = s.front();
+        std::string out;
+        for (size_t i = 1; i + 1 < s.size(); ++i) {
+            out += s[i];
+            if (s[i] == q && i + 2 < s.size() && s[i + 1] == q) ++i;
+        }
+        return out;
+    }
+    return s;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::unique_ptr<xbase::Table> openTable(VTable* vt, xbase::OpenMode mode) {
+    xbase::OpenOptions o;
+    o.mode = mode;
+    o.indexes = vt->indexFiles;
+    o.codePage = vt->ctx->options.codePage;
+    auto t = xbase::Table::open(vt->path, o);
+    t->setShowDeleted(false);
+    return t;
+}
+
+const char* columnType(const xbase::FieldDef& f) {
+    switch (f.type) {
+    case 'C':
+        return "TEXT COLLATE XBASE";
+    case 'N':
+    case 'F':
+        return f.decimals == 0 ? "INTEGER" : "REAL";
+    case 'I':
+    case 'L':
+        return "INTEGER";
+    case 'Y':
+    case 'B':
+        return "REAL";
+    default:
+        return "TEXT";
+    }
+}
+
+std::string quoteIdent(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+void describe(VTable* vt) {
+    std::unique_ptr<xbase::Table> t;
+    try {
+        t = openTable(vt, xbase::OpenMode::ReadOnly);
+    } catch (const xbase::Error& e) {
+        // The records may still be readable when only an index is damaged;
+        // statements then report the damage when they run.
+        vt->broken = e.what();
+        xbase::OpenOptions o;
+        o.mode = xbase::OpenMode::ReadOnly;
+        o.openStructural = false;
+        t = xbase::Table::open(vt->path, o);
+    }
+    vt->layout = t->layout();
+    if (!vt->broken.empty()) return;
+    for (xbase::IndexBag* bag : t->bags())
+        for (xbase::Tag* tag : bag->tags())
+            if (auto plan = planForTag(tag->info(), vt->layout)) {
+                plan->bag = bag->path();
+                vt->plans.push_back(*plan);
+            }
+}
+
+int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** err) {
+    auto* ctx = static_cast<ModuleContext*>(aux);
+    if (argc < 4) {
+        *err = sqlite3_mprintf("xbase: the table file is missing");
+        return SQLITE_ERROR;
+    }
+    auto vt = std::make_unique<VTable>();
+    vt->ctx = ctx;
+    vt->path = dequote(argv[3]);
+    vt->name = upper(argv[2]);
+    auto extra = ctx->options.extraIndexes.find(vt->name);
+    if (extra != ctx->options.extraIndexes.end())
+        for (const std::string& f : extra->second) {
+            auto found = xbase::findFileNoCase(ctx->dir + "/" + f);
+            if (found) vt->indexFiles.push_back(*found);
+        }
+    std::string schema;
+    try {
+        describe(vt.get());
+        schema = "CREATE TABLE x(";
+        for (size_t i = 0; i < vt->layout.fields.size(); ++i) {
+            if (i) schema += ", ";
+            schema += quoteIdent(vt->layout.fields[i].name) + " " + columnType(vt->layout.fields[i]);
+        }
+        schema += ")";
+    } catch (const std::exception& e) {
+        vt->broken = e.what();
+        schema = "CREATE TABLE x(unreadable TEXT)";
+    }
+    int rc = sqlite3_declare_vtab(db, schema.c_str());
+    if (rc != SQLITE_OK) {
+        *err = sqlite3_mprintf("xbase: %s: %s", vt->path.c_str(), sqlite3_errmsg(db));
+        return rc;
+    }
+    sqlite3_vtab_config(db, SQLITE_VTAB_CONSTRAINT_SUPPORT, 1);
+    *out = vt.release();
+    return SQLITE_OK;
+}
+
+int xDisconnect(sqlite3_vtab* v) {
+    delete vtabOf(v);
+    return SQLITE_OK;
+}
+
+uint64_t estimateRows(VTable* vt) {
+    struct stat st {};
+    if (stat(vt->path.c_str(), &st) != 0 || vt->layout.recordLength == 0) return 1000;
+    return std::max<uint64_t>(1, static_cast<uint64_t>(st.st_size) / vt->layout.recordLength);
+}
+
+bool orderMatches(const sqlite3_index_info* info, const TagPlan& plan) {
+    if (info->nOrderBy < 1 || info->nOrderBy > static_cast<int>(plan.segments.size())) return false;
+    for (int i = 0; i < info->nOrderBy; ++i)
+        if (info->aOrderBy[i].desc || info->aOrderBy[i].iColumn != plan.segments[i].column) return false;
+    return true;
+}
+
+int xBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
+    return guarded(v, [&] {
+        VTable* vt = vtabOf(v);
+        double n = static_cast<double>(estimateRows(vt));
+        int best = -1, bestEq = -1, bestLo = -1, bestHi = -1;
+        bool bestOrder = false;
+        double bestCost = n + 10;
+        if (vt->ctx->options.useIndexes && vt->broken.empty()) {
+            for (size_t p = 0; p < vt->plans.size(); ++p) {
+                const Segment& lead = vt->plans[p].segments[0];
+                bool text = lead.kind == SegmentKind::Character || lead.kind == SegmentKind::Dtos;
+                int eq = -1, lo = -1, hi = -1;
+                for (int i = 0; i < info->nConstraint; ++i) {
+                    const auto& c = info->aConstraint[i];
+                    if (!c.usable || c.iColumn != lead.column) continue;
+                    if (text && sqlite3_stricmp(sqlite3_vtab_collation(info, i), "XBASE") != 0) continue;
+                    if (c.op == SQLITE_INDEX_CONSTRAINT_EQ) eq = i;
+                    if (c.op == SQLITE_INDEX_CONSTRAINT_GT || c.op == SQLITE_INDEX_CONSTRAINT_GE) lo = i;
+                    if (c.op == SQLITE_INDEX_CONSTRAINT_LT || c.op == SQLITE_INDEX_CONSTRAINT_LE) hi = i;
+                }
+                bool order = orderMatches(info, vt->plans[p]);
+                double logn = std::log2(n + 1);
+                double cost;
+                if (eq >= 0)
+                    cost = logn + (vt->plans[p].segments.size() == 1 ? 2 : n / 200);
+                else if (lo >= 0 && hi >= 0)
+                    cost = logn + n / 20;
+                else if (lo >= 0 || hi >= 0)
+                    cost = logn + n / 3;
+                else if (order)
+                    cost = n * 1.05;  // a full walk, but no sort afterwards
+                else
+                    continue;
+                if (order) cost *= 0.9;
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    best = static_cast<int>(p);
+                    bestEq = eq;
+                    bestLo = eq >= 0 ? -1 : lo;
+                    bestHi = eq >= 0 ? -1 : hi;
+                    bestOrder = order;
+                }
+            }
+        }
+        int idxNum = best + 1;
+        int arg = 0;
+        if (bestEq >= 0) {
+            idxNum |= kEqual;
+            info->aConstraintUsage[bestEq].argvIndex = ++arg;
+        }
+        if (bestLo >= 0) {
+            idxNum |= kLower;
+            info->aConstraintUsage[bestLo].argvIndex = ++arg;
+        }
+        if (bestHi >= 0) {
+            idxNum |= kUpper;
+            info->aConstraintUsage[bestHi].argvIndex = ++arg;
+        }
+        info->idxNum = idxNum;
+        info->orderByConsumed = bestOrder ? 1 : 0;
+        info->estimatedCost = bestCost;
+        info->estimatedRows = static_cast<sqlite3_int64>(
+            best < 0 ? n : bestEq >= 0 ? std::max(1.0, bestCost) : std::max(1.0, bestCost - std::log2(n + 1)));
+        return SQLITE_OK;
+    });
+}
+
+int xOpen(sqlite3_vtab* v, sqlite3_vtab_cursor** out) {
+    return guarded(v, [&] {
+        VTable* vt = vtabOf(v);
+        if (!vt->broken.empty()) return setError(v, vt->broken);
+        auto c = std::make_unique<Cursor>();
+        c->table = openTable(vt, xbase::OpenMode::ReadOnly);
+        *out = c.release();
+        return SQLITE_OK;
+    });
+}
+
+int xClose(sqlite3_vtab_cursor* c) {
+    delete cursorOf(c);
+    return SQLITE_OK;
+}
+
+SqlValue toSqlValue(sqlite3_value* v) {
+    SqlValue s;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        s.kind = SqlValue::Integer;
+        s.i = sqlite3_value_int64(v);
+        break;
+    case SQLITE_FLOAT:
+        s.kind = SqlValue::Real;
+        s.r = sqlite3_value_double(v);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        s.kind = SqlValue::Text;
+        s.text.assign(reinterpret_cast<const char*>(sqlite3_value_text(v)), static_cast<size_t>(sqlite3_value_bytes(v)));
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+void nextNatural(Cursor* c) {
+    while (++c->recno <= c->limit) {
+        if (!c->table->loadRecord(c->recno)) break;
+        if (!c->table->deleted()) return;
+    }
+    c->eof = true;
+}
+
+int xFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_value** argv) {
+    Cursor* c = cursorOf(cur);
+    return guarded(cur->pVtab, [&] {
+        VTable* vt = vtabOf(cur->pVtab);
+        xbase::Table& t = *c->table;
+        int plan = (idxNum & 0xFF) - 1;
+        c->eof = false;
+        if (plan >= 0 && plan < static_cast<int>(vt->plans.size())) {
+            const TagPlan& p = vt->plans[plan];
+            bool hasTag = false;
+            for (const std::string& name : t.orderNames()) hasTag |= name == p.tag;
+            if (hasTag) {
+                t.setOrder(p.tag);
+                std::optional<std::string> lo, hi;
+                bool impossible = false;
+                int arg = 0;
+                xbase::CodePage cp = t.codePage();
+                if ((idxNum & kEqual) && arg < argc) {
+                    lo = boundKey(p.segments[0], toSqlValue(argv[arg++]), BoundUse::Equal, cp, impossible);
+                    hi = lo;
+                }
+                bool dummy = false;
+                if ((idxNum & kLower) && arg < argc) {
+                    lo = boundKey(p.segments[0], toSqlValue(argv[arg++]), BoundUse::Lower, cp, dummy);
+                    impossible |= dummy;
+                }
+                if ((idxNum & kUpper) && arg < argc) {
+                    hi = boundKey(p.segments[0], toSqlValue(argv[arg++]), BoundUse::Upper, cp, dummy);
+                    impossible |= dummy;
+                }
+                if (impossible) {
+                    c->eof = true;
+                    return SQLITE_OK;
+                }
+                c->natural = false;
+                t.setScopeRaw(lo, hi);
+                c->eof = !t.goTop();
+                return SQLITE_OK;
+            }
+        }
+        // File order: the records that exist when the statement starts.
+        c->natural = true;
+        t.setOrder("");
+        c->limit = t.recordCount();
+        c->recno = 0;
+        nextNatural(c);
+        return SQLITE_OK;
+    });
+}
+
+int xNext(sqlite3_vtab_cursor* cur) {
+    Cursor* c = cursorOf(cur);
+    return guarded(cur->pVtab, [&] {
+        if (c->natural)
+            nextNatural(c);
+        else
+            c->eof = !c->table->skip(1);
+        return SQLITE_OK;
+    });
+}
+
+int xEof(sqlite3_vtab_cursor* cur) { return cursorOf(cur)->eof ? 1 : 0; }
+
+int xRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* rowid) {
+    *rowid = cursorOf(cur)->table->recno();
+    return SQLITE_OK;
+}
+
+void resultText(sqlite3_context* ctx, const std::string& s) {
+    sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+int xColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
+    Cursor* c = cursorOf(cur);
+    return guarded(cur->pVtab, [&] {
+        if (sqlite3_vtab_nochange(ctx)) return SQLITE_OK;
+        xbase::Table& t = *c->table;
+        const xbase::FieldDef& f = t.fields().at(static_cast<size_t>(i));
+        xbase::Value v = t.get(i);
+        switch (v.type()) {
+        case xbase::ValueType::Character: {
+            std::string s = v.str();
+            if (f.type == 'C') s.erase(s.find_last_not_of(' ') + 1);
+            resultText(ctx, xbase::toUtf8(s, t.codePage()));
+            break;
+        }
+        case xbase::ValueType::Numeric:
+            if ((f.type == 'N' || f.type == 'F') && f.decimals == 0)
+                sqlite3_result_int64(ctx, std::llround(v.num()));
+            else if (f.type == 'I')
+                sqlite3_result_int64(ctx, std::llround(v.num()));
+            else
+                sqlite3_result_double(ctx, v.num());
+            break;
+        case xbase::ValueType::Date:
+            if (v.date().empty())
+                sqlite3_result_null(ctx);
+            else
+                resultText(ctx, v.date().iso());
+            break;
+        case xbase::ValueType::Logical:
+            sqlite3_result_int(ctx, v.logical() ? 1 : 0);
+            break;
+        default:
+            sqlite3_result_null(ctx);
+        }
+        return SQLITE_OK;
+    });
+}
+
+xbase::Value fromSql(const xbase::FieldDef& f, sqlite3_value* v, xbase::CodePage cp) {
+    int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) return xbase::Value();
+    auto text = [&] {
+        return std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                           static_cast<size_t>(sqlite3_value_bytes(v)));
+    };
+    switch (f.type) {
+    case 'C':
+    case 'M':
+    case 'G':
+        return xbase::Value(xbase::fromUtf8(text(), cp));
+    case 'N':
+    case 'F':
+    case 'I':
+    case 'Y':
+    case 'B':
+        if (type == SQLITE_TEXT) type = sqlite3_value_numeric_type(v);
+        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+            xbase::fail(xbase::ErrorCode::Type, "field " + f.name + " needs a number");
+        return xbase::Value(sqlite3_value_double(v));
+    case 'D':
+    case 'T': {
+        xbase::Date d;
+        if (type != SQLITE_TEXT || !xbase::Date::fromIso(text(), d))
+            xbase::fail(xbase::ErrorCode::Type, "field " + f.name + " needs a date YYYY-MM-DD");
+        return xbase::Value(d);
+    }
+    case 'L':
+        if (type == SQLITE_TEXT) {
+            std::string s = upper(text());
+            return xbase::Value(s == "T" || s == "TRUE" || s == "S" || s == "Y" || s == "1");
+        }
+        return xbase::Value(sqlite3_value_double(v) != 0);
+    default:
+        xbase::fail(xbase::ErrorCode::Type, "field " + f.name + " cannot be written through SQL");
+    }
+}
+
+xbase::Table& writerOf(VTable* vt) {
+    if (!vt->writer) vt->writer = openTable(vt, xbase::OpenMode::Shared);
+    return *vt->writer;
+}
+
+int xUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
+    return guarded(v, [&] {
+        VTable* vt = vtabOf(v);
+        if (!vt->broken.empty()) return setError(v, vt->broken);
+        xbase::Table& w = writerOf(vt);
+        w.setShowDeleted(true);
+        if (argc == 1) {
+            auto r = static_cast<uint32_t>(sqlite3_value_int64(argv[0]));
+            if (w.goTo(r) && !w.deleted()) w.deleteRecord();
+            return SQLITE_OK;
+        }
+        bool insert = sqlite3_value_type(argv[0]) == SQLITE_NULL;
+        if (insert) {
+            if (sqlite3_value_type(argv[1]) != SQLITE_NULL)
+                return setError(v, vt->name + ": the record number cannot be chosen", SQLITE_CONSTRAINT);
+            w.append();
+        } else {
+            auto r = static_cast<uint32_t>(sqlite3_value_int64(argv[0]));
+            if (sqlite3_value_int64(argv[1]) != r)
+                return setError(v, vt->name + ": the record number cannot be changed", SQLITE_CONSTRAINT);
+            if (!w.goTo(r)) return setError(v, vt->name + ": record " + std::to_string(r) + " is gone");
+            w.edit();
+        }
+        try {
+            for (int i = 0; i + 2 < argc && i < static_cast<int>(w.fields().size()); ++i) {
+                if (!insert && sqlite3_value_nochange(argv[i + 2])) continue;
+                w.put(i, fromSql(w.fields()[i], argv[i + 2], w.codePage()));
+            }
+            w.post();
+        } catch (const xbase::Error& e) {
+            w.cancel();
+            throw xbase::Error(e.code(), vt->name + ": " + e.what());
+        }
+        if (insert) *rowid = w.recno();
+        return SQLITE_OK;
+    });
+}
+
+// A writing statement holds the table's file lock from its first read to its
+// end, so a relative update reads and writes a value no other station can
+// change in between.
+int xBegin(sqlite3_vtab* v) {
+    return guarded(v, [&] {
+        VTable* vt = vtabOf(v);
+        if (!vt->broken.empty()) return setError(v, vt->broken);
+        xbase::Table& w = writerOf(vt);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(vt->ctx->options.lockTimeoutMs);
+        while (!w.lockFile(false)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return setError(v, vt->name + ": the table is locked by another station", SQLITE_BUSY);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return SQLITE_OK;
+    });
+}
+
+int endWrite(sqlite3_vtab* v) {
+    return guarded(v, [&] {
+        VTable* vt = vtabOf(v);
+        if (vt->writer) {
+            vt->writer->flush();
+            vt->writer->unlockAll();
+            vt->writer.reset();
+        }
+        return SQLITE_OK;
+    });
+}
+
+int xSync(sqlite3_vtab*) { return SQLITE_OK; }
+
+sqlite3_module makeModule() {
+    sqlite3_module m{};
+    m.iVersion = 1;
+    m.xCreate = xConnect;
+    m.xConnect = xConnect;
+    m.xBestIndex = xBestIndex;
+    m.xDisconnect = xDisconnect;
+    m.xDestroy = xDisconnect;
+    m.xOpen = xOpen;
+    m.xClose = xClose;
+    m.xFilter = xFilter;
+    m.xNext = xNext;
+    m.xEof = xEof;
+    m.xColumn = xColumn;
+    m.xRowid = xRowid;
+    m.xUpdate = xUpdate;
+    m.xBegin = xBegin;
+    m.xSync = xSync;
+    m.xCommit = endWrite;
+    m.xRollback = endWrite;
+    return m;
+}
+
+const sqlite3_module kModule = makeModule();
+
+}  // namespace
+
+int registerModule(sqlite3* db, const std::string& dataDir, const Options& options) {
+    auto* ctx = new ModuleContext{dataDir, options};
+    return sqlite3_create_module_v2(db, "xbase", &kModule, ctx,
+                                    [](void* p) { delete static_cast<ModuleContext*>(p); });
+}
+
+}  // namespace sqlbridge

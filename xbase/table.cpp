@@ -313,15 +313,7 @@ bool Table::goTo(uint32_t recno) {
         return false;
     }
     readRecord(recno);
-    if (m_order >= 0) {
-        // keep the index cursor on this record so skips continue from here
-        std::string key;
-        std::vector<std::optional<std::string>> keys;
-        computeKeys(m_buf.data(), recno, keys);
-        lockReadAll();
-        if (keys[m_order]) m_cursor->seek(*keys[m_order], recno);
-        unlockReadAll();
-    }
+    if (m_order >= 0) syncCursor();  // skips continue from here
     return true;
 }
 

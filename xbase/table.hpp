@@ -98,6 +98,8 @@ public:
     std::string getText(std::string_view name) { return getText(fieldIndex(name)); }
     void put(int field, const Value& v);  // needs edit() or append()
     void put(std::string_view name, const Value& v) { put(fieldIndex(name), v); }
+    // Text as an operator types it: numbers with '.' or ',' as the decimal
+    // mark, dates as YYYY-MM-DD or dd/mm/yyyy, logicals as T/F/S/N/Y.
     void putText(int field, const std::string& utf8);
     void putText(std::string_view name, const std::string& utf8) { putText(fieldIndex(name), utf8); }
 
@@ -184,6 +186,8 @@ private:
     bool orderSkip(int64_t n);
     void setEof();
     void computeKeys(const uint8_t* rec, uint32_t recno, std::vector<std::optional<std::string>>& out);
+    std::optional<std::string> computeKey(size_t order, const uint8_t* rec, uint32_t recno);
+    void syncCursor();  // puts the index cursor on the current record
     void updateIndexes(const std::vector<std::optional<std::string>>& before,
                        const std::vector<std::optional<std::string>>& after, uint32_t recno);
     void writeCurrent(bool append);

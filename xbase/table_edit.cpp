@@ -1,5 +1,7 @@
 // Editing, locks, index upkeep and maintenance (pack, zap, reindex).
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -106,15 +108,30 @@ void Table::unlockAll() {
 
 void Table::computeKeys(const uint8_t* rec, uint32_t recno, std::vector<std::optional<std::string>>& out) {
     out.assign(m_orders.size(), std::nullopt);
+    for (size_t i = 0; i < m_orders.size(); ++i) out[i] = computeKey(i, rec, recno);
+}
+
+std::optional<std::string> Table::computeKey(size_t i, const uint8_t* rec, uint32_t recno) {
     RecordRef ref{&m_layout, rec, recno, m_memo.get()};
-    for (size_t i = 0; i < m_orders.size(); ++i) {
-        Order& o = m_orders[i];
-        if (o.forExpr && !o.forExpr->evalBool(ref)) continue;
-        const TagInfo& info = o.tag->info();
-        std::string k;
-        o.key->evalKey(ref, info.keyType, info.keyLength, k);
-        out[i] = std::move(k);
+    Order& o = m_orders[i];
+    if (o.forExpr && !o.forExpr->evalBool(ref)) return std::nullopt;
+    const TagInfo& info = o.tag->info();
+    std::string k;
+    o.key->evalKey(ref, info.keyType, info.keyLength, k);
+    return k;
+}
+
+void Table::syncCursor() {
+    auto key = computeKey(static_cast<size_t>(m_order), m_buf.data(), m_recno);
+    if (!key) return;  // not in this tag (FOR clause)
+    lockReadAll();
+    try {
+        m_cursor->seek(*key, m_recno);
+    } catch (...) {
+        unlockReadAll();
+        throw;
     }
+    unlockReadAll();
 }
 
 void Table::updateIndexes(const std::vector<std::optional<std::string>>& before,
@@ -188,7 +205,51 @@ void Table::putText(int field, const std::string& utf8) {
         put(field, Value(fromUtf8(utf8, m_codePage)));
         return;
     }
-    put(field, Value(utf8));  // numbers and dates go through put()'s type check
+    std::string t = utf8;
+    t.erase(0, t.find_first_not_of(' '));
+    t.erase(t.find_last_not_of(' ') + 1);
+    if (t.empty()) {
+        put(field, Value());
+        return;
+    }
+    auto bad = [&](const char* want) {
+        fail(ErrorCode::Type, path() + ": field " + f.name + " needs " + want + ", not \"" + utf8 + "\"");
+    };
+    switch (f.type) {
+    case 'N':
+    case 'F':
+    case 'I':
+    case 'Y':
+    case 'B': {
+        for (char& c : t)
+            if (c == ',') c = '.';
+        char* end = nullptr;
+        double d = std::strtod(t.c_str(), &end);
+        if (end == t.c_str() || *end != '\0') bad("a number");
+        put(field, Value(d));
+        return;
+    }
+    case 'D':
+    case 'T': {
+        Date d;
+        if (!Date::fromIso(t, d)) {
+            int day = 0, month = 0, year = 0;
+            char tail = 0;
+            if (std::sscanf(t.c_str(), "%2d/%2d/%4d%c", &day, &month, &year, &tail) == 3) d = Date::fromYmd(year, month, day);
+        }
+        if (d.empty()) bad("a date");
+        put(field, Value(d));
+        return;
+    }
+    case 'L': {
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+        if (t.size() != 1 || std::string("TFSNY").find(c) == std::string::npos) bad("T or F");
+        put(field, Value(c == 'T' || c == 'S' || c == 'Y'));
+        return;
+    }
+    default:
+        put(field, Value(utf8));
+    }
 }
 
 Value Table::get(int field) {
@@ -295,13 +356,7 @@ void Table::post() {
         unlockRecord(m_recno);
         m_autoLocked = false;
     }
-    if (m_order >= 0) {
-        std::vector<std::optional<std::string>> keys;
-        computeKeys(m_buf.data(), m_recno, keys);
-        lockReadAll();
-        if (keys[m_order]) m_cursor->seek(*keys[m_order], m_recno);
-        unlockReadAll();
-    }
+    if (m_order >= 0) syncCursor();
 }
 
 void Table::cancel() {

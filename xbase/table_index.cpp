@@ -336,9 +336,7 @@ void Table::commit() {
 std::string Table::keyOf(const std::string& tagName) {
     for (size_t i = 0; i < m_orders.size(); ++i) {
         if (upperAscii(m_orders[i].tag->info().name) != upperAscii(tagName)) continue;
-        std::vector<std::optional<std::string>> keys;
-        computeKeys(m_buf.data(), m_recno, keys);
-        return keys[i].value_or(std::string());
+        return computeKey(i, m_buf.data(), m_recno).value_or(std::string());
     }
     fail(ErrorCode::NotFound, path() + ": no index tag " + tagName);
 }

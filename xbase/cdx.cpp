@@ -398,15 +398,7 @@ void CdxBag::verify(std::vector<std::string>& problems) {
 
 }  // namespace
 
-void setCdxKeyType(Tag& tag, KeyType type) {
-    auto* t = dynamic_cast<cdx::TreeTag*>(&tag);
-    if (!t || t->info().keyType == type) return;
-    cdx::BagState& bag = t->bag();
-    bag.store->flushPages();
-    bag.store->discard();
-    t->mutableInfo().keyType = type;
-    ++bag.epoch;
-}
+void setCdxKeyType(Tag& tag, KeyType type) { tag.setKeyType(type); }
 
 std::unique_ptr<IndexBag> openCdx(std::unique_ptr<File> file) {
     auto bag = std::make_unique<CdxBag>(std::move(file));

@@ -28,6 +28,14 @@ size_t lowerIndex(const Node& n, const Target& t) {
 TreeTag::TreeTag(BagState& bag, uint32_t header, TagInfo info, uint32_t root)
     : m_bag(bag), m_header(header), m_info(std::move(info)), m_root(root) {}
 
+void TreeTag::setKeyType(KeyType type) {
+    if (m_info.keyType == type) return;
+    if (m_bag.writable) m_bag.store->flushPages();
+    m_bag.store->discard();
+    m_info.keyType = type;
+    ++m_bag.epoch;
+}
+
 void TreeTag::requireWritable() {
     if (!m_bag.writable) fail(ErrorCode::Access, m_bag.store->path() + ": index opened read-only");
     if (m_retired) fail(ErrorCode::NotFound, m_bag.store->path() + ": tag " + m_info.name + " was deleted");

@@ -39,6 +39,8 @@ public:
     TreeTag(BagState& bag, uint32_t header, TagInfo info, uint32_t root);
 
     const TagInfo& info() const override { return m_info; }
+    // Writes and drops cached pages: they were decoded with the old pad byte.
+    void setKeyType(KeyType type) override;
     bool insert(std::string_view key, uint32_t recno) override;
     bool remove(std::string_view key, uint32_t recno) override;
     std::unique_ptr<TagCursor> cursor() override;

@@ -120,7 +120,7 @@ TEST_P(CdxFixture, WalksLikeTheReference) {
     fs::copy_file(dir / row.file, tmp / row.file);
     fs::permissions(tmp / row.file, fs::perms::owner_read | fs::perms::owner_write);
     auto bag = openCdx(File::open((tmp / row.file).string(), OpenMode::ReadOnly));
-    for (Tag* t : bag->tags()) setCdxKeyType(*t, fixtureTypes().at(t->info().name));
+    for (Tag* t : bag->tags()) t->setKeyType(fixtureTypes().at(t->info().name));
     Tag* tag = bag->tag(row.tag);
     ASSERT_NE(tag, nullptr);
     KeyType type = fixtureTypes().at(row.tag);
@@ -206,7 +206,7 @@ void modelRun(KeyType type, uint16_t keyLen, unsigned seed) {
     for (unsigned round = 0; round < 8; ++round) {
         auto bag = openCdx(File::open(path, OpenMode::Exclusive));
         Tag* tag = bag->tag("T");
-        setCdxKeyType(*tag, type);
+        tag->setKeyType(type);
         ASSERT_EQ(walk(*tag), std::vector<Entry>(model.begin(), model.end())) << "after reopen, round " << round;
         for (int batch = 0; batch < 4; ++batch) {
             for (int i = 0; i < 1500; ++i) {
@@ -230,7 +230,7 @@ void modelRun(KeyType type, uint16_t keyLen, unsigned seed) {
     // Remove everything: the tree collapses to an empty root leaf.
     auto bag = openCdx(File::open(path, OpenMode::Exclusive));
     Tag* tag = bag->tag("T");
-    setCdxKeyType(*tag, type);
+    tag->setKeyType(type);
     for (auto& e : model) ASSERT_TRUE(tag->remove(e.first, e.second));
     EXPECT_EQ(tag->count(), 0u);
     EXPECT_EQ(problemsOf(*bag), std::vector<std::string>{});

@@ -23,7 +23,7 @@
   "'BOX ' || CAST(B.NO_BOX AS TEXT) AS BOX, "                                         \
   "'SILO ' || CAST(S.NO_SILO AS TEXT) AS SILO, "                                      \
   "S.CAPACIDADE, S.COD_SILO, S.DESCRICAO, L.DATA_LOT, LS.SALDO_ATU, "                 \
-  "((LS.SALDO_ATU / S.CAPACIDADE) * 100) AS SALDO_PER, "                              \
+  "((CAST(LS.SALDO_ATU AS REAL) / S.CAPACIDADE) * 100) AS SALDO_PER, "                          \
   "COUNT(FI.CODIGO) AS QTDE_FILA, "                                                   \
   "SUM(COALESCE(V.CARGA_EST, 0)) AS CARGA_TOT, "                                      \
   "(LS.SALDO_ATU - SUM(COALESCE(V.CARGA_EST, 0))) AS ESTIMADO, "                      \

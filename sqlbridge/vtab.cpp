@@ -234,12 +234,16 @@ int xBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
         if (vt->ctx->options.useIndexes && vt->broken.empty()) {
             for (size_t p = 0; p < vt->plans.size(); ++p) {
                 const Segment& lead = vt->plans[p].segments[0];
-                bool text = lead.kind == SegmentKind::Character || lead.kind == SegmentKind::Dtos;
+                // Conditions must compare the way the key orders: codes with
+                // the column's XBASE collation, ISO dates byte by byte.
+                const char* wanted = lead.kind == SegmentKind::Character ? "XBASE"
+                                     : lead.kind == SegmentKind::Dtos    ? "BINARY"
+                                                                         : nullptr;
                 int eq = -1, lo = -1, hi = -1;
                 for (int i = 0; i < info->nConstraint; ++i) {
                     const auto& c = info->aConstraint[i];
                     if (!c.usable || c.iColumn != lead.column) continue;
-                    if (text && sqlite3_stricmp(sqlite3_vtab_collation(info, i), "XBASE") != 0) continue;
+                    if (wanted && sqlite3_stricmp(sqlite3_vtab_collation(info, i), wanted) != 0) continue;
                     if (c.op == SQLITE_INDEX_CONSTRAINT_EQ) eq = i;
                     if (c.op == SQLITE_INDEX_CONSTRAINT_GT || c.op == SQLITE_INDEX_CONSTRAINT_GE) lo = i;
                     if (c.op == SQLITE_INDEX_CONSTRAINT_LT || c.op == SQLITE_INDEX_CONSTRAINT_LE) hi = i;

@@ -81,10 +81,8 @@ void leafRecount(Node& n) {
 void leafInsert(Node& n, size_t pos, const char* key, uint32_t recno) {
     // Grow a few entries at a time: cached leaves would otherwise carry up to
     // twice their size in spare capacity, which the cache budget pays for.
-    if (n.recnos.size() == n.recnos.capacity()) {
-        n.recnos.reserve(n.recnos.size() + 6);
-        n.keys.reserve(n.keys.size() + 6 * n.keyLen);
-    }
+    if (n.recnos.size() == n.recnos.capacity()) n.recnos.reserve(n.recnos.size() + 6);
+    if (n.keys.size() + n.keyLen > n.keys.capacity()) n.keys.reserve(n.keys.size() + 6 * n.keyLen);
     const char* prev = pos ? n.key(pos - 1) : nullptr;
     if (pos < n.count()) {
         n.dataBytes -= storedBytes(prev, n.key(pos), n.keyLen, n.pad);
@@ -109,6 +107,11 @@ void leafRemove(Node& n, size_t pos) {
 }
 
 void branchInsert(Node& n, size_t pos, const char* key, uint32_t recno, uint32_t child) {
+    if (n.recnos.size() == n.recnos.capacity()) {
+        n.recnos.reserve(n.recnos.size() + 4);
+        n.children.reserve(n.children.size() + 4);
+    }
+    if (n.keys.size() + n.keyLen > n.keys.capacity()) n.keys.reserve(n.keys.size() + 4 * n.keyLen);
     n.keys.insert(n.keys.begin() + pos * n.keyLen, key, key + n.keyLen);
     n.recnos.insert(n.recnos.begin() + pos, recno);
     n.children.insert(n.children.begin() + pos, child);

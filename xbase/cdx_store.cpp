@@ -69,10 +69,10 @@ std::unique_ptr<Node> Store::newNode() {
     if (m_spare.empty()) return std::make_unique<Node>();
     std::unique_ptr<Node> n = std::move(m_spare.back());
     m_spare.pop_back();
-    // Keep the buffers' capacity, reset everything else.
-    n->keys.clear();
-    n->recnos.clear();
-    n->children.clear();
+    // Spare capacity would be charged to the cache budget, so buffers go.
+    n->keys = {};
+    n->recnos = {};
+    n->children = {};
     n->dirty = n->root = false;
     n->left = n->right = kNone;
     n->nextFree = n->dataBytes = n->maxRecno = n->freeField = n->freeActual = 0;
@@ -274,6 +274,10 @@ void Store::touch(Node* n) {
         m_dirtyList.push_back(n->offset);
         if (m_dirtyList.size() > 2 * m_dirtyCount + 4096) compactDirtyList();
     }
+    // Capacity counts against the budget: keep the slack of a changed page small.
+    if (n->keys.capacity() > n->keys.size() + 12u * n->keyLen) n->keys.shrink_to_fit();
+    if (n->recnos.capacity() > n->recnos.size() + 12) n->recnos.shrink_to_fit();
+    if (n->children.capacity() > n->children.size() + 12) n->children.shrink_to_fit();
     size_t use = n->memoryUse();
     m_bytes += use - n->charged;
     n->charged = use;

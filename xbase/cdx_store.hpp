@@ -34,6 +34,7 @@ public:
     // Removes and returns the node (the caller takes ownership).
     Node* erase(uint32_t key);
     void clear();
+    size_t size() const { return m_count; }
 
 private:
     size_t mask() const { return m_keys.size() - 1; }

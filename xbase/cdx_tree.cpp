@@ -208,6 +208,9 @@ void TreeTag::splitLeaf(std::vector<PathStep>& path, bool append) {
     }
     leaf->keys.resize(starts[1] * kl);
     leaf->recnos.resize(starts[1]);
+    // The cache budget pays for capacity, and half of it is now unused.
+    leaf->keys.shrink_to_fit();
+    leaf->recnos.shrink_to_fit();
     leafRecount(*leaf);
     uint32_t oldRight = leaf->right;
     linkSiblings(leaf, made, oldRight);
@@ -238,6 +241,9 @@ void TreeTag::splitBranch(std::vector<PathStep>& path, size_t level, bool append
     node->keys.resize(starts[1] * kl);
     node->recnos.resize(starts[1]);
     node->children.resize(starts[1]);
+    node->keys.shrink_to_fit();
+    node->recnos.shrink_to_fit();
+    node->children.shrink_to_fit();
     linkSiblings(node, made, node->right);
     std::vector<Node*> nodes{node};
     nodes.insert(nodes.end(), made.begin(), made.end());

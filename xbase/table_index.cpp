@@ -1,7 +1,6 @@
 // Index bags and tags of a table: opening, creating, rebuilding; pack and zap.
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include "error.hpp"
 #include "table.hpp"
@@ -34,39 +33,68 @@ KeyType keyTypeOf(ValueType t, const std::string& where) {
     }
 }
 
-// Entries of a tag being built: fixed-size slots sorted by key, then recno.
+// Entries of a tag being built, sorted by key, then recno. The first eight
+// key bytes are held as an integer beside the entry, so most comparisons
+// never touch the rest, which is stored apart (memory stays small for large
+// tables). Record numbers are kept only when a FOR clause skips records.
 class SortedEntries : public EntrySource {
 public:
-    SortedEntries(std::vector<char>&& keys, std::vector<uint32_t>&& recnos, uint16_t keyLength, bool unique)
-        : m_keys(std::move(keys)), m_recnos(std::move(recnos)), m_len(keyLength), m_unique(unique) {
-        m_order.resize(m_recnos.size());
-        std::iota(m_order.begin(), m_order.end(), 0u);
-        std::sort(m_order.begin(), m_order.end(), [this](uint32_t a, uint32_t b) {
-            int c = std::memcmp(&m_keys[size_t(a) * m_len], &m_keys[size_t(b) * m_len], m_len);
-            return c != 0 ? c < 0 : m_recnos[a] < m_recnos[b];
+    SortedEntries(uint16_t keyLength, bool unique, bool sparse, size_t expected)
+        : m_len(keyLength), m_rest(keyLength > 8 ? keyLength - 8u : 0u), m_unique(unique), m_sparse(sparse) {
+        m_items.reserve(expected);
+        m_tail.reserve(expected * m_rest);
+        if (sparse) m_recnos.reserve(expected);
+        m_key.resize(keyLength);
+    }
+    void add(const std::string& key, uint32_t recno) {
+        const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+        uint64_t v = 0;
+        for (unsigned b = 0; b < 8; ++b) v = (v << 8) | (b < m_len ? k[b] : 0u);
+        m_items.push_back({v, static_cast<uint32_t>(m_items.size())});
+        if (m_rest) m_tail.insert(m_tail.end(), key.begin() + 8, key.end());
+        if (m_sparse) m_recnos.push_back(recno);
+    }
+    void sort() {
+        std::sort(m_items.begin(), m_items.end(), [this](const Item& a, const Item& b) {
+            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            if (m_rest) {
+                int c = std::memcmp(&m_tail[size_t(a.index) * m_rest], &m_tail[size_t(b.index) * m_rest], m_rest);
+                if (c != 0) return c < 0;
+            }
+            return a.index < b.index;  // index order is record order
         });
     }
     bool next(const char*& key, uint32_t& recno) override {
-        while (m_pos < m_order.size()) {
-            uint32_t i = m_order[m_pos++];
-            const char* k = &m_keys[size_t(i) * m_len];
-            if (m_unique && m_last && std::memcmp(m_last, k, m_len) == 0) continue;
-            m_last = k;
-            key = k;
-            recno = m_recnos[i];
+        while (m_pos < m_items.size()) {
+            const Item& it = m_items[m_pos++];
+            if (m_unique && m_pos > 1 && sameKey(m_items[m_pos - 2], it)) continue;
+            for (unsigned b = 0; b < 8 && b < m_len; ++b) m_key[b] = static_cast<char>(it.prefix >> (56 - 8 * b));
+            if (m_rest) std::memcpy(&m_key[8], &m_tail[size_t(it.index) * m_rest], m_rest);
+            key = m_key.data();
+            recno = m_sparse ? m_recnos[it.index] : it.index + 1;
             return true;
         }
         return false;
     }
 
 private:
-    std::vector<char> m_keys;
-    std::vector<uint32_t> m_recnos;
-    std::vector<uint32_t> m_order;
+    struct __attribute__((packed)) Item {
+        uint64_t prefix;
+        uint32_t index;
+    };
+    bool sameKey(const Item& a, const Item& b) const {
+        return a.prefix == b.prefix &&
+               (!m_rest || std::memcmp(&m_tail[size_t(a.index) * m_rest], &m_tail[size_t(b.index) * m_rest], m_rest) == 0);
+    }
     uint16_t m_len;
+    unsigned m_rest;
     bool m_unique;
+    bool m_sparse;
+    std::vector<Item> m_items;
+    std::vector<char> m_tail;
+    std::vector<uint32_t> m_recnos;
+    std::string m_key;
     size_t m_pos = 0;
-    const char* m_last = nullptr;
 };
 
 }  // namespace
@@ -214,10 +242,7 @@ Tag* Table::createTag(const TagSpec& spec) {
 void Table::buildInto(Order& o, const TagInfo& info, const Progress& progress) {
     if (m_file->writable()) flushAppends();
     uint32_t count = recordCount();
-    std::vector<char> keys;
-    std::vector<uint32_t> recnos;
-    keys.reserve(size_t(count) * info.keyLength);
-    recnos.reserve(count);
+    SortedEntries entries(info.keyLength, info.unique, o.forExpr != nullptr, count);
     // Read the table in large blocks: building touches every record once.
     const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / m_recLen);
     std::vector<uint8_t> block(size_t(perBlock) * m_recLen);
@@ -230,12 +255,12 @@ void Table::buildInto(Order& o, const TagInfo& info, const Progress& progress) {
             RecordRef ref{&m_layout, &block[size_t(i) * m_recLen], first + i, m_memo.get()};
             if (o.forExpr && !o.forExpr->evalBool(ref)) continue;
             o.key->evalKey(ref, info.keyType, info.keyLength, k);
-            keys.insert(keys.end(), k.begin(), k.end());
-            recnos.push_back(first + i);
+            entries.add(k, first + i);
         }
         if (progress) progress(info.name, first + n - 1, count);
     }
-    SortedEntries entries(std::move(keys), std::move(recnos), info.keyLength, info.unique);
+    block = {};
+    entries.sort();
     o.bag->lockWrite();
     try {
         o.bag->createTag(info, entries);

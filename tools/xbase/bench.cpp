@@ -1,4 +1,5 @@
 // The table-engine benchmark workload (see the README): one line per step.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -139,6 +140,12 @@ void addTags(Table& t, const std::string& bag) {
     t.createTag({"PLACA", "PLACA+CODIGO+DTOS(DATA)", "", false, false, bag});
 }
 
+long peakKiB() {
+    struct rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -155,7 +162,8 @@ void removeTable(const fs::path& dbf) {
 }  // namespace
 
 int cmdBench(const Args& args) {
-    Options o = parseOptions(args, {"records", "shared", "commit", "dir", "run"}, {"nsx"});
+    Options o = parseOptions(args, {"records", "shared", "commit", "dir", "run"}, {"nsx", "verbose"});
+    bool verbose = o.has("verbose");
     int64_t n = std::stoll(o.get("records", "1000000"));
     int64_t sharedN = std::stoll(o.get("shared", "100000"));
     int64_t commitN = std::stoll(o.get("commit", "2000"));
@@ -195,7 +203,11 @@ int cmdBench(const Args& args) {
         t->flush();
     }
     std::printf("A %.0f\n", std::max(0.0, msSince(t0) - g));
+    // The closed table's cache went back to the C library; let it return the
+    // pages to the system so later steps are measured on their own.
+    malloc_trim(0);
     std::fflush(stdout);
+    if (verbose) std::fprintf(stderr, "peak after A: %ld KiB\n", peakKiB());
 
     // B: delete the index, reopen exclusively, build the three tags
     fs::path idx = dbf;
@@ -210,6 +222,7 @@ int cmdBench(const Args& args) {
     }
     std::printf("B %.0f\n", msSince(t0));
     std::fflush(stdout);
+    if (verbose) std::fprintf(stderr, "peak after B: %ld KiB\n", peakKiB());
 
     OpenOptions oo;
     oo.mode = OpenMode::Exclusive;
@@ -279,9 +292,7 @@ int cmdBench(const Args& args) {
     std::printf("E2 %.0f\n", msSince(t0));
     s.reset();
 
-    struct rusage ru {};
-    getrusage(RUSAGE_SELF, &ru);
-    std::printf("RSS %ld\n", ru.ru_maxrss);
+    std::printf("RSS %ld\n", peakKiB());
     if (o.get("dir").empty()) fs::remove_all(dir);
     return misses == 0 ? 0 : 1;
 }

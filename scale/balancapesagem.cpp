@@ -1,0 +1,306 @@
+#include "scale/balancapesagem.h"
+
+#include <QLoggingCategory>
+
+#include "scale/dispositivosbalanca.h"
+#include "scale/protocolos.h"
+
+namespace qx {
+
+Q_LOGGING_CATEGORY(lcRoad, "qx.scale.road")
+
+namespace {
+const QString A = QStringLiteral("A");
+const QString M = QStringLiteral("M");
+const QString S = QStringLiteral("S");
+}  // namespace
+
+BalancaPesagem::BalancaPesagem(DispositivosBalanca& d, PainelPesagem& painel, OperatorDialogs& dialogs,
+                               QObject* parent)
+    : QObject(parent), m_disp(d), m_painel(painel), m_dialogs(dialogs), m_terminal(painel) {
+    m_tmSaturno.setSingleShot(false);
+    connect(&m_tmSaturno, &QTimer::timeout, this, &BalancaPesagem::tmSaturnoTimer);
+    m_disp.setJanelaPesagem(this);
+}
+
+BalancaPesagem::~BalancaPesagem() {
+    if (m_disp.janelaPesagem() == this) m_disp.setJanelaPesagem(nullptr);
+}
+
+QString BalancaPesagem::modelo() const { return m_disp.settings().Modelo; }
+
+void BalancaPesagem::modoManualPorFalha() {
+    m_dialogs.messageBox(kMsgErroComunicacao, MsgKind::Information, BtnOk);
+    FormaPesagem = M;
+}
+
+void BalancaPesagem::FormCreate() {
+    const ScaleSettings& s = m_disp.settings();
+    FormaPesagem = s.PesagemAut;
+    TACBrBAL& bal = m_disp.ACBrBAL1();
+    if (s.Modelo != QLatin1String("7")) {
+        bal.setFormPesagem(this);
+        bal.setMemoTesteCom(nullptr);
+    }
+    if (FormaPesagem == A) {
+        if (s.Modelo == QLatin1String("7")) {
+            ComPortBruta& porta = m_disp.ComPort1();
+            porta.fecha();
+            QString erro;
+            porta.abre(&erro);
+            if (!porta.estaAberta()) {
+                qCWarning(lcRoad) << erro;
+                modoManualPorFalha();
+                porta.fecha();
+            } else if (!porta.avisos().isEmpty()) {
+                m_dialogs.messageBox(porta.avisos().join(QLatin1Char('\n')), MsgKind::Information, BtnOk);
+            }
+        } else if (s.Modelo == QLatin1String("6")) {
+            SConexaoSaturno& lib = m_disp.sConexaoSaturno();
+            lib.PortaSaturno = portaSaturnoDe(bal.Porta());
+            if (lib.AbreComSaturno(lib.PortaSaturno)) {
+                BalancaConectada = -1;
+                m_tmSaturno.start(s.TempoIntervalo);
+            } else {
+                BalancaConectada = 0;
+                modoManualPorFalha();
+                lib.FechaComSaturno(lib.PortaSaturno);
+                m_tmSaturno.stop();
+            }
+        } else {
+            bal.FecharBalanca();
+            bal.setIntervalo(s.TempoIntervalo);
+            bal.setMonitorarBalanca(true);
+            QString erro = bal.AbrirBalanca();
+            if (erro.isEmpty()) erro = bal.SolicitarPeso(500);
+            if (!erro.isEmpty()) {
+                qCWarning(lcRoad) << erro;
+                modoManualPorFalha();
+                bal.FecharBalanca();
+            } else if (!bal.Device().avisos().isEmpty()) {
+                m_dialogs.messageBox(bal.Device().avisos().join(QLatin1Char('\n')), MsgKind::Information, BtnOk);
+            }
+        }
+    }
+    if (FormaPesagem == S) iniciaSocket(true);
+}
+
+void BalancaPesagem::FormActivate() {
+    if (FormaPesagem == A) {
+        const bool bibliotecaConectada = modelo() == QLatin1String("6") && BalancaConectada == -1;
+        if (!bibliotecaConectada && modelo() != QLatin1String("9")) ConectaBalanca();
+    } else if (FormaPesagem == S) {
+        iniciaSocket(true);
+    }
+}
+
+void BalancaPesagem::FormClose() {
+    DesconectaBalanca();
+    m_tmSaturno.stop();
+    if (m_disp.janelaPesagem() == this) m_disp.setJanelaPesagem(nullptr);
+}
+
+void BalancaPesagem::ConectaBalanca() {
+    if (FormaPesagem == S) {
+        m_painel.setSeletor(SelSocket);
+        iniciaSocket(false);
+        BalancaConectada = -1;
+        return;
+    }
+    if (FormaPesagem != A) {
+        m_painel.setSeletor(SelManual);
+        return;
+    }
+    const QString mod = modelo();
+    if (mod == QLatin1String("9")) return;
+    if (mod == QLatin1String("7")) {
+        ComPortBruta& porta = m_disp.ComPort1();
+        if (!porta.estaAberta()) porta.abre();
+        BalancaConectada = porta.estaAberta() ? -1 : 0;
+    } else if (mod == QLatin1String("6")) {
+        if (BalancaConectada == 0) {
+            SConexaoSaturno& lib = m_disp.sConexaoSaturno();
+            m_tmSaturno.stop();
+            // A library that cannot be loaded has no port to hold open: go on to the
+            // open, which fails, instead of counting a failed close as "still open".
+            if (lib.disponivel() && !lib.FechaComSaturno(lib.PortaSaturno)) {
+                BalancaConectada = -1;
+            } else {
+                BalancaConectada = lib.AbreComSaturno(lib.PortaSaturno) ? -1 : 0;
+            }
+        }
+    } else {
+        TACBrBAL& bal = m_disp.ACBrBAL1();
+        const QString erro = bal.AbrirBalanca();
+        if (!erro.isEmpty()) qCDebug(lcRoad) << erro;
+        BalancaConectada = bal.Aberta() ? -1 : 0;
+    }
+    if (BalancaConectada == -1) {
+        m_painel.setSeletor(SelAutomatica);
+        m_tmSaturno.start(m_disp.settings().TempoIntervalo);
+    }
+    m_painel.statusConexao(BalancaConectada == -1);
+}
+
+void BalancaPesagem::DesconectaBalanca() {
+    if (FormaPesagem == A) {
+        const QString mod = modelo();
+        if (mod == QLatin1String("7")) {
+            m_disp.ComPort1().fecha();
+            BalancaConectada = 0;
+        } else if (mod == QLatin1String("6")) {
+            if (BalancaConectada == -1) {
+                m_tmSaturno.stop();
+                SConexaoSaturno& lib = m_disp.sConexaoSaturno();
+                BalancaConectada = lib.FechaComSaturno(lib.PortaSaturno) ? 0 : -1;
+            }
+        } else {
+            m_disp.ACBrBAL1().FecharBalanca();
+            BalancaConectada = 0;
+        }
+    } else if (FormaPesagem == S) {
+        m_disp.S_Server().fecha();
+        BalancaConectada = 0;
+    }
+    definePesoAtual(QStringLiteral("0"));
+}
+
+void BalancaPesagem::GaranteConexaoBalanca() {
+    if (BalancaConectada == -1) return;
+    ConectaBalanca();
+    if (FormaPesagem == A) {
+        if (BalancaConectada != -1) {
+            m_painel.setSeletor(SelDesconectado);
+            if (modelo() != QLatin1String("9"))
+                m_dialogs.messageBox(kMsgPortaDesconectada, MsgKind::Information, BtnOk);
+            m_painel.setSeletor(SelManual);
+            m_painel.setTaraEditavel(true);
+            m_painel.setBrutoEditavel(true);
+        }
+        return;  // connected: ConectaBalanca has shown "Automática"
+    }
+    m_painel.setSeletor(FormaPesagem == S ? SelSocket : SelManual);
+}
+
+void BalancaPesagem::configuraSocket() { iniciaSocket(true); }
+
+bool BalancaPesagem::iniciaSocket(bool relatar) {
+    ServidorPeso& srv = m_disp.S_Server();
+    if (srv.ativo()) return true;
+    const QString erro = srv.ativa(m_disp.settings().PortaSocket);
+    if (erro.isEmpty()) {
+        m_falhaSocketRelatada = false;
+        return true;
+    }
+    qCWarning(lcRoad) << erro;
+    // Once per window until it works: activation follows the closing of the box,
+    // and a box on every activation would never let the operator go.
+    if (relatar && !m_falhaSocketRelatada) {
+        m_falhaSocketRelatada = true;
+        m_dialogs.messageBox(erro, MsgKind::Error, BtnOk);
+    }
+    return false;
+}
+
+void BalancaPesagem::cbbComboBPesagemClick() {
+    const int item = m_painel.seletor();
+    if (item == SelManual) {
+        FormaPesagem = M;
+        if (m_painel.gravarHabilitado()) {
+            m_painel.setTaraEditavel(true);
+            m_painel.setTaraHabilitada(true);
+            m_painel.setBrutoEditavel(true);
+            m_painel.setBrutoHabilitado(true);
+        }
+    } else if (item == SelAutomatica || item == SelSocket) {
+        FormaPesagem = item == SelAutomatica ? A : S;
+        m_painel.setTaraEditavel(false);
+        m_painel.setTaraHabilitada(false);
+        m_painel.setBrutoEditavel(false);
+        m_painel.setBrutoHabilitado(false);
+    }
+    if (item == SelAutomatica || item == SelSocket)
+        GaranteConexaoBalanca();
+    else
+        DesconectaBalanca();
+}
+
+void BalancaPesagem::cbbComboBPesagemExit() {
+    const int item = m_painel.seletor();
+    if (item == SelAutomatica || item == SelSocket) {
+        m_painel.setTaraEditavel(false);
+        m_painel.setTaraHabilitada(false);
+        m_painel.setBrutoEditavel(false);
+        m_painel.setBrutoHabilitado(false);
+        if (item == SelSocket) iniciaSocket(true);
+    } else if (item == SelManual) {
+        m_painel.setBrutoEditavel(true);
+        m_painel.setBrutoHabilitado(true);
+        const bool fixa = m_painel.taraFixaMarcada();
+        m_painel.setTaraEditavel(!fixa);
+        if (!fixa) m_painel.setTaraHabilitada(true);
+    }
+}
+
+void BalancaPesagem::novoTicket() {
+    GaranteConexaoBalanca();
+    definePesoAtual(QStringLiteral("0"));
+    if (FormaPesagem == A) {
+        const QString mod = modelo();
+        if (mod == QLatin1String("7")) {
+            if (m_disp.ComPort1().estaAberta()) m_painel.setSeletor(SelAutomatica);
+        } else if (mod == QLatin1String("6")) {
+            if (!m_tmSaturno.isActive()) m_tmSaturno.start(m_disp.settings().TempoIntervalo);
+            m_painel.setSeletor(SelAutomatica);
+        } else if (m_disp.ACBrBAL1().Aberta()) {
+            m_disp.ACBrBAL1().SolicitarPeso(500);
+            m_painel.setSeletor(SelAutomatica);
+        }
+    } else if (FormaPesagem == S) {
+        m_painel.setSeletor(SelSocket);
+    }
+}
+
+void BalancaPesagem::definePesoAtual(const QString& texto) {
+    const QString antes = m_painel.pesoAtual();
+    m_painel.escrevePesoAtual(texto);
+    if (m_painel.pesoAtual() != antes) edtEdBPesoChange();
+}
+
+void BalancaPesagem::recalculaLiquido() {
+    const Liquido l = calculaLiquido(m_painel.valorTara(), m_painel.valorBruto(), m_painel.pesoAtual());
+    if (l.zeraTara) m_painel.setValorTara(0);
+    if (l.zeraBruto) m_painel.setValorBruto(0);
+    m_painel.setValorLiquido(l.liquido);
+}
+
+void BalancaPesagem::MostraPeso(const QString& texto) {
+    definePesoAtual(texto);
+    if (m_painel.pesoAtual().isEmpty()) definePesoAtual(QStringLiteral("0"));
+    m_painel.repintaPeso();
+    recalculaLiquido();
+}
+
+void BalancaPesagem::edtEdBPesoChange() {
+    if (m_painel.terminalAtivo() && !m_painel.linhasFila().isEmpty()) {
+        m_painel.selecionaLinhaFila(0);
+        m_terminal.lstFilaClick();
+    }
+    const int item = m_painel.seletor();
+    const bool copia = m_painel.gravarHabilitado() && !m_painel.brutoTemFoco() &&
+                       (FormaPesagem == A || FormaPesagem == S) && m_painel.taraFixaMarcada() &&
+                       !m_disp.settings().FilaPesagem && (item == SelAutomatica || item == SelSocket);
+    if (copia) m_painel.setTextoBruto(m_painel.pesoAtual());
+}
+
+void BalancaPesagem::tmSaturnoTimer() {
+    SConexaoSaturno& lib = m_disp.sConexaoSaturno();
+    const double w = lib.LePesoSaturno(lib.PortaSaturno);
+    if (w == -1.0) return;
+    definePesoAtual(numeroLocal(w, m_locale));
+    recalculaLiquido();
+}
+
+bool BalancaPesagem::seletorSocket() const { return m_painel.seletor() == SelSocket; }
+
+}  // namespace qx

@@ -1,0 +1,82 @@
+#pragma once
+// The ticket window's side of the weight roads: what TfrmPesagem does with
+// the scale at creation, activation, a new ticket and close, the selector
+// "Forma de Pesagem:", the display step MostraPeso, the automatic gross copy,
+// the library timer tmSaturno and the terminal tab. The window forwards its
+// events here; everything it shows goes through PainelPesagem.
+
+#include <QLocale>
+#include <QObject>
+#include <QTimer>
+
+#include "data/seams/operatordialogs.h"
+#include "scale/painelpesagem.h"
+#include "scale/terminalconsulta.h"
+
+namespace qx {
+
+class DispositivosBalanca;
+
+inline const QString kMsgErroComunicacao =
+    QStringLiteral("Nas Configurações está Pesagem automática, porém houve erro comunicação com a Balança.");
+inline const QString kMsgPortaDesconectada =
+    QStringLiteral("Porta Serial Desconectada. O Sistema entrará no modo de Pesagem Manual.");
+
+class BalancaPesagem : public QObject {
+    Q_OBJECT
+public:
+    BalancaPesagem(DispositivosBalanca& dispositivos, PainelPesagem& painel, OperatorDialogs& dialogs,
+                   QObject* parent = nullptr);
+    ~BalancaPesagem() override;
+
+    // State of the window.
+    QString FormaPesagem;      // "A", "M" or "S"
+    int BalancaConectada = 0;  // -1 connected, 0 not
+
+    // Window steps.
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    void novoTicket();  // the scale part of btnIncluirClick
+
+    void ConectaBalanca();
+    void DesconectaBalanca();
+    void GaranteConexaoBalanca();
+    void configuraSocket();
+
+    void cbbComboBPesagemClick();
+    void cbbComboBPesagemExit();
+
+    // Display step shared by the raw frames, the driver event and the socket.
+    void MostraPeso(const QString& texto);
+    // Sets the live-weight text; a change runs edtEdBPesoChange.
+    void definePesoAtual(const QString& texto);
+    void edtEdBPesoChange();
+    void tmSaturnoTimer();
+    QTimer& tmSaturno() { return m_tmSaturno; }
+
+    // The weight service asks these.
+    bool seletorSocket() const;
+
+    TerminalConsulta& terminal() { return m_terminal; }
+    void setFonteFila(FonteFila* fonte) { m_terminal.setFonte(fonte); }
+
+    // Locale of the library weights (pt_BR in the program).
+    void setLocale(const QLocale& l) { m_locale = l; }
+
+private:
+    void recalculaLiquido();
+    void modoManualPorFalha();
+    bool iniciaSocket(bool relatar);
+    QString modelo() const;
+
+    DispositivosBalanca& m_disp;
+    PainelPesagem& m_painel;
+    OperatorDialogs& m_dialogs;
+    TerminalConsulta m_terminal;
+    QTimer m_tmSaturno;
+    QLocale m_locale;
+    bool m_falhaSocketRelatada = false;
+};
+
+}  // namespace qx

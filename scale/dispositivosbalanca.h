@@ -1,0 +1,68 @@
+#pragma once
+// The devices of the data module: the raw port ComPort1, the scale component
+// ACBrBAL1, the weight service S_Server and the scale library, with the
+// data-module handlers that route their readings to the ticket window.
+// The data module TDM owns one of these for the whole run.
+
+#include <QObject>
+#include <QPointer>
+
+#include "scale/acbrbal.h"
+#include "scale/comportbruta.h"
+#include "scale/scalesettings.h"
+#include "scale/sconexaosaturno.h"
+#include "scale/servidorpeso.h"
+#include "scale/textlog.h"
+
+namespace qx {
+
+class BalancaPesagem;
+
+class DispositivosBalanca : public QObject {
+    Q_OBJECT
+public:
+    explicit DispositivosBalanca(QObject* parent = nullptr);
+    ~DispositivosBalanca() override;
+
+    const ScaleSettings& settings() const { return m_settings; }
+    // Takes new settings (start-up, settings window); the library name and
+    // the COM map follow at once, the ports at their next configuration.
+    void setSettings(const ScaleSettings& s);
+
+    // Start-up: the raw port's column for Modelo "7".
+    void ConfiguraComportIni(const ScaleSettings& s);
+    // Start-up for every other model; empty, or the text of the rejected value
+    // (start-up reports it and goes on).
+    QString ConfiguraACBRIni(const ScaleSettings& s);
+    // What the data module does at start-up: one or the other by Modelo.
+    QString configuraDispositivo(const ScaleSettings& s);
+
+    ComPortBruta& ComPort1() { return m_comPort1; }
+    TACBrBAL& ACBrBAL1() { return m_acbrBal1; }
+    ServidorPeso& S_Server() { return m_server; }
+    SConexaoSaturno& sConexaoSaturno() { return m_saturno; }
+
+    // The ticket window's road, while a ticket window exists.
+    void setJanelaPesagem(BalancaPesagem* janela);
+    BalancaPesagem* janelaPesagem() const;
+    // TesteComAtivo: the communication test window exists; raw frames go to its log.
+    bool TesteComAtivo() const { return m_testeComAtivo; }
+    void setTesteCom(bool ativo, TextLog* log);
+
+    // Handlers.
+    void ComPort1RxChar(const QByteArray& lido);
+    void ACBrBAL1LePeso(const QString& peso, const QByteArray& resposta);
+    void S_ServerClientRead(const QByteArray& mensagem);
+
+private:
+    ScaleSettings m_settings;
+    ComPortBruta m_comPort1;
+    TACBrBAL m_acbrBal1;
+    ServidorPeso m_server;
+    SConexaoSaturno m_saturno;
+    QPointer<QObject> m_janela;  // a BalancaPesagem
+    bool m_testeComAtivo = false;
+    TextLog* m_logTeste = nullptr;
+};
+
+}  // namespace qx

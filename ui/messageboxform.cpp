@@ -185,7 +185,10 @@ void MessageBoxForm::addButtons(MsgButtons buttons, MsgVocabulary vocabulary) {
             m_answer = b;
             accept();
         });
-        width = qMax(width, btn->sizeHint().width());
+        const bool wide = vocabulary == MsgVocabulary::Dialogo && (b == BtnNoToAll || b == BtnYesToAll);
+        // The two long captions of MensagemDialogo do not set the width of the others: they are widened.
+        if (!wide) width = qMax(width, btn->sizeHint().width());
+        btn->setProperty("qxLargo", wide);
         m_ui->layBotoes->insertWidget(insertAt++, btn);
         m_buttons << btn;
         if (b == byEnter) {
@@ -196,11 +199,9 @@ void MessageBoxForm::addButtons(MsgButtons buttons, MsgVocabulary vocabulary) {
     }
     for (QPushButton* btn : std::as_const(m_buttons)) {
         // Widening a button pushes the ones to its right along, and the box grows with the row.
-        const bool wide =
-            vocabulary == MsgVocabulary::Dialogo &&
-            (btn->objectName() == QLatin1String("NoToAll") || btn->objectName() == QLatin1String("YesToAll"));
-        btn->setFixedSize(wide ? qMax(width, kWideButtonWidth) : width,
-                          qMax(kButtonHeight, btn->sizeHint().height()));
+        const int own =
+            btn->property("qxLargo").toBool() ? qMax(kWideButtonWidth, btn->sizeHint().width()) : width;
+        btn->setFixedSize(own, qMax(kButtonHeight, btn->sizeHint().height()));
     }
 }
 

@@ -1,0 +1,203 @@
+#include "data/dbftable.h"
+
+#include <QDir>
+
+#include "data/caminhos.h"
+#include "xbase/error.hpp"
+
+namespace qx {
+
+namespace {
+
+QByteArray local(const QString& s) { return s.toUtf8(); }
+
+double numberOf(const xbase::Value& v) { return v.type() == xbase::ValueType::Numeric ? v.num() : 0.0; }
+
+}  // namespace
+
+DbfTable::~DbfTable() = default;
+
+template <class F>
+bool DbfTable::guard(F&& f) {
+    try {
+        f();
+        m_error.clear();
+        return true;
+    } catch (const std::exception& e) {
+        m_error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+QString DbfTable::path() const {
+    const QString found = caminhos::procuraArquivo(m_dir, m_fileName);
+    return found.isEmpty() ? QDir(m_dir).filePath(m_fileName) : found;
+}
+
+bool DbfTable::exists() const { return !caminhos::procuraArquivo(m_dir, m_fileName).isEmpty(); }
+
+bool DbfTable::setOrder(const QString& tag) {
+    m_order = tag;
+    if (!m_table) return true;
+    return guard([&] { m_table->setOrder(local(tag).toStdString()); });
+}
+
+bool DbfTable::setFiltered(bool on) {
+    m_filtered = on;
+    if (!m_table) return true;
+    return guard([&] { m_table->setFilter(on ? local(m_filterText).toStdString() : std::string()); });
+}
+
+bool DbfTable::open() {
+    if (m_table) return true;
+    const bool ok = guard([&] {
+        xbase::OpenOptions o;
+        o.mode = m_readOnly    ? xbase::OpenMode::ReadOnly
+                 : m_exclusive ? xbase::OpenMode::Exclusive
+                               : xbase::OpenMode::Shared;
+        for (const QString& f : m_indexFiles) {
+            const QString p = caminhos::procuraArquivo(m_dir, f);
+            if (!p.isEmpty()) o.indexes.push_back(local(p).toStdString());
+        }
+        auto t = xbase::Table::open(local(path()).toStdString(), o);
+        t->setShowDeleted(false);
+        if (!m_order.isEmpty()) t->setOrder(local(m_order).toStdString());
+        if (m_filtered) t->setFilter(local(m_filterText).toStdString());
+        t->goTop();
+        m_table = std::move(t);
+    });
+    if (ok && afterOpen) afterOpen(*this);
+    return ok;
+}
+
+void DbfTable::close() { m_table.reset(); }
+
+bool DbfTable::first() {
+    return m_table && guard([&] { m_table->goTop(); });
+}
+bool DbfTable::last() {
+    return m_table && guard([&] { m_table->goBottom(); });
+}
+bool DbfTable::next() {
+    return m_table && guard([&] { m_table->skip(1); });
+}
+bool DbfTable::prior() {
+    return m_table && guard([&] { m_table->skip(-1); });
+}
+bool DbfTable::eof() const { return !m_table || m_table->eof(); }
+bool DbfTable::bof() const { return !m_table || m_table->bof(); }
+uint32_t DbfTable::recNo() const { return m_table ? m_table->recno() : 0; }
+
+uint32_t DbfTable::recordCount() {
+    uint32_t n = 0;
+    if (m_table) guard([&] { n = m_table->recordCount(); });
+    return n;
+}
+
+bool DbfTable::seek(const QString& key, bool soft) {
+    bool found = false;
+    return m_table && guard([&] { found = m_table->seek(xbase::Value(local(key).toStdString()), soft); }) &&
+           found;
+}
+
+std::string DbfTable::fieldPath(const QString& name) const { return name.toLatin1().toStdString(); }
+
+QString DbfTable::text(const QString& field) {
+    QString out;
+    if (!m_table || m_table->eof()) return out;
+    guard([&] {
+        const int i = m_table->fieldIndex(fieldPath(field));
+        if (m_textCodePage && m_table->fields()[size_t(i)].type == 'C') {
+            std::string raw = m_table->get(i).str();
+            while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.pop_back();
+            out = QString::fromStdString(xbase::toUtf8(raw, *m_textCodePage));
+        } else {
+            out = QString::fromStdString(m_table->getText(i));
+        }
+    });
+    return out;
+}
+
+double DbfTable::number(const QString& field) {
+    double n = 0;
+    if (m_table && !m_table->eof()) guard([&] { n = numberOf(m_table->get(fieldPath(field))); });
+    return n;
+}
+
+QDate DbfTable::date(const QString& field) {
+    QDate d;
+    if (!m_table || m_table->eof()) return d;
+    guard([&] {
+        const xbase::Value v = m_table->get(fieldPath(field));
+        if (v.type() != xbase::ValueType::Date || v.date().empty()) return;
+        int y = 0, m = 0, day = 0;
+        v.date().toYmd(y, m, day);
+        d = QDate(y, m, day);
+    });
+    return d;
+}
+
+int DbfTable::fieldWidth(const QString& field) {
+    int w = 0;
+    if (m_table) guard([&] { w = m_table->fields()[size_t(m_table->fieldIndex(fieldPath(field)))].length; });
+    return w;
+}
+
+bool DbfTable::setText(const QString& field, const QString& value) {
+    return m_table && guard([&] {
+               const int i = m_table->fieldIndex(fieldPath(field));
+               if (m_textCodePage && m_table->fields()[size_t(i)].type == 'C')
+                   m_table->put(i,
+                                xbase::Value(xbase::fromUtf8(local(value).toStdString(), *m_textCodePage)));
+               else
+                   m_table->putText(i, local(value).toStdString());
+           });
+}
+
+bool DbfTable::setNumber(const QString& field, double value) {
+    return m_table && guard([&] { m_table->put(fieldPath(field), xbase::Value(value)); });
+}
+
+bool DbfTable::setDate(const QString& field, const QDate& value) {
+    return m_table && guard([&] {
+               m_table->put(fieldPath(field), value.isValid() ? xbase::Value(xbase::Date::fromYmd(
+                                                                    value.year(), value.month(), value.day()))
+                                                              : xbase::Value(xbase::Date{}));
+           });
+}
+
+bool DbfTable::append() {
+    const bool ok = m_table && guard([&] { m_table->append(); });
+    if (ok && afterInsert) afterInsert(*this);
+    return ok;
+}
+
+bool DbfTable::edit() {
+    return m_table && guard([&] { m_table->edit(); });
+}
+bool DbfTable::post() {
+    return m_table && guard([&] { m_table->post(); });
+}
+bool DbfTable::cancel() {
+    return m_table && guard([&] { m_table->cancel(); });
+}
+bool DbfTable::deleteRecord() {
+    return m_table && guard([&] { m_table->deleteRecord(); });
+}
+bool DbfTable::pack() {
+    return m_table && guard([&] { m_table->pack(); });
+}
+bool DbfTable::commit() {
+    return m_table && guard([&] { m_table->commit(); });
+}
+bool DbfTable::lockRecord() {
+    return m_table && guard([&] {
+               if (!m_table->lockRecord(m_table->recno()))
+                   xbase::fail(xbase::ErrorCode::Lock, "registro em uso por outra estação");
+           });
+}
+void DbfTable::unlockAll() {
+    if (m_table) guard([&] { m_table->unlockAll(); });
+}
+
+}  // namespace qx

@@ -1,0 +1,96 @@
+#pragma once
+// A table object of the data module: a file name in the data directory, its
+// index files, order and filter, opened and closed on demand, over the table
+// engine. Engine errors stop here: every operation answers true/false and
+// keeps the error text in lastError().
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "xbase/codepage.hpp"
+#include "xbase/table.hpp"
+
+namespace qx {
+
+class DbfTable {
+public:
+    explicit DbfTable(QString fileName) : m_fileName(std::move(fileName)) {}
+    ~DbfTable();
+    DbfTable(const DbfTable&) = delete;
+    DbfTable& operator=(const DbfTable&) = delete;
+
+    // Configuration (takes effect at the next open; order and filter at once).
+    void setDirectory(const QString& dir) { m_dir = dir; }
+    const QString& fileName() const { return m_fileName; }
+    void setIndexFiles(const QStringList& files) { m_indexFiles = files; }
+    const QStringList& indexFiles() const { return m_indexFiles; }
+    void setExclusive(bool on) { m_exclusive = on; }
+    bool exclusive() const { return m_exclusive; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+    // Text fields read and written in this code page instead of the table's
+    // own: CP850 is the engine's OEM translation, CP1252 reads bytes as ANSI.
+    void setTextCodePage(std::optional<xbase::CodePage> cp) { m_textCodePage = cp; }
+    bool setOrder(const QString& tag);
+    const QString& order() const { return m_order; }
+    void setFilterText(const QString& expr) { m_filterText = expr; }
+    const QString& filterText() const { return m_filterText; }
+    bool setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+    std::function<void(DbfTable&)> afterOpen;
+    std::function<void(DbfTable&)> afterInsert;
+
+    // The file found in the directory without regard to case (or as named).
+    QString path() const;
+    bool exists() const;
+    bool open();
+    void close();
+    bool isOpen() const { return m_table != nullptr; }
+
+    bool first();
+    bool last();
+    bool next();
+    bool prior();
+    bool eof() const;
+    bool bof() const;
+    uint32_t recNo() const;
+    uint32_t recordCount();
+    bool seek(const QString& key, bool soft = false);
+
+    QString text(const QString& field);
+    double number(const QString& field);
+    QDate date(const QString& field);
+    int fieldWidth(const QString& field);
+    bool setText(const QString& field, const QString& value);
+    bool setNumber(const QString& field, double value);
+    bool setDate(const QString& field, const QDate& value);
+
+    bool append();
+    bool edit();
+    bool post();
+    bool cancel();
+    bool deleteRecord();
+    bool pack();
+    bool commit();  // writes everything to disk
+    bool lockRecord();
+    void unlockAll();
+
+    const QString& lastError() const { return m_error; }
+    xbase::Table* engine() { return m_table.get(); }
+
+private:
+    template <class F>
+    bool guard(F&& f);
+    std::string fieldPath(const QString& name) const;
+    std::optional<xbase::CodePage> m_textCodePage;
+    QString m_fileName, m_dir, m_order, m_filterText, m_error;
+    QStringList m_indexFiles;
+    bool m_exclusive = false, m_readOnly = false, m_filtered = false;
+    std::unique_ptr<xbase::Table> m_table;
+};
+
+}  // namespace qx

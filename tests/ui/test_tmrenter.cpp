@@ -97,6 +97,22 @@ private slots:
         QCOMPARE(j.cbb->currentIndex(), 0);  // the combo's selection did not change
     }
 
+    void enterNoCampoNumerico_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("enter") << int(Qt::Key_Return);
+        QTest::newRow("baixo") << int(Qt::Key_Down);
+    }
+    void enterNoCampoNumerico() {
+        QFETCH(int, key);
+        Janela j;
+        QVERIFY(j.abre());
+        j.spn->setValue(5);
+        foca(j.spn);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(j.grd));
+        QCOMPARE(j.spn->value(), 5);
+    }
+
     void setasEntreCaixasDeTexto() {
         QDialog dlg;
         auto* layout = new QVBoxLayout(&dlg);

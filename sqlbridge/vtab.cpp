@@ -48,6 +48,11 @@ struct Cursor : sqlite3_vtab_cursor {
     bool eof = true;
     uint32_t recno = 0;
     uint32_t limit = 0;
+    // Index scans take record numbers from the tag in batches, each under one
+    // read lock, so other stations' index writes wait at most one batch.
+    std::vector<uint32_t> batch;
+    size_t next = 0;
+    bool tagDone = false;
 };
 
 VTable* vtabOf(sqlite3_vtab* v) { return static_cast<VTable*>(v); }
@@ -333,6 +338,24 @@ SqlValue toSqlValue(sqlite3_value* v) {
     return s;
 }
 
+constexpr size_t kBatch = 512;
+
+void nextIndexed(Cursor* c) {
+    for (;;) {
+        if (c->next == c->batch.size()) {
+            c->batch.clear();
+            c->next = 0;
+            if (c->tagDone || c->table->scanBatch(c->batch, kBatch) == 0) {
+                c->tagDone = true;
+                c->eof = true;
+                return;
+            }
+        }
+        uint32_t r = c->batch[c->next++];
+        if (c->table->loadRecord(r) && !c->table->deleted()) return;
+    }
+}
+
 void nextNatural(Cursor* c) {
     while (++c->recno <= c->limit) {
         if (!c->table->loadRecord(c->recno)) break;
@@ -377,7 +400,11 @@ int xFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3
                 }
                 c->natural = false;
                 t.setScopeRaw(lo, hi);
-                c->eof = !t.goTop();
+                t.scanStart();
+                c->batch.clear();
+                c->next = 0;
+                c->tagDone = false;
+                nextIndexed(c);
                 return SQLITE_OK;
             }
         }
@@ -397,7 +424,7 @@ int xNext(sqlite3_vtab_cursor* cur) {
         if (c->natural)
             nextNatural(c);
         else
-            c->eof = !c->table->skip(1);
+            nextIndexed(c);
         return SQLITE_OK;
     });
 }

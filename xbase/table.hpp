@@ -147,6 +147,13 @@ public:
     void clearScope() { setScope(std::nullopt, std::nullopt); }
     // Scope bounds already encoded as key bytes (prefixes for character keys).
     void setScopeRaw(const std::optional<std::string>& top, const std::optional<std::string>& bottom);
+    // Ordered scans in batches, for readers that load the records themselves:
+    // scanStart() puts the cursor before the first key in scope; each
+    // scanBatch() hands out the record numbers of up to max further entries
+    // under a single index read lock. Deleted records and filters are not
+    // looked at. Returns the count appended to out (0 at the end).
+    void scanStart();
+    size_t scanBatch(std::vector<uint32_t>& out, size_t max);
     // Reads record recno into the buffer without moving any index cursor or
     // checking filters; false when the file does not hold it (yet).
     bool loadRecord(uint32_t recno);

@@ -293,6 +293,40 @@ void Table::setScopeRaw(const std::optional<std::string>& top, const std::option
     m_scopeBottom = bottom;
 }
 
+void Table::scanStart() {
+    if (m_state != State::Browse) post();
+    if (m_order < 0) fail(ErrorCode::Argument, path() + ": an ordered scan needs an index order");
+    bool desc = m_orders[m_order].tag->info().descending;
+    lockReadAll();
+    try {
+        if (m_scopeTop)
+            desc ? m_cursor->seekLast(*m_scopeTop) : m_cursor->seek(*m_scopeTop);
+        else
+            desc ? m_cursor->last() : m_cursor->first();
+    } catch (...) {
+        unlockReadAll();
+        throw;
+    }
+    unlockReadAll();
+}
+
+size_t Table::scanBatch(std::vector<uint32_t>& out, size_t max) {
+    size_t added = 0;
+    lockReadAll();
+    try {
+        while (added < max && m_cursor->valid() && inScope(m_cursor->key())) {
+            out.push_back(m_cursor->recno());
+            ++added;
+            cursorStep(true);
+        }
+    } catch (...) {
+        unlockReadAll();
+        throw;
+    }
+    unlockReadAll();
+    return added;
+}
+
 bool Table::loadRecord(uint32_t recno) {
     if (m_state != State::Browse) post();
     if (recno < 1 || (recno > m_knownCount && recno > recordCount())) return false;

@@ -1,0 +1,50 @@
+// Helper process of the counter test: hands out N ticket numbers from the
+// SICHAVES.DBF of a data directory and prints one per line. Usage:
+// data_contador_helper <data directory> <count>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QThread>
+
+#include "data/seams/clock.h"
+// GCC 12 sees a false "may be used uninitialized" in the double's input queue.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include "data/seams/scripteddialogs.h"
+#pragma GCC diagnostic pop
+#include "data/tdm.h"
+
+namespace {
+
+// The operator who always waits: every timed message ends by itself.
+class SempreEspera : public qx::ScriptedDialogs {
+public:
+    int esperas = 0;
+    qx::MsgButton mensagemTempo(int, const QString&, const QString&, bool) override {
+        ++esperas;
+        QThread::usleep(500);
+        return qx::BtnOk;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 3) return 2;
+    SempreEspera dialogs;
+    qx::Clock clock;
+    qx::TDM dm(dialogs, clock);
+    dm.DiretorioDados = QString::fromLocal8Bit(argv[1]);
+    QString erro;
+    if (!dm.apontaDiretorioDados(&erro)) {
+        QTextStream(stderr) << erro << "\n";
+        return 3;
+    }
+    const int n = QString::fromLocal8Bit(argv[2]).toInt();
+    QTextStream out(stdout);
+    for (int i = 0; i < n; ++i)
+        out << dm.incrementaSICHAVES(QStringLiteral("U_PESAG"), true, 6, 999999) << "\n";
+    out.flush();
+    QTextStream(stderr) << "esperas " << dialogs.esperas << "\n";
+    return 0;
+}

@@ -69,8 +69,8 @@ struct Node {
     uint32_t freeField = 0;
     uint32_t freeActual = 0;
     // Cache bookkeeping.
-    Node* lruPrev = nullptr;
-    Node* lruNext = nullptr;
+    uint32_t ringIdx = 0;
+    bool referenced = false;
     size_t charged = 0;
 
     size_t count() const { return recnos.size(); }

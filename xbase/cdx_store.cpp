@@ -76,7 +76,7 @@ std::unique_ptr<Node> Store::newNode() {
     n->dirty = n->root = false;
     n->left = n->right = kNone;
     n->nextFree = n->dataBytes = n->maxRecno = n->freeField = n->freeActual = 0;
-    n->lruPrev = n->lruNext = nullptr;
+    n->referenced = false;
     n->charged = 0;
     return n;
 }
@@ -104,18 +104,17 @@ Node* Store::find(uint32_t offset) {
     return m_nodes.find(offset);
 }
 
-void Store::unlinkLru(Node* n) {
-    (n->lruPrev ? n->lruPrev->lruNext : m_head) = n->lruNext;
-    (n->lruNext ? n->lruNext->lruPrev : m_tail) = n->lruPrev;
-    n->lruPrev = n->lruNext = nullptr;
+void Store::ringRemove(Node* n) {
+    Node* last = m_ring.back();
+    m_ring[n->ringIdx] = last;
+    last->ringIdx = n->ringIdx;
+    m_ring.pop_back();
 }
 
-void Store::pushFront(Node* n) {
-    n->lruPrev = nullptr;
-    n->lruNext = m_head;
-    if (m_head) m_head->lruPrev = n;
-    m_head = n;
-    if (!m_tail) m_tail = n;
+void Store::ringAdd(Node* n) {
+    n->ringIdx = uint32_t(m_ring.size());
+    n->referenced = true;
+    m_ring.push_back(n);
 }
 
 void Store::insert(std::unique_ptr<Node> n) {
@@ -127,13 +126,13 @@ void Store::insert(std::unique_ptr<Node> n) {
         m_dirtyList.push_back(raw->offset);
     }
     m_nodes.insert(raw->offset, n.release());
-    pushFront(raw);
+    ringAdd(raw);
 }
 
 void Store::forget(uint32_t offset) {
     std::unique_ptr<Node> n(m_nodes.erase(offset));
     if (!n) return;
-    unlinkLru(n.get());
+    ringRemove(n.get());
     m_bytes -= n->charged;
     if (n->dirty) --m_dirtyCount;
     if (m_spare.size() < 64) m_spare.push_back(std::move(n));
@@ -142,10 +141,7 @@ void Store::forget(uint32_t offset) {
 Node* Store::load(uint32_t offset, uint16_t keyLen, char pad) {
     if (Node* n = find(offset)) {
         if (n->kind == NodeKind::Free || n->keyLen != keyLen) corrupt(offset, "page is used twice");
-        if (n != m_head) {
-            unlinkLru(n);
-            pushFront(n);
-        }
+        n->referenced = true;
         return n;
     }
     checkPage(offset, "a page pointer");
@@ -337,16 +333,23 @@ void Store::flushPages() {
 }
 
 void Store::trim() {
-    while (m_bytes > m_budget && m_tail) {
-        Node* n = m_tail;
+    while (m_bytes > m_budget && !m_ring.empty()) {
+        if (m_hand >= m_ring.size()) m_hand = 0;
+        Node* n = m_ring[m_hand];
+        if (n->referenced) {
+            n->referenced = false;
+            ++m_hand;
+            continue;
+        }
         if (n->dirty) writeNode(n);
-        forget(n->offset);
+        forget(n->offset);  // the ring's last node moves into this slot
     }
 }
 
 void Store::discard() {
     m_nodes.clear();
-    m_head = m_tail = nullptr;
+    m_ring.clear();
+    m_hand = 0;
     m_bytes = 0;
     m_dirtyCount = 0;
     m_dirtyList.clear();

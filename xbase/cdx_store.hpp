@@ -1,6 +1,6 @@
 #pragma once
 // Page cache and page allocation of one CDX file. Pages are kept decoded in a
-// bounded LRU cache; dirty pages are written when evicted, on flush and when a
+// bounded cache (clock replacement); dirty pages are written when evicted, on flush and when a
 // shared-mode write lock ends. The free list is the on-disk chain whose head
 // sits at offset 4 of the file.
 
@@ -94,8 +94,8 @@ private:
     Node* loadFree(uint32_t offset);
     void insert(std::unique_ptr<Node> n);
     std::unique_ptr<Node> newNode();
-    void unlinkLru(Node* n);
-    void pushFront(Node* n);
+    void ringRemove(Node* n);
+    void ringAdd(Node* n);
     void forget(uint32_t offset);
     void writeNode(Node* n);
     void compactDirtyList();
@@ -107,8 +107,10 @@ private:
     PageMap m_nodes;
     std::vector<std::unique_ptr<Node>> m_spare;  // recycled nodes keep their buffers
     std::vector<uint32_t> m_dirtyList;  // offsets of pages made dirty since the last flush
-    Node* m_head = nullptr;  // most recently used
-    Node* m_tail = nullptr;
+    // Clock replacement: a hit only sets the node's referenced flag, so the
+    // hot path touches no other node.
+    std::vector<Node*> m_ring;
+    size_t m_hand = 0;
     uint32_t m_freeHead = 0;
     uint32_t m_counter = 0;
     uint64_t m_end = 0;

@@ -345,8 +345,12 @@ void nextIndexed(Cursor* c) {
         if (c->next == c->batch.size()) {
             c->batch.clear();
             c->next = 0;
-            if (c->tagDone || c->table->scanBatch(c->batch, kBatch) == 0) {
-                c->tagDone = true;
+            if (c->tagDone) {
+                c->eof = true;
+                return;
+            }
+            c->tagDone = c->table->scanBatch(c->batch, kBatch) < kBatch;
+            if (c->batch.empty()) {
                 c->eof = true;
                 return;
             }

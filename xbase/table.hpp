@@ -148,10 +148,10 @@ public:
     // Scope bounds already encoded as key bytes (prefixes for character keys).
     void setScopeRaw(const std::optional<std::string>& top, const std::optional<std::string>& bottom);
     // Ordered scans in batches, for readers that load the records themselves:
-    // scanStart() puts the cursor before the first key in scope; each
-    // scanBatch() hands out the record numbers of up to max further entries
-    // under a single index read lock. Deleted records and filters are not
-    // looked at. Returns the count appended to out (0 at the end).
+    // scanStart() starts at the first key in scope; each scanBatch() hands
+    // out the record numbers of up to max further entries under a single
+    // index read lock. Deleted records and filters are not looked at. Returns
+    // the count appended to out: fewer than max means the scan is complete.
     void scanStart();
     size_t scanBatch(std::vector<uint32_t>& out, size_t max);
     // Reads record recno into the buffer without moving any index cursor or
@@ -230,6 +230,7 @@ private:
     int m_order = -1;
     std::unique_ptr<TagCursor> m_cursor;
     std::optional<std::string> m_scopeTop, m_scopeBottom;
+    bool m_scanFresh = false;
 
     std::vector<uint32_t> m_lockedRecords;
     bool m_fileLocked = false;

@@ -296,24 +296,21 @@ void Table::setScopeRaw(const std::optional<std::string>& top, const std::option
 void Table::scanStart() {
     if (m_state != State::Browse) post();
     if (m_order < 0) fail(ErrorCode::Argument, path() + ": an ordered scan needs an index order");
-    bool desc = m_orders[m_order].tag->info().descending;
-    lockReadAll();
-    try {
-        if (m_scopeTop)
-            desc ? m_cursor->seekLast(*m_scopeTop) : m_cursor->seek(*m_scopeTop);
-        else
-            desc ? m_cursor->last() : m_cursor->first();
-    } catch (...) {
-        unlockReadAll();
-        throw;
-    }
-    unlockReadAll();
+    m_scanFresh = true;  // positioned by the first batch, under its lock
 }
 
 size_t Table::scanBatch(std::vector<uint32_t>& out, size_t max) {
     size_t added = 0;
     lockReadAll();
     try {
+        if (m_scanFresh) {
+            bool desc = m_orders[m_order].tag->info().descending;
+            if (m_scopeTop)
+                desc ? m_cursor->seekLast(*m_scopeTop) : m_cursor->seek(*m_scopeTop);
+            else
+                desc ? m_cursor->last() : m_cursor->first();
+            m_scanFresh = false;
+        }
         while (added < max && m_cursor->valid() && inScope(m_cursor->key())) {
             out.push_back(m_cursor->recno());
             ++added;

@@ -75,9 +75,9 @@ std::string Date::iso() const {
     if (empty()) return {};
     int y, m, d;
     toYmd(y, m, d);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-    return buf;
+    char buf[10] = {char('0' + y / 1000 % 10), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10),
+                    '-', char('0' + m / 10), char('0' + m % 10), '-', char('0' + d / 10), char('0' + d % 10)};
+    return std::string(buf, 10);
 }
 
 }  // namespace xbase

@@ -20,6 +20,13 @@ fs::path companyDir() {
     return dir;
 }
 
+// Removes the shared company when the test program ends.
+class CompanyCleanup : public ::testing::Environment {
+public:
+    void TearDown() override { fs::remove_all(fs::temp_directory_path() / ("sqlbridge-company-" + std::to_string(getpid()))); }
+};
+const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new CompanyCleanup);
+
 struct Case {
     const char* name;
     const char* sql;

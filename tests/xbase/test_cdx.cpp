@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -521,6 +522,42 @@ TEST(CdxShared, SecondHandleSeesChanges) {
     EXPECT_EQ(problemsOf(*a), std::vector<std::string>{});
     // Counter: two write sessions.
     EXPECT_EQ(readLe32(path, 8), 0x02000000u);
+}
+
+TEST(CdxShared, SecondProcessSeesChanges) {
+    fs::path tmp = tempDir();
+    std::string path = buildSample(tmp, 3000);
+    auto mine = openCdx(File::open(path, OpenMode::Shared));
+    mine->lockRead();
+    ASSERT_EQ(mine->tag("D")->count(), 3000u);
+    mine->unlockRead();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int rc = 0;
+        try {
+            auto other = openCdx(File::open(path, OpenMode::Shared));
+            for (uint32_t i = 0; i < 500; ++i) {
+                other->lockWrite();
+                if (!other->tag("D")->insert(charKey(200000 + i, 10), 4000 + i)) rc = 1;
+                other->unlockWrite();
+            }
+        } catch (...) {
+            rc = 2;
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    mine->lockRead();
+    EXPECT_EQ(mine->tag("D")->count(), 3500u);
+    auto c = mine->tag("D")->cursor();
+    EXPECT_TRUE(c->seek(charKey(200499, 10)));
+    EXPECT_EQ(c->recno(), 4499u);
+    mine->unlockRead();
+    EXPECT_EQ(problemsOf(*mine), std::vector<std::string>{});
 }
 
 // ---------------------------------------------------------------- independent reader

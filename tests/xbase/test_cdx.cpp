@@ -178,6 +178,40 @@ TEST(CdxFixtureInfo, HeaderFields) {
     EXPECT_EQ(bag->tag("DATACOD")->info().keyLength, 18);
 }
 
+// A bulk build of the reference entries gives leaves with the same bytes as
+// the reference file (apart from sibling pointers, which depend on placement).
+TEST(CdxFixtureInfo, BulkLeavesMatchReference) {
+    fs::path dir = fs::path(QX_SHARED_DIR) / "fixtures/xbase/cdx_separate_fox_std";
+    for (const char* name : {"codigo", "datacod", "placa", "peso"}) {
+        if (!fs::exists(dir / (std::string(name) + ".cdx"))) GTEST_SKIP() << "reference files absent";
+        fs::path tmp = tempDir();
+        fs::copy_file(dir / (std::string(name) + ".cdx"), tmp / "ref.cdx");
+        auto ref = openCdx(File::open((tmp / "ref.cdx").string(), OpenMode::ReadOnly));
+        Tag* rt = ref->tags().at(0);
+        rt->setKeyType(fixtureTypes().at(rt->info().name));
+        std::vector<Entry> entries = walk(*rt);
+        std::string built = (tmp / "new.cdx").string();
+        {
+            auto bag = createCdx(File::create(built));
+            VectorSource src(entries);
+            bag->createTag(rt->info(), src);
+        }
+        auto leaves = [](const std::string& path) {
+            std::ifstream f(path, std::ios::binary);
+            std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            std::vector<std::string> out;
+            for (size_t off = 1536; off + 512 <= all.size(); off += 512) {
+                uint16_t attr = uint16_t(uint8_t(all[off]) | (uint8_t(all[off + 1]) << 8));
+                if (attr == 2 || attr == 3) out.push_back(all.substr(off, 4) + all.substr(off + 12, 500));
+            }
+            return out;
+        };
+        std::vector<std::string> a = leaves((tmp / "ref.cdx").string()), b = leaves(built);
+        ASSERT_EQ(a.size(), b.size()) << name;
+        for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << name << " leaf " << i;
+    }
+}
+
 // ---------------------------------------------------------------- model
 
 // Runs random inserts and removes against a std::set and compares.

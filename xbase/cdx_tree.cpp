@@ -349,9 +349,9 @@ void TreeTag::collectPages(std::vector<uint32_t>& pages) {
             if (pages.size() > limit) m_bag.store->corrupt(off, "tag " + m_info.name + " has more pages than the file");
             Node* n = load(off);
             if (!n->isLeaf()) next.insert(next.end(), n->children.begin(), n->children.end());
+            if ((pages.size() & 255) == 0) m_bag.store->trim();  // n is not used past here
         }
         level.swap(next);
-        m_bag.store->trim();
     }
 }
 

@@ -295,7 +295,8 @@ bool CatalogoTabelas::reconstroiTabela(const QString& nome, const std::vector<Ta
             xbase::TagSpec spec;
             spec.name = tag.nome;
             spec.keyExpr = tag.chave;
-            spec.bagPath = QDir(m_dir).filePath(arquivo).toStdString();
+            // An existing file keeps its name (peCodPes.cdx is PECODPES.cdx).
+            spec.bagPath = (antigo.isEmpty() ? QDir(m_dir).filePath(arquivo) : antigo).toStdString();
             t->createTag(spec);
         }
         t->commit();

@@ -121,9 +121,11 @@ void BalancaPesagem::ConectaBalanca() {
         if (BalancaConectada == 0) {
             SConexaoSaturno& lib = m_disp.sConexaoSaturno();
             m_tmSaturno.stop();
-            // A library that cannot be loaded has no port to hold open: go on to the
-            // open, which fails, instead of counting a failed close as "still open".
-            if (lib.disponivel() && !lib.FechaComSaturno(lib.PortaSaturno)) {
+            // A library that cannot be loaded, or a port outside 1 to 4, has no port to
+            // hold open: go on to the open, which fails, instead of counting the
+            // failed close as "still open".
+            const bool portaValida = lib.PortaSaturno >= 1 && lib.PortaSaturno <= 4;
+            if (portaValida && lib.disponivel() && !lib.FechaComSaturno(lib.PortaSaturno)) {
                 BalancaConectada = -1;
             } else {
                 BalancaConectada = lib.AbreComSaturno(lib.PortaSaturno) ? -1 : 0;

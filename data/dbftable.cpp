@@ -104,7 +104,7 @@ std::string DbfTable::fieldPath(const QString& name) const { return name.toLatin
 
 QString DbfTable::text(const QString& field) {
     QString out;
-    if (!m_table || m_table->eof()) return out;
+    if (!m_table || (m_table->eof() && !m_table->editing())) return out;
     guard([&] {
         const int i = m_table->fieldIndex(fieldPath(field));
         if (m_textCodePage && m_table->fields()[size_t(i)].type == 'C') {
@@ -120,13 +120,14 @@ QString DbfTable::text(const QString& field) {
 
 double DbfTable::number(const QString& field) {
     double n = 0;
-    if (m_table && !m_table->eof()) guard([&] { n = numberOf(m_table->get(fieldPath(field))); });
+    if (m_table && (!m_table->eof() || m_table->editing()))
+        guard([&] { n = numberOf(m_table->get(fieldPath(field))); });
     return n;
 }
 
 QDate DbfTable::date(const QString& field) {
     QDate d;
-    if (!m_table || m_table->eof()) return d;
+    if (!m_table || (m_table->eof() && !m_table->editing())) return d;
     guard([&] {
         const xbase::Value v = m_table->get(fieldPath(field));
         if (v.type() != xbase::ValueType::Date || v.date().empty()) return;

@@ -208,11 +208,11 @@ bool CatalogoTabelas::criaIndicesPesagem(const QString& caminho) {
             // A new table: index files left by an earlier one are stale.
             const QString antigo = caminhos::procuraArquivo(m_dir, arquivo);
             if (!antigo.isEmpty()) QFile::remove(antigo);
-            xbase::TagSpec spec;
-            spec.name = tag.nome;
-            spec.keyExpr = tag.chave;
-            spec.bagPath = QDir(m_dir).filePath(arquivo).toStdString();
-            t->createTag(spec);
+            xbase::TagSpec definicao;
+            definicao.name = tag.nome;
+            definicao.keyExpr = tag.chave;
+            definicao.bagPath = QDir(m_dir).filePath(arquivo).toStdString();
+            t->createTag(definicao);
         }
         t->commit();
         return true;
@@ -292,12 +292,12 @@ bool CatalogoTabelas::reconstroiTabela(const QString& nome, const std::vector<Ta
             const QString antigo = caminhos::procuraArquivo(m_dir, arquivo);
             if (!antigo.isEmpty() && !QFile::remove(antigo))
                 xbase::fail(xbase::ErrorCode::Io, antigo.toStdString() + ": cannot delete");
-            xbase::TagSpec spec;
-            spec.name = tag.nome;
-            spec.keyExpr = tag.chave;
+            xbase::TagSpec definicao;
+            definicao.name = tag.nome;
+            definicao.keyExpr = tag.chave;
             // An existing file keeps its name (peCodPes.cdx is PECODPES.cdx).
-            spec.bagPath = (antigo.isEmpty() ? QDir(m_dir).filePath(arquivo) : antigo).toStdString();
-            t->createTag(spec);
+            definicao.bagPath = (antigo.isEmpty() ? QDir(m_dir).filePath(arquivo) : antigo).toStdString();
+            t->createTag(definicao);
         }
         t->commit();
         return true;

@@ -80,6 +80,23 @@ public:
         loadDirectory();
     }
 
+    // Reads the directory under the read lock when others may be writing.
+    void openExisting() {
+        if (!m_shared) {
+            loadDirectory();
+            return;
+        }
+        File& f = m_store->file();
+        if (!f.lock(kLockByte, 1, false, true)) fail(ErrorCode::Lock, m_path + ": index read lock refused");
+        try {
+            loadDirectory();
+        } catch (...) {
+            f.unlock(kLockByte, 1);
+            throw;
+        }
+        f.unlock(kLockByte, 1);
+    }
+
     void loadDirectory() {
         unsigned char head[24];
         m_store->file().readExact(0, head, sizeof head, "CDX directory header");
@@ -402,7 +419,7 @@ void setCdxKeyType(Tag& tag, KeyType type) { tag.setKeyType(type); }
 
 std::unique_ptr<IndexBag> openCdx(std::unique_ptr<File> file) {
     auto bag = std::make_unique<CdxBag>(std::move(file));
-    bag->loadDirectory();
+    bag->openExisting();
     return bag;
 }
 

@@ -1,0 +1,111 @@
+#include "ticket/tfrmutitestecom.h"
+
+#include "scale/dispositivosbalanca.h"
+#include "ui_tfrmutitestecom.h"
+
+using namespace qx;
+
+TfrmUtiTesteCom::TfrmUtiTesteCom(DispositivosBalanca& d, OperatorDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TfrmUtiTesteCom>()), m_disp(d), m_dialogs(dialogs) {
+    m_ui->setupUi(this);
+    setFixedSize(440, 400);
+    setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowMinMaxButtonsHint) |
+                   Qt::WindowCloseButtonHint);
+    m_disp.setTesteCom(true, this);
+    if (!modelo7()) m_disp.ACBrBAL1().setMonitorarBalanca(true);
+    connect(m_ui->btnConectar, &QPushButton::clicked, this, &TfrmUtiTesteCom::btnConectarClick);
+    connect(m_ui->btnDesconectar, &QPushButton::clicked, this, &TfrmUtiTesteCom::btnDesconectarClick);
+    connect(m_ui->btnReceber, &QPushButton::clicked, this, &TfrmUtiTesteCom::btnReceberClick);
+    connect(m_ui->btnFechar, &QPushButton::clicked, this, &TfrmUtiTesteCom::btnFecharClick);
+}
+
+TfrmUtiTesteCom::~TfrmUtiTesteCom() { liberaLinha(); }
+
+bool TfrmUtiTesteCom::modelo7() const { return m_disp.settings().Modelo == QLatin1String("7"); }
+
+void TfrmUtiTesteCom::btnConectarClick() {
+    m_ui->lblStatus->setText(QStringLiteral("Status: Conectando..."));
+    m_ui->lblStatus->repaint();
+    QString erro;
+    bool sucesso = false;
+    if (modelo7()) {
+        sucesso = m_disp.ComPort1().abre(&erro);
+    } else {
+        erro = m_disp.ACBrBAL1().AbrirBalanca();
+        sucesso = m_disp.ACBrBAL1().Aberta();
+    }
+    if (!erro.isEmpty()) {
+        m_ui->lblStatus->setText(QStringLiteral("Status: Erro ao conectar"));
+        m_dialogs.messageBox(QStringLiteral("Verifique configuração básica: ") + erro, MsgKind::Information, BtnOk);
+        return;
+    }
+    m_ui->lblStatus->setText(sucesso ? QStringLiteral("Status: Conectado") : QStringLiteral("Status: Desconectado"));
+    m_ui->btnConectar->setEnabled(!sucesso);
+    m_ui->btnReceber->setEnabled(sucesso);
+    m_ui->lblStatus->repaint();
+    // Line settings the port refused go to the log, where the installer looks.
+    const QStringList avisos = modelo7() ? m_disp.ComPort1().avisos() : m_disp.ACBrBAL1().Device().avisos();
+    for (const QString& a : avisos) adiciona(a);
+}
+
+void TfrmUtiTesteCom::btnReceberClick() {
+    if (modelo7()) {
+        m_disp.ComPort1().fecha();
+        m_disp.ComPort1().abre();
+        return;
+    }
+    TACBrBAL& bal = m_disp.ACBrBAL1();
+    bal.setMemoTesteCom(this);
+    bal.setFormPesagem(nullptr);
+    bal.SolicitarPeso(m_disp.settings().TempoIntervalo);
+}
+
+void TfrmUtiTesteCom::btnDesconectarClick() {
+    m_ui->lblStatus->setText(QStringLiteral("Status: Desconectado"));
+    m_ui->btnConectar->setEnabled(true);
+    m_ui->btnReceber->setEnabled(false);
+    if (modelo7())
+        m_disp.ComPort1().fecha();
+    else
+        m_disp.ACBrBAL1().FecharBalanca();
+}
+
+void TfrmUtiTesteCom::btnFecharClick() {
+    if (modelo7())
+        m_disp.ComPort1().fecha();
+    else if (m_disp.ACBrBAL1().Aberta())
+        m_disp.ACBrBAL1().FecharBalanca();
+    close();
+}
+
+void TfrmUtiTesteCom::liberaLinha() {
+    if (m_liberada) return;
+    m_liberada = true;
+    if (modelo7())
+        m_disp.ComPort1().fecha();
+    else
+        m_disp.ACBrBAL1().FecharBalanca();
+    // The component must not keep a log that is about to be freed.
+    if (m_disp.ACBrBAL1().MemoTesteCom() == this) m_disp.ACBrBAL1().setMemoTesteCom(nullptr);
+    m_disp.setTesteCom(false, nullptr);
+    if (aoFechar) aoFechar();
+}
+
+void TfrmUtiTesteCom::done(int r) {
+    liberaLinha();  // Esc, the close box and "&Fechar" all end here
+    QDialog::done(r);
+}
+
+void TfrmUtiTesteCom::limpa() { m_ui->memLog->clear(); }
+void TfrmUtiTesteCom::adiciona(const QString& linha) { m_ui->memLog->appendPlainText(linha); }
+void TfrmUtiTesteCom::repinta() { m_ui->memLog->repaint(); }
+
+void abreTesteComunicacao(DispositivosBalanca& d, OperatorDialogs& dialogs, QWidget* parent,
+                          const std::function<void(const QString&)>& status) {
+    if (status) status(QStringLiteral("Testando comunicação."));
+    TfrmUtiTesteCom frm(d, dialogs, parent);
+    frm.aoFechar = [&status] {
+        if (status) status(QStringLiteral("Formulário Principal"));
+    };
+    frm.exec();
+}

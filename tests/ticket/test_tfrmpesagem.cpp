@@ -1,0 +1,83 @@
+// The ticket window's first piece: its controls, the selector items, the
+// window steps and a socket weight reaching the live-weight field.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "data/seams/scripteddialogs.h"
+#include "scale/dispositivosbalanca.h"
+#include "ticket/tfrmpesagem.h"
+#include "ui_tfrmpesagem.h"
+
+using namespace qx;
+
+class TestTfrmPesagem : public QObject {
+    Q_OBJECT
+private slots:
+    void controles() {
+        DispositivosBalanca disp;
+        ScriptedDialogs dialogs;
+        TfrmPesagem frm(disp, dialogs);
+        QCOMPARE(frm.windowTitle(), QStringLiteral("Ticket de Pesagem"));
+        QCOMPARE(frm.ui().edtEdBPeso->text(), QStringLiteral("000000"));
+        QVERIFY(frm.ui().edtEdBPeso->isReadOnly());
+        QStringList itens;
+        for (int i = 0; i < frm.ui().cbbComboBPesagem->count(); ++i) itens << frm.ui().cbbComboBPesagem->itemText(i);
+        QCOMPARE(itens, (QStringList{"Desconectado", "Automática", "Manual", "Socket"}));
+        QCOMPARE(frm.ui().chkBitCheckBTaraFixa->text(), QStringLiteral("Fixa"));
+        const int t = frm.ui().pgcPesagem->indexOf(frm.ui().tsConsultaPesoAtual);
+        QCOMPARE(frm.ui().pgcPesagem->tabText(t), QStringLiteral("Terminal Consulta (F9)"));
+        QVERIFY(!frm.ui().pgcPesagem->isTabVisible(t));  // ExibirAbaTerminalConsulta "N"
+        QCOMPARE(frm.ui().edtPesoAtual->text(), QStringLiteral("0"));
+    }
+
+    void criacaoAutomaticaSemPorta() {
+        DispositivosBalanca disp;
+        ScaleSettings s;
+        s.Modelo = QStringLiteral("7");
+        s.PesagemAut = QStringLiteral("A");
+        s.Porta = QStringLiteral("/dev/qx-nao-existe");
+        disp.configuraDispositivo(s);
+        ScriptedDialogs dialogs;
+        TfrmPesagem frm(disp, dialogs);
+        QCOMPARE(dialogs.texts(), QStringList{kMsgErroComunicacao});
+        QCOMPARE(frm.balanca().FormaPesagem, QStringLiteral("M"));
+        frm.btnIncluirClick();  // a new ticket: the selector falls to "Manual"
+        QCOMPARE(frm.ui().cbbComboBPesagem->currentText(), QStringLiteral("Manual"));
+        QVERIFY(frm.ui().btnGravar->isEnabled());
+    }
+
+    void pesoPorSocketEnoBruto() {
+        DispositivosBalanca disp;
+        ScaleSettings s;
+        s.Modelo = QStringLiteral("0");
+        s.PesagemAut = QStringLiteral("S");
+        s.PortaSocket = 0;
+        s.FilaPesagem = false;
+        s.ExibirAbaTerminalConsulta = QStringLiteral("S");
+        disp.setSettings(s);
+        ScriptedDialogs dialogs;
+        TfrmPesagem frm(disp, dialogs);
+        QVERIFY(disp.S_Server().ativo());
+        frm.btnIncluirClick();
+        QCOMPARE(frm.ui().cbbComboBPesagem->currentText(), QStringLiteral("Socket"));
+        frm.ui().chkBitCheckBTaraFixa->setChecked(true);
+        frm.ui().EvNumEdTara->setText(QStringLiteral("12000"));
+        QTcpSocket c;
+        c.connectToHost(QHostAddress::LocalHost, disp.S_Server().porta());
+        QVERIFY(c.waitForConnected(3000));
+        c.write("45 210");
+        QTRY_COMPARE(frm.ui().edtEdBPeso->text(), QStringLiteral("45210"));
+        QCOMPARE(frm.ui().EvNumEdPBruto->text(), QStringLiteral("45210"));  // the automatic gross copy
+        QCOMPARE(frm.ui().EvNumEdPLiq->text(), QStringLiteral("33210"));
+        frm.close();
+        QVERIFY(!disp.S_Server().ativo());
+    }
+};
+
+QTEST_MAIN(TestTfrmPesagem)
+#include "test_tfrmpesagem.moc"

@@ -48,7 +48,7 @@ private:
 
 class Store {
 public:
-    explicit Store(std::unique_ptr<File> file, size_t budgetBytes = 16u << 20);
+    explicit Store(std::unique_ptr<File> file, size_t budgetBytes = 32u << 20);
     ~Store();
 
     File& file() { return *m_file; }

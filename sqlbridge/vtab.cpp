@@ -53,6 +53,10 @@ struct Cursor : sqlite3_vtab_cursor {
     std::vector<uint32_t> batch;
     size_t next = 0;
     bool tagDone = false;
+    // Records read ahead in one block: [blockFirst, blockFirst + blockCount).
+    std::vector<uint8_t> block;
+    uint32_t blockFirst = 0;
+    uint32_t blockCount = 0;
 };
 
 VTable* vtabOf(sqlite3_vtab* v) { return static_cast<VTable*>(v); }
@@ -339,6 +343,23 @@ SqlValue toSqlValue(sqlite3_value* v) {
 }
 
 constexpr size_t kBatch = 512;
+constexpr uint32_t kBlockRecords = 256;
+
+// Makes record r current, reading it with its successors in one block when
+// it is not in the block already; `run` is how many records from r on the
+// caller is about to want. False when the file does not hold r.
+bool useRecord(Cursor* c, uint32_t r, uint32_t run) {
+    if (r < c->blockFirst || r >= c->blockFirst + c->blockCount) {
+        c->blockFirst = r;
+        c->blockCount = c->table->readRawRecords(r, std::max<uint32_t>(1, std::min(run, kBlockRecords)), c->block);
+        if (c->blockCount == 0) return false;
+    }
+    size_t len = c->table->layout().recordLength;
+    const uint8_t* rec = &c->block[size_t(r - c->blockFirst) * len];
+    if (rec[0] == '*') return false;  // deleted: hidden
+    c->table->setCurrentRaw(r, rec);
+    return true;
+}
 
 void nextIndexed(Cursor* c) {
     for (;;) {
@@ -356,14 +377,18 @@ void nextIndexed(Cursor* c) {
             }
         }
         uint32_t r = c->batch[c->next++];
-        if (c->table->loadRecord(r) && !c->table->deleted()) return;
+        // Index order often follows file order (tickets are written by date):
+        // read the consecutive stretch ahead in one go.
+        uint32_t run = 1;
+        while (c->next - 1 + run < c->batch.size() && c->batch[c->next - 1 + run] == r + run) ++run;
+        if (useRecord(c, r, run)) return;
     }
 }
 
 void nextNatural(Cursor* c) {
     while (++c->recno <= c->limit) {
-        if (!c->table->loadRecord(c->recno)) break;
-        if (!c->table->deleted()) return;
+        if (useRecord(c, c->recno, c->limit - c->recno + 1)) return;
+        if (c->recno >= c->blockFirst + c->blockCount) break;  // the file ends early
     }
     c->eof = true;
 }
@@ -375,6 +400,7 @@ int xFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3
         xbase::Table& t = *c->table;
         int plan = (idxNum & 0xFF) - 1;
         c->eof = false;
+        c->blockCount = 0;  // records may have changed since the last run
         if (plan >= 0 && plan < static_cast<int>(vt->plans.size())) {
             const TagPlan& p = vt->plans[plan];
             bool hasTag = false;

@@ -154,6 +154,11 @@ public:
     // the count appended to out: fewer than max means the scan is complete.
     void scanStart();
     size_t scanBatch(std::vector<uint32_t>& out, size_t max);
+    // Raw block reads for readers that walk many records: reads up to count
+    // records from first into out (recordLength bytes each) and returns how
+    // many the file holds; setCurrentRaw() then makes one of them current.
+    uint32_t readRawRecords(uint32_t first, uint32_t count, std::vector<uint8_t>& out);
+    void setCurrentRaw(uint32_t recno, const uint8_t* data);
     // Reads record recno into the buffer without moving any index cursor or
     // checking filters; false when the file does not hold it (yet).
     bool loadRecord(uint32_t recno);

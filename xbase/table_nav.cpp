@@ -324,6 +324,21 @@ size_t Table::scanBatch(std::vector<uint32_t>& out, size_t max) {
     return added;
 }
 
+uint32_t Table::readRawRecords(uint32_t first, uint32_t count, std::vector<uint8_t>& out) {
+    if (!m_appendBuf.empty()) flushAppends();
+    if (first < 1) return 0;
+    out.resize(size_t(count) * m_recLen);
+    size_t got = m_file->readAt(recordOffset(first), out.data(), out.size());
+    return static_cast<uint32_t>(got / m_recLen);
+}
+
+void Table::setCurrentRaw(uint32_t recno, const uint8_t* data) {
+    if (m_state != State::Browse) post();
+    std::memcpy(m_buf.data(), data, m_recLen);
+    m_recno = recno;
+    m_eof = m_bof = false;
+}
+
 bool Table::loadRecord(uint32_t recno) {
     if (m_state != State::Browse) post();
     if (recno < 1 || (recno > m_knownCount && recno > recordCount())) return false;

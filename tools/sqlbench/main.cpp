@@ -224,8 +224,14 @@ int main(int argc, char** argv) {
         }
         const std::string ini = "2024-02-05", fim = "2024-03-05";
 
-        // The engine's own scoped scan of the 30 days, as a reference.
-        {
+        // The engine's own scoped scan of the 30 days, as a reference; each
+        // range figure is the best of five runs, so other load on the machine
+        // does not decide the ratio.
+        double engineBest = 1e30, sqlBest = 1e30;
+        long count = 0;
+        double sum = 0;
+        std::string first;
+        for (int round = 0; round < 5; ++round) {
             OpenOptions oo;
             oo.mode = OpenMode::Exclusive;
             oo.indexes = {(dir / "PEDATPES.cdx").string()};
@@ -233,20 +239,22 @@ int main(int argc, char** argv) {
             t->setOrder("PEDATPES");
             auto t0 = Clock::now();
             t->setScope(Value(std::string("20240205")), Value(std::string("20240305")));
-            long count = 0;
-            double sum = 0;
+            count = 0;
+            sum = 0;
             int liq = t->fieldIndex("PESO_LIQUI");
             for (bool ok = t->goTop(); ok; ok = t->skip(1), ++count) sum += t->get(liq).num();
-            std::printf("engine-range %.1f %ld %.0f\n", msSince(t0), count, sum);
+            engineBest = std::min(engineBest, msSince(t0));
         }
+        std::printf("engine-range %.1f %ld %.0f\n", engineBest, count, sum);
         Db db(dir);
-        {
-            std::string first;
+        for (int round = 0; round < 5; ++round) {
+            first.clear();
             auto t0 = Clock::now();
             run(db.db, "SELECT COUNT(*), SUM(PESO_LIQUI) FROM PESAGEM WHERE DATA BETWEEN :A AND :B",
                 {{"A", ini}, {"B", fim}}, &first);
-            std::printf("sql-range %.1f %s\n", msSince(t0), first.c_str());
+            sqlBest = std::min(sqlBest, msSince(t0));
         }
+        std::printf("sql-range %.1f %s (%.2f x engine)\n", sqlBest, first.c_str(), sqlBest / engineBest);
         {
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(db.db, "SELECT * FROM PESAGEM WHERE CODIGO = :C", -1, &st, nullptr);

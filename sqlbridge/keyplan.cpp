@@ -12,7 +12,8 @@ namespace {
 std::string squeezeUpper(const std::string& s) {
     std::string out;
     for (char c : s)
-        if (!std::isspace(static_cast<unsigned char>(c))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -98,8 +99,8 @@ std::optional<TagPlan> planForTag(const xbase::TagInfo& tag, const xbase::Record
     return plan;
 }
 
-std::optional<std::string> boundKey(const Segment& seg, const SqlValue& value, BoundUse use, xbase::CodePage cp,
-                                    bool& impossible) {
+std::optional<std::string> boundKey(const Segment& seg, const SqlValue& value, BoundUse use,
+                                    xbase::CodePage cp, bool& impossible) {
     impossible = false;
     if (value.kind == SqlValue::Null) {
         // Nothing compares equal to NULL, and NULL bounds select nothing.
@@ -107,43 +108,44 @@ std::optional<std::string> boundKey(const Segment& seg, const SqlValue& value, B
         return std::nullopt;
     }
     switch (seg.kind) {
-    case SegmentKind::Character: {
-        std::string text = value.kind == SqlValue::Text      ? value.text
-                           : value.kind == SqlValue::Integer ? std::to_string(value.i)
-                                                             : std::string();
-        if (value.kind == SqlValue::Real) return std::nullopt;
-        std::string raw = xbase::fromUtf8(text, cp);
-        size_t len = raw.find_last_not_of(' ');
-        len = len == std::string::npos ? 0 : len + 1;
-        if (len > seg.width) {
-            if (use == BoundUse::Equal) impossible = true;
-            // a longer bound still orders correctly by its first bytes
-            return use == BoundUse::Lower ? std::optional<std::string>(raw.substr(0, seg.width)) : std::nullopt;
+        case SegmentKind::Character: {
+            std::string text = value.kind == SqlValue::Text      ? value.text
+                               : value.kind == SqlValue::Integer ? std::to_string(value.i)
+                                                                 : std::string();
+            if (value.kind == SqlValue::Real) return std::nullopt;
+            std::string raw = xbase::fromUtf8(text, cp);
+            size_t len = raw.find_last_not_of(' ');
+            len = len == std::string::npos ? 0 : len + 1;
+            if (len > seg.width) {
+                if (use == BoundUse::Equal) impossible = true;
+                // a longer bound still orders correctly by its first bytes
+                return use == BoundUse::Lower ? std::optional<std::string>(raw.substr(0, seg.width))
+                                              : std::nullopt;
+            }
+            raw.resize(seg.width, ' ');
+            return raw;
         }
-        raw.resize(seg.width, ' ');
-        return raw;
-    }
-    case SegmentKind::Dtos: {
-        if (value.kind != SqlValue::Text) return std::nullopt;
-        std::string key;
-        if (isoToDtos(value.text, key)) return key;
-        return std::nullopt;  // not a date: let the statement compare it
-    }
-    case SegmentKind::Number: {
-        double d;
-        if (value.kind == SqlValue::Integer)
-            d = static_cast<double>(value.i);
-        else if (value.kind == SqlValue::Real)
-            d = value.r;
-        else
-            return std::nullopt;
-        return xbase::numberKey(d);
-    }
-    case SegmentKind::DateKey: {
-        xbase::Date d;
-        if (value.kind != SqlValue::Text || !xbase::Date::fromIso(value.text, d)) return std::nullopt;
-        return xbase::dateKey(d);
-    }
+        case SegmentKind::Dtos: {
+            if (value.kind != SqlValue::Text) return std::nullopt;
+            std::string key;
+            if (isoToDtos(value.text, key)) return key;
+            return std::nullopt;  // not a date: let the statement compare it
+        }
+        case SegmentKind::Number: {
+            double d;
+            if (value.kind == SqlValue::Integer)
+                d = static_cast<double>(value.i);
+            else if (value.kind == SqlValue::Real)
+                d = value.r;
+            else
+                return std::nullopt;
+            return xbase::numberKey(d);
+        }
+        case SegmentKind::DateKey: {
+            xbase::Date d;
+            if (value.kind != SqlValue::Text || !xbase::Date::fromIso(value.text, d)) return std::nullopt;
+            return xbase::dateKey(d);
+        }
     }
     return std::nullopt;
 }

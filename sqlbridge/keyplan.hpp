@@ -28,8 +28,8 @@ struct Segment {
 
 struct TagPlan {
     std::string tag;
-    std::string bag;                 // file of the bag holding it
-    std::vector<Segment> segments;   // leading segments that map to columns
+    std::string bag;                // file of the bag holding it
+    std::vector<Segment> segments;  // leading segments that map to columns
 };
 
 // The plan of a tag, or nullopt when no condition can use it (FOR clause,
@@ -49,7 +49,7 @@ enum class BoundUse { Equal, Lower, Upper };
 // Key bytes bounding a scan of the segment's tag for value, compared as a
 // prefix. nullopt: the value cannot narrow the scan (scan that side whole).
 // For Equal, sets impossible when no record can match.
-std::optional<std::string> boundKey(const Segment& seg, const SqlValue& value, BoundUse use, xbase::CodePage cp,
-                                    bool& impossible);
+std::optional<std::string> boundKey(const Segment& seg, const SqlValue& value, BoundUse use,
+                                    xbase::CodePage cp, bool& impossible);
 
 }  // namespace sqlbridge

@@ -70,17 +70,17 @@ int setError(sqlite3_vtab* v, const std::string& message, int code = SQLITE_ERRO
 
 int errorCode(const xbase::Error& e) {
     switch (e.code()) {
-    case xbase::ErrorCode::Lock:
-    case xbase::ErrorCode::AppendLock:
-    case xbase::ErrorCode::Access:
-        return SQLITE_BUSY;
-    case xbase::ErrorCode::Corrupt:
-        return SQLITE_CORRUPT;
-    case xbase::ErrorCode::DataWidth:
-    case xbase::ErrorCode::Type:
-        return SQLITE_CONSTRAINT;
-    default:
-        return SQLITE_ERROR;
+        case xbase::ErrorCode::Lock:
+        case xbase::ErrorCode::AppendLock:
+        case xbase::ErrorCode::Access:
+            return SQLITE_BUSY;
+        case xbase::ErrorCode::Corrupt:
+            return SQLITE_CORRUPT;
+        case xbase::ErrorCode::DataWidth:
+        case xbase::ErrorCode::Type:
+            return SQLITE_CONSTRAINT;
+        default:
+            return SQLITE_ERROR;
     }
 }
 
@@ -131,19 +131,19 @@ std::unique_ptr<xbase::Table> openTable(VTable* vt, xbase::OpenMode mode) {
 
 const char* columnType(const xbase::FieldDef& f) {
     switch (f.type) {
-    case 'C':
-        return "TEXT COLLATE XBASE";
-    case 'N':
-    case 'F':
-        return f.decimals == 0 ? "INTEGER" : "REAL";
-    case 'I':
-    case 'L':
-        return "INTEGER";
-    case 'Y':
-    case 'B':
-        return "REAL";
-    default:
-        return "TEXT";
+        case 'C':
+            return "TEXT COLLATE XBASE";
+        case 'N':
+        case 'F':
+            return f.decimals == 0 ? "INTEGER" : "REAL";
+        case 'I':
+        case 'L':
+            return "INTEGER";
+        case 'Y':
+        case 'B':
+            return "REAL";
+        default:
+            return "TEXT";
     }
 }
 
@@ -298,8 +298,10 @@ int xBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
         info->idxNum = idxNum;
         info->orderByConsumed = bestOrder ? 1 : 0;
         info->estimatedCost = bestCost;
-        info->estimatedRows = static_cast<sqlite3_int64>(
-            best < 0 ? n : bestEq >= 0 ? std::max(1.0, bestCost) : std::max(1.0, bestCost - std::log2(n + 1)));
+        info->estimatedRows =
+            static_cast<sqlite3_int64>(best < 0      ? n
+                                       : bestEq >= 0 ? std::max(1.0, bestCost)
+                                                     : std::max(1.0, bestCost - std::log2(n + 1)));
         return SQLITE_OK;
     });
 }
@@ -323,21 +325,22 @@ int xClose(sqlite3_vtab_cursor* c) {
 SqlValue toSqlValue(sqlite3_value* v) {
     SqlValue s;
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        s.kind = SqlValue::Integer;
-        s.i = sqlite3_value_int64(v);
-        break;
-    case SQLITE_FLOAT:
-        s.kind = SqlValue::Real;
-        s.r = sqlite3_value_double(v);
-        break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB:
-        s.kind = SqlValue::Text;
-        s.text.assign(reinterpret_cast<const char*>(sqlite3_value_text(v)), static_cast<size_t>(sqlite3_value_bytes(v)));
-        break;
-    default:
-        break;
+        case SQLITE_INTEGER:
+            s.kind = SqlValue::Integer;
+            s.i = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT:
+            s.kind = SqlValue::Real;
+            s.r = sqlite3_value_double(v);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            s.kind = SqlValue::Text;
+            s.text.assign(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                          static_cast<size_t>(sqlite3_value_bytes(v)));
+            break;
+        default:
+            break;
     }
     return s;
 }
@@ -351,7 +354,8 @@ constexpr uint32_t kBlockRecords = 256;
 bool useRecord(Cursor* c, uint32_t r, uint32_t run) {
     if (r < c->blockFirst || r >= c->blockFirst + c->blockCount) {
         c->blockFirst = r;
-        c->blockCount = c->table->readRawRecords(r, std::max<uint32_t>(1, std::min(run, kBlockRecords)), c->block);
+        c->blockCount =
+            c->table->readRawRecords(r, std::max<uint32_t>(1, std::min(run, kBlockRecords)), c->block);
         if (c->blockCount == 0) return false;
     }
     size_t len = c->table->layout().recordLength;
@@ -478,31 +482,31 @@ int xColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
         const xbase::FieldDef& f = t.fields().at(static_cast<size_t>(i));
         xbase::Value v = t.get(i);
         switch (v.type()) {
-        case xbase::ValueType::Character: {
-            std::string s = v.str();
-            if (f.type == 'C') s.erase(s.find_last_not_of(' ') + 1);
-            resultText(ctx, xbase::toUtf8(s, t.codePage()));
-            break;
-        }
-        case xbase::ValueType::Numeric:
-            if ((f.type == 'N' || f.type == 'F') && f.decimals == 0)
-                sqlite3_result_int64(ctx, std::llround(v.num()));
-            else if (f.type == 'I')
-                sqlite3_result_int64(ctx, std::llround(v.num()));
-            else
-                sqlite3_result_double(ctx, v.num());
-            break;
-        case xbase::ValueType::Date:
-            if (v.date().empty())
+            case xbase::ValueType::Character: {
+                std::string s = v.str();
+                if (f.type == 'C') s.erase(s.find_last_not_of(' ') + 1);
+                resultText(ctx, xbase::toUtf8(s, t.codePage()));
+                break;
+            }
+            case xbase::ValueType::Numeric:
+                if ((f.type == 'N' || f.type == 'F') && f.decimals == 0)
+                    sqlite3_result_int64(ctx, std::llround(v.num()));
+                else if (f.type == 'I')
+                    sqlite3_result_int64(ctx, std::llround(v.num()));
+                else
+                    sqlite3_result_double(ctx, v.num());
+                break;
+            case xbase::ValueType::Date:
+                if (v.date().empty())
+                    sqlite3_result_null(ctx);
+                else
+                    resultText(ctx, v.date().iso());
+                break;
+            case xbase::ValueType::Logical:
+                sqlite3_result_int(ctx, v.logical() ? 1 : 0);
+                break;
+            default:
                 sqlite3_result_null(ctx);
-            else
-                resultText(ctx, v.date().iso());
-            break;
-        case xbase::ValueType::Logical:
-            sqlite3_result_int(ctx, v.logical() ? 1 : 0);
-            break;
-        default:
-            sqlite3_result_null(ctx);
         }
         return SQLITE_OK;
     });
@@ -516,34 +520,34 @@ xbase::Value fromSql(const xbase::FieldDef& f, sqlite3_value* v, xbase::CodePage
                            static_cast<size_t>(sqlite3_value_bytes(v)));
     };
     switch (f.type) {
-    case 'C':
-    case 'M':
-    case 'G':
-        return xbase::Value(xbase::fromUtf8(text(), cp));
-    case 'N':
-    case 'F':
-    case 'I':
-    case 'Y':
-    case 'B':
-        if (type == SQLITE_TEXT) type = sqlite3_value_numeric_type(v);
-        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
-            xbase::fail(xbase::ErrorCode::Type, "field " + f.name + " needs a number");
-        return xbase::Value(sqlite3_value_double(v));
-    case 'D':
-    case 'T': {
-        xbase::Date d;
-        if (type != SQLITE_TEXT || !xbase::Date::fromIso(text(), d))
-            xbase::fail(xbase::ErrorCode::Type, "field " + f.name + " needs a date YYYY-MM-DD");
-        return xbase::Value(d);
-    }
-    case 'L':
-        if (type == SQLITE_TEXT) {
-            std::string s = upper(text());
-            return xbase::Value(s == "T" || s == "TRUE" || s == "S" || s == "Y" || s == "1");
+        case 'C':
+        case 'M':
+        case 'G':
+            return xbase::Value(xbase::fromUtf8(text(), cp));
+        case 'N':
+        case 'F':
+        case 'I':
+        case 'Y':
+        case 'B':
+            if (type == SQLITE_TEXT) type = sqlite3_value_numeric_type(v);
+            if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+                xbase::fail(xbase::ErrorCode::Type, "field " + f.name + " needs a number");
+            return xbase::Value(sqlite3_value_double(v));
+        case 'D':
+        case 'T': {
+            xbase::Date d;
+            if (type != SQLITE_TEXT || !xbase::Date::fromIso(text(), d))
+                xbase::fail(xbase::ErrorCode::Type, "field " + f.name + " needs a date YYYY-MM-DD");
+            return xbase::Value(d);
         }
-        return xbase::Value(sqlite3_value_double(v) != 0);
-    default:
-        xbase::fail(xbase::ErrorCode::Type, "field " + f.name + " cannot be written through SQL");
+        case 'L':
+            if (type == SQLITE_TEXT) {
+                std::string s = upper(text());
+                return xbase::Value(s == "T" || s == "TRUE" || s == "S" || s == "Y" || s == "1");
+            }
+            return xbase::Value(sqlite3_value_double(v) != 0);
+        default:
+            xbase::fail(xbase::ErrorCode::Type, "field " + f.name + " cannot be written through SQL");
     }
 }
 
@@ -598,7 +602,8 @@ int xBegin(sqlite3_vtab* v) {
         VTable* vt = vtabOf(v);
         if (!vt->broken.empty()) return setError(v, vt->broken);
         xbase::Table& w = writerOf(vt);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(vt->ctx->options.lockTimeoutMs);
+        auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(vt->ctx->options.lockTimeoutMs);
         while (!w.lockFile(false)) {
             if (std::chrono::steady_clock::now() > deadline)
                 return setError(v, vt->name + ": the table is locked by another station", SQLITE_BUSY);

@@ -104,7 +104,8 @@ public:
         uint16_t keyLen = getLe16(head + 12);
         uint16_t pageLen = getLe16(head + 18);
         if (std::memcmp(head + 20, "RCHB", 4) == 0 && pageLen != 0 && pageLen != kPageSize)
-            fail(ErrorCode::Corrupt, m_path + ": index pages of " + std::to_string(pageLen) + " bytes are not supported");
+            fail(ErrorCode::Corrupt,
+                 m_path + ": index pages of " + std::to_string(pageLen) + " bytes are not supported");
         if (keyLen == 0 || keyLen > kMaxKey) m_store->corrupt(0, "impossible directory key length");
         m_store->setFreeHead(getLe32(head + 4));
         m_store->setCounter(getBe32(head + 8));
@@ -130,7 +131,8 @@ public:
     void lockRead() override {
         if (!m_shared) return;
         if (m_readDepth++ == 0 && m_writeDepth == 0) {
-            if (!m_store->file().lock(kLockByte, 1, false, true)) fail(ErrorCode::Lock, m_path + ": index read lock refused");
+            if (!m_store->file().lock(kLockByte, 1, false, true))
+                fail(ErrorCode::Lock, m_path + ": index read lock refused");
             checkVersion();
         }
     }
@@ -217,7 +219,8 @@ private:
         TagInfo info;
         info.name = name;
         info.keyLength = getLe16(h + 12);
-        if (info.keyLength == 0 || info.keyLength > kMaxKey) m_store->corrupt(offset, "tag " + name + " has an impossible key length");
+        if (info.keyLength == 0 || info.keyLength > kMaxKey)
+            m_store->corrupt(offset, "tag " + name + " has an impossible key length");
         info.unique = (h[14] & 0x01) != 0;
         info.descending = getLe16(h + 502) != 0;
         uint16_t keyOff = getLe16(h + 508), keyLen = getLe16(h + 510);
@@ -240,7 +243,8 @@ private:
             std::string name(cur->key());
             while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
             entries.emplace_back(name, cur->recno());
-            if (entries.size() > m_store->end() / kPageSize) m_store->corrupt(0, "tag directory does not end");
+            if (entries.size() > m_store->end() / kPageSize)
+                m_store->corrupt(0, "tag directory does not end");
         }
         std::vector<std::unique_ptr<TreeTag>> fresh;
         for (auto& [name, offset] : entries) {
@@ -329,8 +333,8 @@ Tag* CdxBag::createTag(const TagInfo& given, EntrySource& entries) {
     if (info.name.empty() || info.name.size() > kNameLen || info.name.find(' ') != std::string::npos)
         fail(ErrorCode::Argument, m_path + ": invalid tag name '" + info.name + "'");
     if (info.keyLength == 0 || info.keyLength > kMaxKey)
-        fail(ErrorCode::KeyLength, m_path + ": key length " + std::to_string(info.keyLength) + " of tag " + info.name +
-                                       " is outside 1.." + std::to_string(kMaxKey));
+        fail(ErrorCode::KeyLength, m_path + ": key length " + std::to_string(info.keyLength) + " of tag " +
+                                       info.name + " is outside 1.." + std::to_string(kMaxKey));
     if (info.keyExpr.size() + info.forExpr.size() > 510)
         fail(ErrorCode::Argument, m_path + ": expressions of tag " + info.name + " are too long");
     if (findTag(info.name)) deleteTag(info.name);
@@ -376,7 +380,8 @@ void CdxBag::verifyFreeList(std::vector<std::string>& problems, const std::vecto
             problems.push_back("free list: cycle at page offset " + std::to_string(at));
             return;
         }
-        if (usedSet.count(at)) problems.push_back("free list: page offset " + std::to_string(at) + " is also in use");
+        if (usedSet.count(at))
+            problems.push_back("free list: page offset " + std::to_string(at) + " is also in use");
         unsigned char next[4];
         if (m_store->file().readAt(at, next, 4) != 4) {
             problems.push_back("free list: page offset " + std::to_string(at) + " cut short");
@@ -409,7 +414,8 @@ void CdxBag::verify(std::vector<std::string>& problems) {
     std::vector<uint32_t> sorted = used;
     std::sort(sorted.begin(), sorted.end());
     for (size_t i = 1; i < sorted.size(); ++i)
-        if (sorted[i] == sorted[i - 1]) problems.push_back("page offset " + std::to_string(sorted[i]) + " is used twice");
+        if (sorted[i] == sorted[i - 1])
+            problems.push_back("page offset " + std::to_string(sorted[i]) + " is used twice");
     verifyFreeList(problems, used);
 }
 

@@ -52,7 +52,8 @@ struct Level {
 
 class Builder {
 public:
-    Builder(Store& store, uint16_t keyLen, char pad) : m_store(store), m_writer(store), m_keyLen(keyLen), m_pad(pad) {}
+    Builder(Store& store, uint16_t keyLen, char pad)
+        : m_store(store), m_writer(store), m_keyLen(keyLen), m_pad(pad) {}
 
     void add(size_t lvl, const char* key, uint32_t recno, uint32_t child) {
         if (lvl == m_levels.size()) start(lvl, kNone);
@@ -143,7 +144,9 @@ void TreeTag::build(EntrySource& entries) {
     while (entries.next(key, recno)) {
         if (!first) {
             int c = compareEntry(prev.data(), prevRecno, key, recno, m_info.keyLength);
-            if (c > 0) fail(ErrorCode::Argument, store.path() + ": entries for tag " + m_info.name + " are not sorted");
+            if (c > 0)
+                fail(ErrorCode::Argument,
+                     store.path() + ": entries for tag " + m_info.name + " are not sorted");
             if (c == 0 || (m_info.unique && std::memcmp(prev.data(), key, m_info.keyLength) == 0)) continue;
         }
         prev.assign(key, m_info.keyLength);

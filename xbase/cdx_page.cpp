@@ -38,7 +38,8 @@ unsigned dupOf(const char* prev, const char* cur, unsigned limit) {
         std::memcpy(&b, cur + d, 8);
         if (a != b) {
             // The first differing byte is the lowest one on little-endian machines.
-            if constexpr (std::endian::native == std::endian::little) return d + unsigned(std::countr_zero(a ^ b) / 8);
+            if constexpr (std::endian::native == std::endian::little)
+                return d + unsigned(std::countr_zero(a ^ b) / 8);
             break;
         }
         d += 8;

@@ -57,7 +57,7 @@ struct Node {
     char pad = ' ';
     uint32_t left = kNone;
     uint32_t right = kNone;
-    uint32_t nextFree = 0;  // free pages only
+    uint32_t nextFree = 0;   // free pages only
     std::vector<char> keys;  // count() * keyLen bytes
     std::vector<uint32_t> recnos;
     std::vector<uint32_t> children;  // branches only
@@ -77,7 +77,9 @@ struct Node {
     const char* key(size_t i) const { return keys.data() + i * keyLen; }
     char* key(size_t i) { return keys.data() + i * keyLen; }
     bool isLeaf() const { return kind == NodeKind::Leaf; }
-    size_t memoryUse() const { return sizeof(Node) + keys.capacity() + 4 * (recnos.capacity() + children.capacity()); }
+    size_t memoryUse() const {
+        return sizeof(Node) + keys.capacity() + 4 * (recnos.capacity() + children.capacity());
+    }
 };
 
 // Key bytes a leaf stores for cur after prev (prev may be null).

@@ -8,7 +8,8 @@
 
 namespace xbase::cdx {
 
-Store::Store(std::unique_ptr<File> file, size_t budgetBytes) : m_file(std::move(file)), m_budget(budgetBytes) {
+Store::Store(std::unique_ptr<File> file, size_t budgetBytes)
+    : m_file(std::move(file)), m_budget(budgetBytes) {
     resetEnd();
 }
 
@@ -100,9 +101,7 @@ void Store::resetEnd() {
     m_end = (size + kPageSize - 1) / kPageSize * kPageSize;
 }
 
-Node* Store::find(uint32_t offset) {
-    return m_nodes.find(offset);
-}
+Node* Store::find(uint32_t offset) { return m_nodes.find(offset); }
 
 void Store::ringRemove(Node* n) {
     Node* last = m_ring.back();
@@ -320,7 +319,8 @@ void Store::flushPages() {
     while (i < dirty.size()) {
         size_t j = i;
         buf.clear();
-        while (j < dirty.size() && dirty[j]->offset == dirty[i]->offset + (j - i) * kPageSize && j - i < 256) {
+        while (j < dirty.size() && dirty[j]->offset == dirty[i]->offset + (j - i) * kPageSize &&
+               j - i < 256) {
             buf.resize(buf.size() + kPageSize);
             encodePage(*dirty[j], buf.data() + buf.size() - kPageSize);
             dirty[j]->dirty = false;

@@ -38,7 +38,9 @@ public:
 
 private:
     size_t mask() const { return m_keys.size() - 1; }
-    size_t home(uint32_t key) const { return (size_t(key / kPageSize) * 0x9E3779B97F4A7C15ull >> 20) & mask(); }
+    size_t home(uint32_t key) const {
+        return (size_t(key / kPageSize) * 0x9E3779B97F4A7C15ull >> 20) & mask();
+    }
     void grow();
 
     std::vector<uint32_t> m_keys;
@@ -106,7 +108,7 @@ private:
     size_t m_dirtyCount = 0;
     PageMap m_nodes;
     std::vector<std::unique_ptr<Node>> m_spare;  // recycled nodes keep their buffers
-    std::vector<uint32_t> m_dirtyList;  // offsets of pages made dirty since the last flush
+    std::vector<uint32_t> m_dirtyList;           // offsets of pages made dirty since the last flush
     // Clock replacement: a hit only sets the node's referenced flag, so the
     // hot path touches no other node.
     std::vector<Node*> m_ring;

@@ -129,7 +129,8 @@ void TreeTag::fixParents(std::vector<PathStep>& path, size_t level) {
         size_t i = path[lvl - 1].idx;
         if (child->count() == 0) return;
         size_t last = child->count() - 1;
-        if (compareEntry(parent->key(i), parent->recnos[i], child->key(last), child->recnos[last], kl) == 0) return;
+        if (compareEntry(parent->key(i), parent->recnos[i], child->key(last), child->recnos[last], kl) == 0)
+            return;
         std::memcpy(parent->key(i), child->key(last), kl);
         parent->recnos[i] = child->recnos[last];
         m_bag.store->touch(parent);
@@ -160,7 +161,8 @@ std::vector<size_t> TreeTag::partitionLeaf(const Node& n, bool append) const {
         std::vector<size_t> starts{0};
         uint64_t acc = 0;
         for (size_t i = 0; i < cnt; ++i) {
-            if (acc >= total * starts.size() / groups && i > starts.back() && starts.size() < groups) starts.push_back(i);
+            if (acc >= total * starts.size() / groups && i > starts.back() && starts.size() < groups)
+                starts.push_back(i);
             acc += cost[i];
         }
         bool ok = true;
@@ -251,7 +253,8 @@ void TreeTag::splitBranch(std::vector<PathStep>& path, size_t level, bool append
 }
 
 // nodes[0] is path[level]'s node, the rest are its new right neighbours.
-void TreeTag::replaceInParent(std::vector<PathStep>& path, size_t level, std::vector<Node*>& nodes, bool append) {
+void TreeTag::replaceInParent(std::vector<PathStep>& path, size_t level, std::vector<Node*>& nodes,
+                              bool append) {
     const uint16_t kl = m_info.keyLength;
     Node* parent;
     size_t i;
@@ -328,7 +331,8 @@ uint64_t TreeTag::count() {
     uint32_t at = edgeLeaf(false)->offset;
     size_t steps = 0, limit = maxSteps();
     while (at != kNone) {
-        if (++steps > limit) m_bag.store->corrupt(at, "sibling chain of tag " + m_info.name + " does not end");
+        if (++steps > limit)
+            m_bag.store->corrupt(at, "sibling chain of tag " + m_info.name + " does not end");
         Node* n = load(at);
         total += n->count();
         at = n->right;
@@ -346,7 +350,8 @@ void TreeTag::collectPages(std::vector<uint32_t>& pages) {
         std::vector<uint32_t> next;
         for (uint32_t off : level) {
             pages.push_back(off);
-            if (pages.size() > limit) m_bag.store->corrupt(off, "tag " + m_info.name + " has more pages than the file");
+            if (pages.size() > limit)
+                m_bag.store->corrupt(off, "tag " + m_info.name + " has more pages than the file");
             Node* n = load(off);
             if (!n->isLeaf()) next.insert(next.end(), n->children.begin(), n->children.end());
             if ((pages.size() & 255) == 0) m_bag.store->trim();  // n is not used past here

@@ -62,7 +62,8 @@ public:
 
 private:
     void report(uint32_t off, const std::string& what) {
-        m_problems.push_back("tag " + (m_tag.info().name.empty() ? std::string("(directory)") : m_tag.info().name) +
+        m_problems.push_back("tag " +
+                             (m_tag.info().name.empty() ? std::string("(directory)") : m_tag.info().name) +
                              ": page " + hex(off) + ": " + what);
     }
 
@@ -91,10 +92,13 @@ private:
             report(e.offset, why);
             return false;
         }
-        if (n.root != isRoot) report(e.offset, isRoot ? "root page without the root attribute" : "root attribute on an inner page");
+        if (n.root != isRoot)
+            report(e.offset,
+                   isRoot ? "root page without the root attribute" : "root attribute on an inner page");
         if (n.count() == 0 && !(isRoot && n.isLeaf())) report(e.offset, "page without keys");
         if (n.isLeaf() && n.freeField != n.freeActual)
-            report(e.offset, "free-space field " + std::to_string(n.freeField) + ", entries leave " + std::to_string(n.freeActual));
+            report(e.offset, "free-space field " + std::to_string(n.freeField) + ", entries leave " +
+                                 std::to_string(n.freeActual));
         for (size_t i = 1; i < n.count(); ++i)
             if (compareEntry(n.key(i - 1), n.recnos[i - 1], n.key(i), n.recnos[i], kl) >= 0)
                 report(e.offset, "keys out of order at entry " + std::to_string(i));
@@ -104,7 +108,8 @@ private:
                 report(e.offset, "parent entry differs from the page's last key");
         }
         if (!n.isLeaf()) {
-            for (size_t i = 0; i < n.count(); ++i) next.push_back({n.children[i], true, std::string(n.key(i), kl), n.recnos[i]});
+            for (size_t i = 0; i < n.count(); ++i)
+                next.push_back({n.children[i], true, std::string(n.key(i), kl), n.recnos[i]});
         }
         s = Summary{e.offset, n.left, n.right, n.isLeaf(), n.count(), {}, {}, 0, 0};
         if (n.count() > 0) {
@@ -122,10 +127,13 @@ private:
             const Summary& s = nodes[i];
             uint32_t wantLeft = i ? nodes[i - 1].offset : kNone;
             uint32_t wantRight = i + 1 < nodes.size() ? nodes[i + 1].offset : kNone;
-            if (s.left != wantLeft) report(s.offset, "left sibling " + hex(s.left) + ", expected " + hex(wantLeft));
-            if (s.right != wantRight) report(s.offset, "right sibling " + hex(s.right) + ", expected " + hex(wantRight));
+            if (s.left != wantLeft)
+                report(s.offset, "left sibling " + hex(s.left) + ", expected " + hex(wantLeft));
+            if (s.right != wantRight)
+                report(s.offset, "right sibling " + hex(s.right) + ", expected " + hex(wantRight));
             if (i && s.count && nodes[i - 1].count &&
-                compareEntry(nodes[i - 1].lastKey.data(), nodes[i - 1].lastRecno, s.firstKey.data(), s.firstRecno, kl) >= 0)
+                compareEntry(nodes[i - 1].lastKey.data(), nodes[i - 1].lastRecno, s.firstKey.data(),
+                             s.firstRecno, kl) >= 0)
                 report(s.offset, "first key not above the previous page's last key");
         }
     }

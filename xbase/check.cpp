@@ -70,23 +70,28 @@ void checkTag(Table& table, IndexBag& bag, Tag& tag, std::vector<std::string>& p
                 problems.push_back(where + "key of record " + std::to_string(e.recno) + " is missing");
         for (const Entry& e : sorted) {
             if (e.recno < 1 || e.recno > count) {
-                problems.push_back(where + "entry points at record " + std::to_string(e.recno) + " past the end");
+                problems.push_back(where + "entry points at record " + std::to_string(e.recno) +
+                                   " past the end");
                 continue;
             }
             table.goTo(e.recno);
             if (table.keyOf(info.name) != e.key)
-                problems.push_back(where + "key of record " + std::to_string(e.recno) + " differs from its expression");
+                problems.push_back(where + "key of record " + std::to_string(e.recno) +
+                                   " differs from its expression");
         }
         return;
     }
     if (sorted.size() != expected.size())
-        problems.push_back(where + std::to_string(sorted.size()) + " keys for " + std::to_string(expected.size()) +
-                           " records");
+        problems.push_back(where + std::to_string(sorted.size()) + " keys for " +
+                           std::to_string(expected.size()) + " records");
     std::vector<Entry> missing, extra;
-    std::set_difference(expected.begin(), expected.end(), sorted.begin(), sorted.end(), std::back_inserter(missing));
-    std::set_difference(sorted.begin(), sorted.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+    std::set_difference(expected.begin(), expected.end(), sorted.begin(), sorted.end(),
+                        std::back_inserter(missing));
+    std::set_difference(sorted.begin(), sorted.end(), expected.begin(), expected.end(),
+                        std::back_inserter(extra));
     for (size_t i = 0; i < missing.size() && i < 20; ++i)
-        problems.push_back(where + "key of record " + std::to_string(missing[i].recno) + " is missing or wrong");
+        problems.push_back(where + "key of record " + std::to_string(missing[i].recno) +
+                           " is missing or wrong");
     for (size_t i = 0; i < extra.size() && i < 20; ++i)
         problems.push_back(where + "stray entry for record " + std::to_string(extra[i].recno));
 }

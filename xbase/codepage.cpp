@@ -61,12 +61,12 @@ const Table& table(CodePage cp) {
     static const Table t1252 = build("CP1252");
     static const Table t437 = build("CP437");
     switch (cp) {
-    case CodePage::Cp1252:
-        return t1252;
-    case CodePage::Cp437:
-        return t437;
-    default:
-        return t850;
+        case CodePage::Cp1252:
+            return t1252;
+        case CodePage::Cp437:
+            return t437;
+        default:
+            return t850;
     }
 }
 
@@ -74,25 +74,25 @@ const Table& table(CodePage cp) {
 
 uint8_t codePageMark(CodePage cp) {
     switch (cp) {
-    case CodePage::Cp437:
-        return 0x01;
-    case CodePage::Cp1252:
-        return 0x03;
-    default:
-        return 0x02;
+        case CodePage::Cp437:
+            return 0x01;
+        case CodePage::Cp1252:
+            return 0x03;
+        default:
+            return 0x02;
     }
 }
 
 CodePage codePageFromMark(uint8_t mark, CodePage fallback) {
     switch (mark) {
-    case 0x01:
-        return CodePage::Cp437;
-    case 0x02:
-        return CodePage::Cp850;
-    case 0x03:
-        return CodePage::Cp1252;
-    default:
-        return fallback;
+        case 0x01:
+            return CodePage::Cp437;
+        case 0x02:
+            return CodePage::Cp850;
+        case 0x03:
+            return CodePage::Cp1252;
+        default:
+            return fallback;
     }
 }
 

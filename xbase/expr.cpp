@@ -23,8 +23,7 @@ thread_local std::string t_scratch;
 
 bool allDigits(const char* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
-        if (p[i] < '0' || p[i] > '9')
-            return false;
+        if (p[i] < '0' || p[i] > '9') return false;
     return true;
 }
 
@@ -53,21 +52,28 @@ void writeDtos(const char* raw, char* dest) {
 void writePart(const KeyPart& p, const uint8_t* record, char* dest) {
     const char* raw = reinterpret_cast<const char*>(record) + p.offset;
     switch (p.kind) {
-    case KeyPart::Kind::Raw: std::memcpy(dest, raw, p.length); break;
-    case KeyPart::Kind::Upper:
-        for (size_t i = 0; i < p.length; ++i)
-            dest[i] = asciiUpper(raw[i]);
-        break;
-    case KeyPart::Kind::Dtos: writeDtos(raw, dest); break;
-    case KeyPart::Kind::Str: formatStr(parseNumeric(std::string_view(raw, p.length)), p.width, p.dec, dest); break;
-    case KeyPart::Kind::Literal: std::memcpy(dest, p.literal.data(), p.literal.size()); break;
+        case KeyPart::Kind::Raw:
+            std::memcpy(dest, raw, p.length);
+            break;
+        case KeyPart::Kind::Upper:
+            for (size_t i = 0; i < p.length; ++i) dest[i] = asciiUpper(raw[i]);
+            break;
+        case KeyPart::Kind::Dtos:
+            writeDtos(raw, dest);
+            break;
+        case KeyPart::Kind::Str:
+            formatStr(parseNumeric(std::string_view(raw, p.length)), p.width, p.dec, dest);
+            break;
+        case KeyPart::Kind::Literal:
+            std::memcpy(dest, p.literal.data(), p.literal.size());
+            break;
     }
 }
 
 [[noreturn]] void keyTypeError(const std::string& text, ValueType got, KeyType want) {
     static const char* const kWant[] = {"Character", "Numeric", "Date", "Logical"};
-    fail(ErrorCode::InvalidKey, "key expression \"" + text + "\" gives " + typeName(got) + ", the index expects " +
-                                    kWant[static_cast<int>(want)]);
+    fail(ErrorCode::InvalidKey, "key expression \"" + text + "\" gives " + typeName(got) +
+                                    ", the index expects " + kWant[static_cast<int>(want)]);
 }
 
 }  // namespace
@@ -85,8 +91,7 @@ std::unique_ptr<Expression> Expression::compile(std::string_view text, const Rec
     if (e->m_root->type() == ValueType::Character) {
         auto plan = std::make_unique<KeyPlan>();
         if (e->m_root->appendKeyParts(plan->parts)) {
-            for (const auto& p : plan->parts)
-                plan->length += p.outputLength();
+            for (const auto& p : plan->parts) plan->length += p.outputLength();
             e->m_keyPlan = std::move(plan);
         }
     }
@@ -102,7 +107,8 @@ Value Expression::eval(const RecordRef& rec) const {
 
 bool Expression::evalBool(const RecordRef& rec) const {
     if (m_root->type() != ValueType::Logical)
-        fail(ErrorCode::Type, "expression \"" + m_text + "\" gives " + typeName(m_root->type()) + ", not Logical");
+        fail(ErrorCode::Type,
+             "expression \"" + m_text + "\" gives " + typeName(m_root->type()) + ", not Logical");
     EvalCtx ctx{rec, t_scratch};
     return m_root->logic(ctx);
 }
@@ -112,36 +118,33 @@ void Expression::evalKey(const RecordRef& rec, KeyType type, uint16_t keyLength,
     ValueType rt = m_root->type();
     EvalCtx ctx{rec, out};
     switch (type) {
-    case KeyType::Character:
-        if (rt != ValueType::Character)
-            keyTypeError(m_text, rt, type);
-        if (m_keyPlan) {
-            out.resize(m_keyPlan->length);
-            char* dest = out.data();
-            for (const auto& p : m_keyPlan->parts) {
-                writePart(p, rec.data, dest);
-                dest += p.outputLength();
+        case KeyType::Character:
+            if (rt != ValueType::Character) keyTypeError(m_text, rt, type);
+            if (m_keyPlan) {
+                out.resize(m_keyPlan->length);
+                char* dest = out.data();
+                for (const auto& p : m_keyPlan->parts) {
+                    writePart(p, rec.data, dest);
+                    dest += p.outputLength();
+                }
+            } else {
+                m_root->str(ctx);
             }
-        } else {
-            m_root->str(ctx);
+            out.resize(keyLength, ' ');
+            return;
+        case KeyType::Numeric:
+        case KeyType::Date: {
+            ValueType want = type == KeyType::Numeric ? ValueType::Numeric : ValueType::Date;
+            if (rt != want) keyTypeError(m_text, rt, type);
+            double v = rt == ValueType::Numeric ? m_root->num(ctx) : static_cast<double>(m_root->date(ctx));
+            out.resize(8);
+            encodeNumberKey(v, out.data());
+            return;
         }
-        out.resize(keyLength, ' ');
-        return;
-    case KeyType::Numeric:
-    case KeyType::Date: {
-        ValueType want = type == KeyType::Numeric ? ValueType::Numeric : ValueType::Date;
-        if (rt != want)
-            keyTypeError(m_text, rt, type);
-        double v = rt == ValueType::Numeric ? m_root->num(ctx) : static_cast<double>(m_root->date(ctx));
-        out.resize(8);
-        encodeNumberKey(v, out.data());
-        return;
-    }
-    case KeyType::Logical:
-        if (rt != ValueType::Logical)
-            keyTypeError(m_text, rt, type);
-        out.push_back(m_root->logic(ctx) ? 'T' : 'F');
-        return;
+        case KeyType::Logical:
+            if (rt != ValueType::Logical) keyTypeError(m_text, rt, type);
+            out.push_back(m_root->logic(ctx) ? 'T' : 'F');
+            return;
     }
 }
 

@@ -34,10 +34,14 @@ struct KeyPart {
     std::string literal;
     size_t outputLength() const {
         switch (kind) {
-        case Kind::Dtos: return 8;
-        case Kind::Str: return static_cast<size_t>(width);
-        case Kind::Literal: return literal.size();
-        default: return length;
+            case Kind::Dtos:
+                return 8;
+            case Kind::Str:
+                return static_cast<size_t>(width);
+            case Kind::Literal:
+                return literal.size();
+            default:
+                return length;
         }
     }
 };

@@ -10,17 +10,21 @@ namespace xbase {
 
 Value ExprNode::evalValue(EvalCtx& ctx) const {
     switch (m_type) {
-    case ValueType::Character: {
-        size_t base = ctx.buf.size();
-        str(ctx);
-        std::string s = ctx.buf.substr(base);
-        ctx.buf.resize(base);
-        return Value(std::move(s));
-    }
-    case ValueType::Numeric: return Value(num(ctx));
-    case ValueType::Date: return Value(Date{date(ctx)});
-    case ValueType::Logical: return Value(logic(ctx));
-    case ValueType::Nil: break;
+        case ValueType::Character: {
+            size_t base = ctx.buf.size();
+            str(ctx);
+            std::string s = ctx.buf.substr(base);
+            ctx.buf.resize(base);
+            return Value(std::move(s));
+        }
+        case ValueType::Numeric:
+            return Value(num(ctx));
+        case ValueType::Date:
+            return Value(Date{date(ctx)});
+        case ValueType::Logical:
+            return Value(logic(ctx));
+        case ValueType::Nil:
+            break;
     }
     return {};
 }
@@ -38,8 +42,7 @@ public:
     void str(EvalCtx& c) const override { c.buf += m_v.str(); }
     bool isConstant() const override { return true; }
     bool appendKeyParts(std::vector<KeyPart>& parts) const override {
-        if (type() != ValueType::Character)
-            return false;
+        if (type() != ValueType::Character) return false;
         KeyPart p;
         p.kind = KeyPart::Kind::Literal;
         p.literal = m_v.str();
@@ -85,8 +88,7 @@ public:
     using FieldNode::FieldNode;
     void str(EvalCtx& c) const override {
         uint32_t block = memoBlock(m_def, raw(c));
-        if (block != 0 && c.rec.memo)
-            c.buf += c.rec.memo->readMemo(block);
+        if (block != 0 && c.rec.memo) c.buf += c.rec.memo->readMemo(block);
     }
 };
 
@@ -94,8 +96,7 @@ class NumFieldNode : public FieldNode {
 public:
     using FieldNode::FieldNode;
     double num(EvalCtx& c) const override {
-        if (m_def.type == 'N' || m_def.type == 'F')
-            return parseNumeric(raw(c));
+        if (m_def.type == 'N' || m_def.type == 'F') return parseNumeric(raw(c));
         Value v = decoded(c);
         return v.type() == ValueType::Numeric ? v.num() : 0.0;
     }
@@ -105,8 +106,7 @@ class DateFieldNode : public FieldNode {
 public:
     using FieldNode::FieldNode;
     int32_t date(EvalCtx& c) const override {
-        if (m_def.type == 'D' && m_def.length == 8)
-            return parseDateField(raw(c)).jdn;
+        if (m_def.type == 'D' && m_def.length == 8) return parseDateField(raw(c)).jdn;
         Value v = decoded(c);
         return v.type() == ValueType::Date ? v.date().jdn : 0;
     }
@@ -161,13 +161,20 @@ public:
         double a = m_a->num(c);
         double b = m_b->num(c);
         switch (m_op) {
-        case BinOp::Add: return a + b;
-        case BinOp::Sub: return a - b;
-        case BinOp::Mul: return a * b;
-        case BinOp::Div: return b == 0.0 ? 0.0 : a / b;
-        case BinOp::Mod: return b == 0.0 ? 0.0 : std::fmod(a, b);
-        case BinOp::Pow: return std::pow(a, b);
-        default: return 0.0;
+            case BinOp::Add:
+                return a + b;
+            case BinOp::Sub:
+                return a - b;
+            case BinOp::Mul:
+                return a * b;
+            case BinOp::Div:
+                return b == 0.0 ? 0.0 : a / b;
+            case BinOp::Mod:
+                return b == 0.0 ? 0.0 : std::fmod(a, b);
+            case BinOp::Pow:
+                return std::pow(a, b);
+            default:
+                return 0.0;
         }
     }
 };
@@ -198,26 +205,22 @@ public:
     ConcatNode() : ExprNode(ValueType::Character) {}
     void add(NodePtr n) {
         if (auto* cat = dynamic_cast<ConcatNode*>(n.get())) {
-            for (auto& part : cat->m_parts)
-                m_parts.push_back(std::move(part));
+            for (auto& part : cat->m_parts) m_parts.push_back(std::move(part));
         } else {
             m_parts.push_back(std::move(n));
         }
     }
     void str(EvalCtx& c) const override {
-        for (const auto& p : m_parts)
-            p->str(c);
+        for (const auto& p : m_parts) p->str(c);
     }
     bool isConstant() const override {
         for (const auto& p : m_parts)
-            if (!p->isConstant())
-                return false;
+            if (!p->isConstant()) return false;
         return true;
     }
     bool appendKeyParts(std::vector<KeyPart>& parts) const override {
         for (const auto& p : m_parts)
-            if (!p->appendKeyParts(parts))
-                return false;
+            if (!p->appendKeyParts(parts)) return false;
         return true;
     }
 
@@ -234,8 +237,7 @@ public:
         m_a->str(c);
         size_t end = c.buf.size();
         size_t keep = end;
-        while (keep > base && c.buf[keep - 1] == ' ')
-            --keep;
+        while (keep > base && c.buf[keep - 1] == ' ') --keep;
         size_t blanks = end - keep;
         c.buf.resize(keep);
         m_b->str(c);
@@ -246,28 +248,33 @@ public:
 int compareBlankPadded(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
     int r = n ? std::memcmp(a.data(), b.data(), n) : 0;
-    if (r != 0)
-        return r < 0 ? -1 : 1;
+    if (r != 0) return r < 0 ? -1 : 1;
     std::string_view rest = a.size() > n ? a.substr(n) : b.substr(n);
     int sign = a.size() > n ? 1 : -1;
     for (char ch : rest) {
         auto u = static_cast<unsigned char>(ch);
-        if (u != ' ')
-            return u > ' ' ? sign : -sign;
+        if (u != ' ') return u > ' ' ? sign : -sign;
     }
     return 0;
 }
 
 bool applyOrder(BinOp op, int cmp) {
     switch (op) {
-    case BinOp::Eq:
-    case BinOp::ExactEq: return cmp == 0;
-    case BinOp::Ne: return cmp != 0;
-    case BinOp::Lt: return cmp < 0;
-    case BinOp::Gt: return cmp > 0;
-    case BinOp::Le: return cmp <= 0;
-    case BinOp::Ge: return cmp >= 0;
-    default: return false;
+        case BinOp::Eq:
+        case BinOp::ExactEq:
+            return cmp == 0;
+        case BinOp::Ne:
+            return cmp != 0;
+        case BinOp::Lt:
+            return cmp < 0;
+        case BinOp::Gt:
+            return cmp > 0;
+        case BinOp::Le:
+            return cmp <= 0;
+        case BinOp::Ge:
+            return cmp >= 0;
+        default:
+            return false;
     }
 }
 
@@ -290,11 +297,16 @@ public:
 private:
     bool test(std::string_view a, std::string_view b) const {
         switch (m_op) {
-        case BinOp::Eq: return a.starts_with(b);
-        case BinOp::Ne: return !a.starts_with(b);
-        case BinOp::ExactEq: return a == b;
-        case BinOp::Contains: return !a.empty() && b.find(a) != std::string_view::npos;
-        default: return applyOrder(m_op, compareBlankPadded(a, b));
+            case BinOp::Eq:
+                return a.starts_with(b);
+            case BinOp::Ne:
+                return !a.starts_with(b);
+            case BinOp::ExactEq:
+                return a == b;
+            case BinOp::Contains:
+                return !a.empty() && b.find(a) != std::string_view::npos;
+            default:
+                return applyOrder(m_op, compareBlankPadded(a, b));
         }
     }
 };
@@ -304,10 +316,14 @@ public:
     using BinaryNode::BinaryNode;
     bool logic(EvalCtx& c) const override {
         switch (m_a->type()) {
-        case ValueType::Numeric: return order(m_a->num(c), m_b->num(c));
-        case ValueType::Date: return order(m_a->date(c), m_b->date(c));
-        case ValueType::Logical: return order(m_a->logic(c), m_b->logic(c));
-        default: return false;
+            case ValueType::Numeric:
+                return order(m_a->num(c), m_b->num(c));
+            case ValueType::Date:
+                return order(m_a->date(c), m_b->date(c));
+            case ValueType::Logical:
+                return order(m_a->logic(c), m_b->logic(c));
+            default:
+                return false;
         }
     }
 
@@ -331,13 +347,14 @@ public:
 };
 
 const char* opName(BinOp op) {
-    static const char* const kNames[] = {"+", "-", "*", "/", "%", "^", "=", "==", "<>", "<", ">", "<=", ">=", "$", ".AND.", ".OR."};
+    static const char* const kNames[] = {
+        "+", "-", "*", "/", "%", "^", "=", "==", "<>", "<", ">", "<=", ">=", "$", ".AND.", ".OR."};
     return kNames[static_cast<int>(op)];
 }
 
 [[noreturn]] void mismatch(BinOp op, const NodePtr& a, const NodePtr& b) {
-    fail(ErrorCode::Type, std::string("operator ") + opName(op) + " cannot combine " + typeName(a->type()) + " and " +
-                              typeName(b->type()));
+    fail(ErrorCode::Type, std::string("operator ") + opName(op) + " cannot combine " + typeName(a->type()) +
+                              " and " + typeName(b->type()));
 }
 
 NodePtr makeAdditive(BinOp op, NodePtr a, NodePtr b) {
@@ -369,25 +386,31 @@ NodePtr makeLiteral(const Value& v) { return std::make_unique<LiteralNode>(v); }
 NodePtr makeField(const RecordLayout& layout, int index) {
     const FieldDef& f = layout.fields[static_cast<size_t>(index)];
     switch (f.type) {
-    case 'N':
-    case 'F':
-    case 'I':
-    case 'Y':
-    case 'B': return std::make_unique<NumFieldNode>(ValueType::Numeric, f);
-    case 'D':
-    case 'T': return std::make_unique<DateFieldNode>(ValueType::Date, f);
-    case 'L': return std::make_unique<LogicFieldNode>(ValueType::Logical, f);
-    case 'M':
-    case 'G':
-    case 'P':
-    case 'W': return std::make_unique<MemoFieldNode>(ValueType::Character, f);
-    default: return std::make_unique<CharFieldNode>(ValueType::Character, f);
+        case 'N':
+        case 'F':
+        case 'I':
+        case 'Y':
+        case 'B':
+            return std::make_unique<NumFieldNode>(ValueType::Numeric, f);
+        case 'D':
+        case 'T':
+            return std::make_unique<DateFieldNode>(ValueType::Date, f);
+        case 'L':
+            return std::make_unique<LogicFieldNode>(ValueType::Logical, f);
+        case 'M':
+        case 'G':
+        case 'P':
+        case 'W':
+            return std::make_unique<MemoFieldNode>(ValueType::Character, f);
+        default:
+            return std::make_unique<CharFieldNode>(ValueType::Character, f);
     }
 }
 
 NodePtr makeNegate(NodePtr operand) {
     if (operand->type() != ValueType::Numeric)
-        fail(ErrorCode::Type, std::string("unary minus needs a Numeric operand, not ") + typeName(operand->type()));
+        fail(ErrorCode::Type,
+             std::string("unary minus needs a Numeric operand, not ") + typeName(operand->type()));
     return std::make_unique<NegateNode>(std::move(operand));
 }
 
@@ -401,38 +424,35 @@ NodePtr makeBinary(BinOp op, NodePtr a, NodePtr b) {
     using VT = ValueType;
     ValueType ta = a->type(), tb = b->type();
     switch (op) {
-    case BinOp::Add:
-    case BinOp::Sub: return makeAdditive(op, std::move(a), std::move(b));
-    case BinOp::Mul:
-    case BinOp::Div:
-    case BinOp::Mod:
-    case BinOp::Pow:
-        if (ta != VT::Numeric || tb != VT::Numeric)
-            mismatch(op, a, b);
-        return std::make_unique<ArithNode>(VT::Numeric, op, std::move(a), std::move(b));
-    case BinOp::And:
-    case BinOp::Or:
-        if (ta != VT::Logical || tb != VT::Logical)
-            mismatch(op, a, b);
-        if (op == BinOp::And)
-            return std::make_unique<AndNode>(VT::Logical, op, std::move(a), std::move(b));
-        return std::make_unique<OrNode>(VT::Logical, op, std::move(a), std::move(b));
-    case BinOp::Contains:
-        if (ta != VT::Character || tb != VT::Character)
-            mismatch(op, a, b);
-        return std::make_unique<StrCompareNode>(VT::Logical, op, std::move(a), std::move(b));
-    default: break;
+        case BinOp::Add:
+        case BinOp::Sub:
+            return makeAdditive(op, std::move(a), std::move(b));
+        case BinOp::Mul:
+        case BinOp::Div:
+        case BinOp::Mod:
+        case BinOp::Pow:
+            if (ta != VT::Numeric || tb != VT::Numeric) mismatch(op, a, b);
+            return std::make_unique<ArithNode>(VT::Numeric, op, std::move(a), std::move(b));
+        case BinOp::And:
+        case BinOp::Or:
+            if (ta != VT::Logical || tb != VT::Logical) mismatch(op, a, b);
+            if (op == BinOp::And)
+                return std::make_unique<AndNode>(VT::Logical, op, std::move(a), std::move(b));
+            return std::make_unique<OrNode>(VT::Logical, op, std::move(a), std::move(b));
+        case BinOp::Contains:
+            if (ta != VT::Character || tb != VT::Character) mismatch(op, a, b);
+            return std::make_unique<StrCompareNode>(VT::Logical, op, std::move(a), std::move(b));
+        default:
+            break;
     }
-    if (ta != tb || ta == VT::Nil)
-        mismatch(op, a, b);
+    if (ta != tb || ta == VT::Nil) mismatch(op, a, b);
     if (ta == VT::Character)
         return std::make_unique<StrCompareNode>(VT::Logical, op, std::move(a), std::move(b));
     return std::make_unique<ValueCompareNode>(VT::Logical, op, std::move(a), std::move(b));
 }
 
 NodePtr foldConstant(NodePtr node) {
-    if (!node->isConstant() || dynamic_cast<LiteralNode*>(node.get()))
-        return node;
+    if (!node->isConstant() || dynamic_cast<LiteralNode*>(node.get())) return node;
     std::string buf;
     RecordRef none;
     EvalCtx ctx{none, buf};

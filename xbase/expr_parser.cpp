@@ -13,8 +13,33 @@ namespace xbase {
 namespace {
 
 enum class Tok {
-    End, Number, String, DateLit, Logical, Ident, LParen, RParen, Comma, Arrow,
-    Plus, Minus, Star, Slash, Percent, Pow, Eq, EqEq, Ne, Lt, Gt, Le, Ge, Dollar, Not, And, Or
+    End,
+    Number,
+    String,
+    DateLit,
+    Logical,
+    Ident,
+    LParen,
+    RParen,
+    Comma,
+    Arrow,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Percent,
+    Pow,
+    Eq,
+    EqEq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    Dollar,
+    Not,
+    And,
+    Or
 };
 
 struct Token {
@@ -29,11 +54,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isIdentChar(char c) { return isIdentStart(c) || isDigit(c); }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (asciiUpper(a[i]) != asciiUpper(b[i]))
-            return false;
+        if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
     return true;
 }
 
@@ -47,28 +70,22 @@ int32_t parseYmd(std::string_view s) {
     size_t i = 0;
     for (int p = 0; p < 3; ++p) {
         if (p > 0) {
-            if (i >= s.size() || (s[i] != '-' && s[i] != '/' && s[i] != '.'))
-                return 0;
+            if (i >= s.size() || (s[i] != '-' && s[i] != '/' && s[i] != '.')) return 0;
             ++i;
         }
         size_t start = i;
-        while (i < s.size() && isDigit(s[i]) && i - start < 4)
-            parts[p] = parts[p] * 10 + (s[i++] - '0');
-        if (i == start)
-            return 0;
+        while (i < s.size() && isDigit(s[i]) && i - start < 4) parts[p] = parts[p] * 10 + (s[i++] - '0');
+        if (i == start) return 0;
     }
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    if (i != s.size())
-        return 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    if (i != s.size()) return 0;
     // Reuse the day-first parser's validation.
     char dmy[16];
     auto r = std::to_chars(dmy, dmy + 5, parts[2]);
     *r.ptr++ = '/';
     r = std::to_chars(r.ptr, r.ptr + 5, parts[1]);
     *r.ptr++ = '/';
-    if (parts[0] < 100)
-        return 0;
+    if (parts[0] < 100) return 0;
     r = std::to_chars(r.ptr, r.ptr + 5, parts[0]);
     return parseDmy(std::string_view(dmy, static_cast<size_t>(r.ptr - dmy)));
 }
@@ -94,37 +111,39 @@ private:
 };
 
 Token Lexer::next() {
-    while (m_pos < m_text.size() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t' || m_text[m_pos] == '\r' ||
-                                     m_text[m_pos] == '\n'))
+    while (m_pos < m_text.size() &&
+           (m_text[m_pos] == ' ' || m_text[m_pos] == '\t' || m_text[m_pos] == '\r' || m_text[m_pos] == '\n'))
         ++m_pos;
     size_t start = m_pos;
-    if (start >= m_text.size())
-        return Token{Tok::End, start, {}, {}};
+    if (start >= m_text.size()) return Token{Tok::End, start, {}, {}};
     char c = m_text[start];
     if (isIdentStart(c)) {
         size_t end = start;
-        while (end < m_text.size() && isIdentChar(m_text[end]))
-            ++end;
+        while (end < m_text.size() && isIdentChar(m_text[end])) ++end;
         return make(Tok::Ident, start, end);
     }
     if (isDigit(c) || (c == '.' && start + 1 < m_text.size() && isDigit(m_text[start + 1])))
         return number(start);
     switch (c) {
-    case '.': return dotWord(start);
-    case '\'': return quoted(start, '\'');
-    case '"': return quoted(start, '"');
-    case '[': return quoted(start, ']');
-    case '{': return dateLiteral(start);
-    default: return symbol(start);
+        case '.':
+            return dotWord(start);
+        case '\'':
+            return quoted(start, '\'');
+        case '"':
+            return quoted(start, '"');
+        case '[':
+            return quoted(start, ']');
+        case '{':
+            return dateLiteral(start);
+        default:
+            return symbol(start);
     }
 }
 
 Token Lexer::dotWord(size_t start) {
     size_t end = start + 1;
-    while (end < m_text.size() && isIdentStart(m_text[end]))
-        ++end;
-    if (end >= m_text.size() || m_text[end] != '.')
-        syntaxError(start, "unexpected '.'");
+    while (end < m_text.size() && isIdentStart(m_text[end])) ++end;
+    if (end >= m_text.size() || m_text[end] != '.') syntaxError(start, "unexpected '.'");
     std::string_view word = m_text.substr(start + 1, end - start - 1);
     Token t = make(Tok::Logical, start, end + 1);
     if (equalsNoCase(word, "T") || equalsNoCase(word, "Y"))
@@ -144,12 +163,10 @@ Token Lexer::dotWord(size_t start) {
 
 Token Lexer::number(size_t start) {
     size_t end = start;
-    while (end < m_text.size() && isDigit(m_text[end]))
-        ++end;
+    while (end < m_text.size() && isDigit(m_text[end])) ++end;
     if (end + 1 < m_text.size() && m_text[end] == '.' && isDigit(m_text[end + 1])) {
         ++end;
-        while (end < m_text.size() && isDigit(m_text[end]))
-            ++end;
+        while (end < m_text.size() && isDigit(m_text[end])) ++end;
     }
     Token t = make(Tok::Number, start, end);
     t.value = Value(parseVal(t.text));
@@ -158,8 +175,7 @@ Token Lexer::number(size_t start) {
 
 Token Lexer::quoted(size_t start, char close) {
     size_t end = m_text.find(close, start + 1);
-    if (end == std::string_view::npos)
-        syntaxError(start, "unterminated string");
+    if (end == std::string_view::npos) syntaxError(start, "unterminated string");
     Token t = make(Tok::String, start, end + 1);
     t.value = Value(std::string(m_text.substr(start + 1, end - start - 1)));
     return t;
@@ -167,12 +183,10 @@ Token Lexer::quoted(size_t start, char close) {
 
 Token Lexer::dateLiteral(size_t start) {
     size_t end = m_text.find('}', start + 1);
-    if (end == std::string_view::npos)
-        syntaxError(start, "unterminated date literal");
+    if (end == std::string_view::npos) syntaxError(start, "unterminated date literal");
     Token t = make(Tok::DateLit, start, end + 1);
     std::string_view body = m_text.substr(start + 1, end - start - 1);
-    while (!body.empty() && body.front() == ' ')
-        body.remove_prefix(1);
+    while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
     int32_t jdn = 0;
     if (!body.empty() && body.front() == '^')
         jdn = parseYmd(body.substr(1));
@@ -180,8 +194,7 @@ Token Lexer::dateLiteral(size_t start) {
         jdn = parseDmy(body);
     else
         body = {};
-    if (jdn == 0 && !body.empty())
-        syntaxError(start, "invalid date literal " + std::string(t.text));
+    if (jdn == 0 && !body.empty()) syntaxError(start, "invalid date literal " + std::string(t.text));
     t.value = Value(Date{jdn});
     return t;
 }
@@ -190,25 +203,39 @@ Token Lexer::symbol(size_t start) {
     char c = m_text[start];
     char n = start + 1 < m_text.size() ? m_text[start + 1] : '\0';
     switch (c) {
-    case '(': return make(Tok::LParen, start, start + 1);
-    case ')': return make(Tok::RParen, start, start + 1);
-    case ',': return make(Tok::Comma, start, start + 1);
-    case '+': return make(Tok::Plus, start, start + 1);
-    case '-': return n == '>' ? make(Tok::Arrow, start, start + 2) : make(Tok::Minus, start, start + 1);
-    case '*': return n == '*' ? make(Tok::Pow, start, start + 2) : make(Tok::Star, start, start + 1);
-    case '/': return make(Tok::Slash, start, start + 1);
-    case '%': return make(Tok::Percent, start, start + 1);
-    case '^': return make(Tok::Pow, start, start + 1);
-    case '$': return make(Tok::Dollar, start, start + 1);
-    case '#': return make(Tok::Ne, start, start + 1);
-    case '=': return n == '=' ? make(Tok::EqEq, start, start + 2) : make(Tok::Eq, start, start + 1);
-    case '!': return n == '=' ? make(Tok::Ne, start, start + 2) : make(Tok::Not, start, start + 1);
-    case '<':
-        if (n == '>')
-            return make(Tok::Ne, start, start + 2);
-        return n == '=' ? make(Tok::Le, start, start + 2) : make(Tok::Lt, start, start + 1);
-    case '>': return n == '=' ? make(Tok::Ge, start, start + 2) : make(Tok::Gt, start, start + 1);
-    default: break;
+        case '(':
+            return make(Tok::LParen, start, start + 1);
+        case ')':
+            return make(Tok::RParen, start, start + 1);
+        case ',':
+            return make(Tok::Comma, start, start + 1);
+        case '+':
+            return make(Tok::Plus, start, start + 1);
+        case '-':
+            return n == '>' ? make(Tok::Arrow, start, start + 2) : make(Tok::Minus, start, start + 1);
+        case '*':
+            return n == '*' ? make(Tok::Pow, start, start + 2) : make(Tok::Star, start, start + 1);
+        case '/':
+            return make(Tok::Slash, start, start + 1);
+        case '%':
+            return make(Tok::Percent, start, start + 1);
+        case '^':
+            return make(Tok::Pow, start, start + 1);
+        case '$':
+            return make(Tok::Dollar, start, start + 1);
+        case '#':
+            return make(Tok::Ne, start, start + 1);
+        case '=':
+            return n == '=' ? make(Tok::EqEq, start, start + 2) : make(Tok::Eq, start, start + 1);
+        case '!':
+            return n == '=' ? make(Tok::Ne, start, start + 2) : make(Tok::Not, start, start + 1);
+        case '<':
+            if (n == '>') return make(Tok::Ne, start, start + 2);
+            return n == '=' ? make(Tok::Le, start, start + 2) : make(Tok::Lt, start, start + 1);
+        case '>':
+            return n == '=' ? make(Tok::Ge, start, start + 2) : make(Tok::Gt, start, start + 1);
+        default:
+            break;
     }
     syntaxError(start, "unexpected character '" + std::string(1, c) + "'");
 }
@@ -224,10 +251,11 @@ public:
 private:
     void advance() {
         m_tok = m_ahead;
-        if (m_tok.kind != Tok::End)
-            m_ahead = m_lexer.next();
+        if (m_tok.kind != Tok::End) m_ahead = m_lexer.next();
     }
-    bool isWord(const Token& t, std::string_view w) const { return t.kind == Tok::Ident && equalsNoCase(t.text, w); }
+    bool isWord(const Token& t, std::string_view w) const {
+        return t.kind == Tok::Ident && equalsNoCase(t.text, w);
+    }
     bool startsOperand(const Token& t) const;
     [[noreturn]] void unexpected(const Token& t, const char* wanted) const;
     NodePtr binary(BinOp op, size_t pos, NodePtr a, NodePtr b);
@@ -253,16 +281,18 @@ private:
 
 bool Parser::startsOperand(const Token& t) const {
     switch (t.kind) {
-    case Tok::Number:
-    case Tok::String:
-    case Tok::DateLit:
-    case Tok::Logical:
-    case Tok::Ident:
-    case Tok::LParen:
-    case Tok::Not:
-    case Tok::Minus:
-    case Tok::Plus: return true;
-    default: return false;
+        case Tok::Number:
+        case Tok::String:
+        case Tok::DateLit:
+        case Tok::Logical:
+        case Tok::Ident:
+        case Tok::LParen:
+        case Tok::Not:
+        case Tok::Minus:
+        case Tok::Plus:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -285,11 +315,9 @@ NodePtr Parser::binary(BinOp op, size_t pos, NodePtr a, NodePtr b) {
 }
 
 NodePtr Parser::parseAll() {
-    if (m_tok.kind == Tok::End)
-        syntaxError(0, "empty expression");
+    if (m_tok.kind == Tok::End) syntaxError(0, "empty expression");
     NodePtr root = parseOr();
-    if (m_tok.kind != Tok::End)
-        unexpected(m_tok, "an operator or the end of the expression");
+    if (m_tok.kind != Tok::End) unexpected(m_tok, "an operator or the end of the expression");
     return root;
 }
 
@@ -315,8 +343,7 @@ NodePtr Parser::parseAnd() {
 
 NodePtr Parser::parseNot() {
     bool bareNot = isWord(m_tok, "NOT") && startsOperand(m_ahead);
-    if (m_tok.kind != Tok::Not && !bareNot)
-        return parseRelation();
+    if (m_tok.kind != Tok::Not && !bareNot) return parseRelation();
     size_t pos = m_tok.pos;
     advance();
     NodePtr operand = parseNot();
@@ -328,15 +355,32 @@ NodePtr Parser::parseRelation() {
     for (;;) {
         BinOp op;
         switch (m_tok.kind) {
-        case Tok::Eq: op = BinOp::Eq; break;
-        case Tok::EqEq: op = BinOp::ExactEq; break;
-        case Tok::Ne: op = BinOp::Ne; break;
-        case Tok::Lt: op = BinOp::Lt; break;
-        case Tok::Gt: op = BinOp::Gt; break;
-        case Tok::Le: op = BinOp::Le; break;
-        case Tok::Ge: op = BinOp::Ge; break;
-        case Tok::Dollar: op = BinOp::Contains; break;
-        default: return left;
+            case Tok::Eq:
+                op = BinOp::Eq;
+                break;
+            case Tok::EqEq:
+                op = BinOp::ExactEq;
+                break;
+            case Tok::Ne:
+                op = BinOp::Ne;
+                break;
+            case Tok::Lt:
+                op = BinOp::Lt;
+                break;
+            case Tok::Gt:
+                op = BinOp::Gt;
+                break;
+            case Tok::Le:
+                op = BinOp::Le;
+                break;
+            case Tok::Ge:
+                op = BinOp::Ge;
+                break;
+            case Tok::Dollar:
+                op = BinOp::Contains;
+                break;
+            default:
+                return left;
         }
         size_t pos = m_tok.pos;
         advance();
@@ -358,7 +402,8 @@ NodePtr Parser::parseAdditive() {
 NodePtr Parser::parseMultiplicative() {
     NodePtr left = parsePower();
     while (m_tok.kind == Tok::Star || m_tok.kind == Tok::Slash || m_tok.kind == Tok::Percent) {
-        BinOp op = m_tok.kind == Tok::Star ? BinOp::Mul : (m_tok.kind == Tok::Slash ? BinOp::Div : BinOp::Mod);
+        BinOp op =
+            m_tok.kind == Tok::Star ? BinOp::Mul : (m_tok.kind == Tok::Slash ? BinOp::Div : BinOp::Mod);
         size_t pos = m_tok.pos;
         advance();
         left = binary(op, pos, std::move(left), parsePower());
@@ -378,18 +423,16 @@ NodePtr Parser::parsePower() {
 
 NodePtr Parser::parseUnary() {
     Token t = m_tok;
-    if (isWord(t, "NOT") && startsOperand(m_ahead))
-        t.kind = Tok::Not;
+    if (isWord(t, "NOT") && startsOperand(m_ahead)) t.kind = Tok::Not;
     if (t.kind == Tok::Minus || t.kind == Tok::Plus || t.kind == Tok::Not) {
         advance();
         NodePtr operand = parseUnary();
         return build(t.pos, [&]() -> NodePtr {
-            if (t.kind == Tok::Not)
-                return makeNot(std::move(operand));
-            if (t.kind == Tok::Minus)
-                return makeNegate(std::move(operand));
+            if (t.kind == Tok::Not) return makeNot(std::move(operand));
+            if (t.kind == Tok::Minus) return makeNegate(std::move(operand));
             if (operand->type() != ValueType::Numeric)
-                fail(ErrorCode::Type, std::string("unary plus needs a Numeric operand, not ") + typeName(operand->type()));
+                fail(ErrorCode::Type,
+                     std::string("unary plus needs a Numeric operand, not ") + typeName(operand->type()));
             return std::move(operand);
         });
     }
@@ -399,32 +442,33 @@ NodePtr Parser::parseUnary() {
 NodePtr Parser::parsePrimary() {
     Token t = m_tok;
     switch (t.kind) {
-    case Tok::Number:
-    case Tok::String:
-    case Tok::DateLit:
-    case Tok::Logical: advance(); return makeLiteral(t.value);
-    case Tok::LParen: {
-        advance();
-        NodePtr inner = parseOr();
-        if (m_tok.kind != Tok::RParen)
-            unexpected(m_tok, "')'");
-        advance();
-        return inner;
-    }
-    case Tok::Ident: return parseName();
-    default: unexpected(t, "a value");
+        case Tok::Number:
+        case Tok::String:
+        case Tok::DateLit:
+        case Tok::Logical:
+            advance();
+            return makeLiteral(t.value);
+        case Tok::LParen: {
+            advance();
+            NodePtr inner = parseOr();
+            if (m_tok.kind != Tok::RParen) unexpected(m_tok, "')'");
+            advance();
+            return inner;
+        }
+        case Tok::Ident:
+            return parseName();
+        default:
+            unexpected(t, "a value");
     }
 }
 
 NodePtr Parser::parseName() {
     Token name = m_tok;
     advance();
-    if (m_tok.kind == Tok::LParen)
-        return parseCall(name);
+    if (m_tok.kind == Tok::LParen) return parseCall(name);
     if (m_tok.kind == Tok::Arrow) {  // ALIAS->FIELD: the alias is ignored
         advance();
-        if (m_tok.kind != Tok::Ident)
-            unexpected(m_tok, "a field name after '->'");
+        if (m_tok.kind != Tok::Ident) unexpected(m_tok, "a field name after '->'");
         name = m_tok;
         advance();
     }
@@ -441,18 +485,15 @@ NodePtr Parser::parseCall(const Token& name) {
     if (m_tok.kind != Tok::RParen) {
         for (;;) {
             args.push_back(parseOr());
-            if (m_tok.kind == Tok::RParen)
-                break;
-            if (m_tok.kind != Tok::Comma)
-                unexpected(m_tok, "',' or ')'");
+            if (m_tok.kind == Tok::RParen) break;
+            if (m_tok.kind != Tok::Comma) unexpected(m_tok, "',' or ')'");
             advance();
         }
     }
     advance();  // ')'
     return build(name.pos, [&] {
         NodePtr call = makeCall(name.text, std::move(args));
-        if (!call)
-            fail(ErrorCode::Syntax, "unknown function " + std::string(name.text) + "()");
+        if (!call) fail(ErrorCode::Syntax, "unknown function " + std::string(name.text) + "()");
         return call;
     });
 }

@@ -21,12 +21,10 @@ constexpr int kDigitsCap = 400;
 // infinities and NaN. `nonZero` tells whether any digit written is non-zero.
 int roundedText(double value, int dec, char* out, bool& nonZero) {
     nonZero = false;
-    if (!std::isfinite(value))
-        return -1;
+    if (!std::isfinite(value)) return -1;
     char tmp[kDigitsCap];
     auto res = std::to_chars(tmp, tmp + sizeof tmp, std::fabs(value), std::chars_format::fixed);
-    if (res.ec != std::errc())
-        return -1;
+    if (res.ec != std::errc()) return -1;
     std::string_view s(tmp, static_cast<size_t>(res.ptr - tmp));
     size_t dot = s.find('.');
     std::string_view ip = s.substr(0, dot);
@@ -56,16 +54,13 @@ int roundedText(double value, int dec, char* out, bool& nonZero) {
     while (start + 1 < intEnd && digits[start] == '0')
         ++start;  // "007" never occurs, but "0" + carry bookkeeping does
     int len = 0;
-    for (size_t i = start; i < intEnd; ++i)
-        out[len++] = digits[i];
+    for (size_t i = start; i < intEnd; ++i) out[len++] = digits[i];
     if (dec > 0) {
         out[len++] = '.';
-        for (size_t i = intEnd; i < n; ++i)
-            out[len++] = digits[i];
+        for (size_t i = intEnd; i < n; ++i) out[len++] = digits[i];
     }
     for (size_t i = start; i < n; ++i)
-        if (digits[i] != '0')
-            nonZero = true;
+        if (digits[i] != '0') nonZero = true;
     return len;
 }
 
@@ -88,15 +83,12 @@ void writeDigits(int value, int count, char* dest) {
 // directly gives the same digits as rounding its shortest decimal form.
 bool fastStr(double value, int width, int dec, char* dest) {
     static const double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (dec > 9)
-        return false;
+    if (dec > 9) return false;
     double scaled = std::fabs(value) * kPow10[dec];
-    if (!(scaled < 1e12))
-        return false;
+    if (!(scaled < 1e12)) return false;
     double whole = std::floor(scaled);
     double frac = scaled - whole;
-    if (std::fabs(frac - 0.5) < 1e-3)
-        return false;
+    if (std::fabs(frac - 0.5) < 1e-3) return false;
     auto k = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
     char text[32];
     int len = 0;
@@ -104,17 +96,14 @@ bool fastStr(double value, int width, int dec, char* dest) {
         text[31 - len++] = static_cast<char>('0' + k % 10);
         k /= 10;
     }
-    if (dec > 0)
-        text[31 - len++] = '.';
+    if (dec > 0) text[31 - len++] = '.';
     do {
         text[31 - len++] = static_cast<char>('0' + k % 10);
         k /= 10;
     } while (k != 0);
     bool nonZero = false;
-    for (int i = 0; i < len; ++i)
-        nonZero = nonZero || (text[31 - i] > '0' && text[31 - i] <= '9');
-    if (value < 0 && nonZero)
-        text[31 - len++] = '-';
+    for (int i = 0; i < len; ++i) nonZero = nonZero || (text[31 - i] > '0' && text[31 - i] <= '9');
+    if (value < 0 && nonZero) text[31 - len++] = '-';
     if (len > width) {
         std::memset(dest, '*', static_cast<size_t>(width));
         return true;
@@ -127,14 +116,10 @@ bool fastStr(double value, int width, int dec, char* dest) {
 }  // namespace
 
 void formatStr(double value, int width, int dec, char* dest) {
-    if (width <= 0)
-        return;
-    if (dec < 0)
-        dec = 0;
-    if (dec > kMaxDecimals)
-        dec = kMaxDecimals;
-    if (fastStr(value, width, dec, dest))
-        return;
+    if (width <= 0) return;
+    if (dec < 0) dec = 0;
+    if (dec > kMaxDecimals) dec = kMaxDecimals;
+    if (fastStr(value, width, dec, dest)) return;
     char text[kDigitsCap + kMaxDecimals + 4];
     bool nonZero = false;
     int len = roundedText(value, dec, text, nonZero);
@@ -146,27 +131,22 @@ void formatStr(double value, int width, int dec, char* dest) {
     }
     int pad = width - total;
     std::memset(dest, ' ', static_cast<size_t>(pad));
-    if (negative)
-        dest[pad++] = '-';
+    if (negative) dest[pad++] = '-';
     std::memcpy(dest + pad, text, static_cast<size_t>(len));
 }
 
 double roundHalfAway(double value, int dec) {
-    if (!std::isfinite(value))
-        return value;
-    if (dec < -308)
-        return 0.0;
+    if (!std::isfinite(value)) return value;
+    if (dec < -308) return 0.0;
     if (dec < 0) {
         double scale = std::pow(10.0, -dec);
         return roundHalfAway(value / scale, 0) * scale;
     }
-    if (dec > kMaxDecimals)
-        return value;
+    if (dec > kMaxDecimals) return value;
     char text[kDigitsCap + kMaxDecimals + 4];
     bool nonZero = false;
     int len = roundedText(value, dec, text, nonZero);
-    if (len < 0)
-        return value;
+    if (len < 0) return value;
     double result = 0.0;
     std::from_chars(text, text + len, result);
     return value < 0 && nonZero ? -result : result;
@@ -202,12 +182,10 @@ int32_t parseDmy(std::string_view text) {
     int parts[3] = {0, 0, 0};
     int widths[3] = {0, 0, 0};
     size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
+    while (i < text.size() && text[i] == ' ') ++i;
     for (int p = 0; p < 3; ++p) {
         if (p > 0) {
-            if (i >= text.size() || (text[i] != '/' && text[i] != '.' && text[i] != '-'))
-                return 0;
+            if (i >= text.size() || (text[i] != '/' && text[i] != '.' && text[i] != '-')) return 0;
             ++i;
         }
         while (i < text.size() && text[i] >= '0' && text[i] <= '9' && widths[p] < 4) {
@@ -215,47 +193,35 @@ int32_t parseDmy(std::string_view text) {
             ++widths[p];
             ++i;
         }
-        if (widths[p] == 0)
-            return 0;
+        if (widths[p] == 0) return 0;
     }
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    if (i != text.size())
-        return 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i != text.size()) return 0;
     int d = parts[0], m = parts[1], y = parts[2];
-    if (widths[2] <= 2)
-        y += y < 50 ? 2000 : 1900;
-    if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m))
-        return 0;
+    if (widths[2] <= 2) y += y < 50 ? 2000 : 1900;
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return 0;
     return Date::fromYmd(y, m, d).jdn;
 }
 
 double parseVal(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     size_t start = i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
     size_t digitsStart = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-        ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
     }
-    if (i == digitsStart || (i == digitsStart + 1 && text[digitsStart] == '.'))
-        return 0.0;
+    if (i == digitsStart || (i == digitsStart + 1 && text[digitsStart] == '.')) return 0.0;
     bool negative = text[start] == '-';
     std::string_view num = text.substr(digitsStart, i - digitsStart);
-    if (num.back() == '.')
-        num.remove_suffix(1);
+    if (num.back() == '.') num.remove_suffix(1);
     double v = 0.0;
     if (num.front() == '.') {
         char tmp[kDigitsCap];
-        if (num.size() + 1 >= sizeof tmp)
-            return 0.0;
+        if (num.size() + 1 >= sizeof tmp) return 0.0;
         tmp[0] = '0';
         std::memcpy(tmp + 1, num.data(), num.size());
         std::from_chars(tmp, tmp + num.size() + 1, v);
@@ -267,11 +233,16 @@ double parseVal(std::string_view text) {
 
 const char* typeName(ValueType t) {
     switch (t) {
-    case ValueType::Character: return "Character";
-    case ValueType::Numeric: return "Numeric";
-    case ValueType::Date: return "Date";
-    case ValueType::Logical: return "Logical";
-    case ValueType::Nil: break;
+        case ValueType::Character:
+            return "Character";
+        case ValueType::Numeric:
+            return "Numeric";
+        case ValueType::Date:
+            return "Date";
+        case ValueType::Logical:
+            return "Logical";
+        case ValueType::Nil:
+            break;
     }
     return "Nil";
 }

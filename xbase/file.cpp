@@ -33,7 +33,7 @@ struct HeldLock {
 struct SharedFd {
     dev_t dev = 0;
     ino_t ino = 0;
-    int fd = -1;          // read-write when possible
+    int fd = -1;  // read-write when possible
     bool writable = false;
     std::vector<int> spare;  // older descriptors kept open so no lock is lost
     int sharedOpens = 0;
@@ -107,7 +107,8 @@ std::unique_ptr<File> File::open(const std::string& requested, OpenMode mode) {
     } else {
         int fd = ::open(path.c_str(), (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
         if (fd < 0)
-            fail(errno == ENOENT ? ErrorCode::NotFound : ErrorCode::Io, path + ": cannot open: " + errnoText(errno));
+            fail(errno == ENOENT ? ErrorCode::NotFound : ErrorCode::Io,
+                 path + ": cannot open: " + errnoText(errno));
         if (fstat(fd, &st) != 0) {
             int err = errno;
             ::close(fd);
@@ -117,8 +118,7 @@ std::unique_ptr<File> File::open(const std::string& requested, OpenMode mode) {
         if (flock(fd, op) != 0) {
             int err = errno;
             ::close(fd);
-            if (err == EWOULDBLOCK)
-                fail(ErrorCode::Access, path + ": file is in use by another program");
+            if (err == EWOULDBLOCK) fail(ErrorCode::Access, path + ": file is in use by another program");
             fail(ErrorCode::Io, path + ": cannot lock: " + errnoText(err));
         }
         entry = std::make_shared<SharedFd>();
@@ -195,7 +195,8 @@ size_t File::readAt(uint64_t offset, void* buf, size_t n) const {
         ssize_t r = ::pread(m_fd->fd, p + done, n - done, static_cast<off_t>(offset + done));
         if (r < 0) {
             if (errno == EINTR) continue;
-            fail(ErrorCode::Io, m_path + ": read error at offset " + std::to_string(offset) + ": " + errnoText(errno));
+            fail(ErrorCode::Io,
+                 m_path + ": read error at offset " + std::to_string(offset) + ": " + errnoText(errno));
         }
         if (r == 0) break;
         done += static_cast<size_t>(r);
@@ -205,9 +206,8 @@ size_t File::readAt(uint64_t offset, void* buf, size_t n) const {
 
 void File::readExact(uint64_t offset, void* buf, size_t n, const char* what) const {
     if (readAt(offset, buf, n) != n)
-        fail(ErrorCode::Corrupt,
-             m_path + ": file ends inside " + what + " (offset " + std::to_string(offset) + ", " + std::to_string(n) +
-                 " bytes)");
+        fail(ErrorCode::Corrupt, m_path + ": file ends inside " + what + " (offset " +
+                                     std::to_string(offset) + ", " + std::to_string(n) + " bytes)");
 }
 
 void File::writeAt(uint64_t offset, const void* buf, size_t n) {
@@ -218,7 +218,8 @@ void File::writeAt(uint64_t offset, const void* buf, size_t n) {
         ssize_t r = ::pwrite(m_fd->fd, p + done, n - done, static_cast<off_t>(offset + done));
         if (r < 0) {
             if (errno == EINTR) continue;
-            fail(ErrorCode::Io, m_path + ": write error at offset " + std::to_string(offset) + ": " + errnoText(errno));
+            fail(ErrorCode::Io,
+                 m_path + ": write error at offset " + std::to_string(offset) + ": " + errnoText(errno));
         }
         done += static_cast<size_t>(r);
     }
@@ -237,7 +238,8 @@ void File::truncate(uint64_t size) {
 }
 
 void File::sync() {
-    if (writable() && fdatasync(m_fd->fd) != 0) fail(ErrorCode::Io, m_path + ": cannot sync: " + errnoText(errno));
+    if (writable() && fdatasync(m_fd->fd) != 0)
+        fail(ErrorCode::Io, m_path + ": cannot sync: " + errnoText(errno));
 }
 
 bool File::lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) {
@@ -246,7 +248,8 @@ bool File::lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) {
             std::unique_lock guard(registryMutex());
             bool conflict = false;
             for (const HeldLock& h : m_fd->locks)
-                if (h.owner != this && overlaps(h.offset, h.length, offset, length) && (h.exclusive || exclusive))
+                if (h.owner != this && overlaps(h.offset, h.length, offset, length) &&
+                    (h.exclusive || exclusive))
                     conflict = true;
             if (!conflict) {
                 short type = exclusive && m_fd->writable ? F_WRLCK : F_RDLCK;
@@ -257,8 +260,8 @@ bool File::lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) {
                     return true;
                 }
                 if (errno != EACCES && errno != EAGAIN)
-                    fail(ErrorCode::Lock, m_path + ": lock failed at offset " + std::to_string(offset) + ": " +
-                                              errnoText(errno));
+                    fail(ErrorCode::Lock, m_path + ": lock failed at offset " + std::to_string(offset) +
+                                              ": " + errnoText(errno));
             }
         }
         if (!wait) return false;
@@ -347,16 +350,19 @@ std::optional<std::string> findFileNoCase(const std::string& path) {
 std::string siblingPath(const std::string& path, const std::string& ext) {
     size_t slash = path.find_last_of('/');
     size_t dot = path.find_last_of('.');
-    std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? path.substr(0, dot)
-                                                                                                  : path;
+    std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                           ? path.substr(0, dot)
+                           : path;
     std::string oldExt = path.substr(base.size());
     if (auto found = findFileNoCase(base + ext)) return *found;
     bool upper = oldExt.size() > 1 && std::all_of(oldExt.begin() + 1, oldExt.end(), [](char c) {
-                     return !std::isalpha(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c));
+                     return !std::isalpha(static_cast<unsigned char>(c)) ||
+                            std::isupper(static_cast<unsigned char>(c));
                  });
     std::string e = ext;
-    for (char& c : e) c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
-                                                  : std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : e)
+        c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
+                                    : std::tolower(static_cast<unsigned char>(c)));
     return base + e;
 }
 

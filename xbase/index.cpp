@@ -12,7 +12,8 @@ Tag* IndexBag::tag(std::string_view name) {
         if (n.size() != name.size()) continue;
         bool same = true;
         for (size_t i = 0; i < n.size() && same; ++i)
-            same = std::toupper(static_cast<unsigned char>(n[i])) == std::toupper(static_cast<unsigned char>(name[i]));
+            same = std::toupper(static_cast<unsigned char>(n[i])) ==
+                   std::toupper(static_cast<unsigned char>(name[i]));
         if (same) return t;
     }
     return nullptr;

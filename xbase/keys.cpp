@@ -43,22 +43,22 @@ std::string logicalKey(bool b) { return b ? "T" : "F"; }
 
 std::string encodeKey(const Value& v, KeyType type, uint16_t keyLength) {
     switch (type) {
-    case KeyType::Character:
-        if (v.type() == ValueType::Character) {
-            std::string s = v.str();
-            s.resize(keyLength, ' ');
-            return s;
-        }
-        break;
-    case KeyType::Numeric:
-        if (v.type() == ValueType::Numeric) return numberKey(v.num());
-        break;
-    case KeyType::Date:
-        if (v.type() == ValueType::Date) return dateKey(v.date());
-        break;
-    case KeyType::Logical:
-        if (v.type() == ValueType::Logical) return logicalKey(v.logical());
-        break;
+        case KeyType::Character:
+            if (v.type() == ValueType::Character) {
+                std::string s = v.str();
+                s.resize(keyLength, ' ');
+                return s;
+            }
+            break;
+        case KeyType::Numeric:
+            if (v.type() == ValueType::Numeric) return numberKey(v.num());
+            break;
+        case KeyType::Date:
+            if (v.type() == ValueType::Date) return dateKey(v.date());
+            break;
+        case KeyType::Logical:
+            if (v.type() == ValueType::Logical) return logicalKey(v.logical());
+            break;
     }
     fail(ErrorCode::InvalidKey, "key value does not match the key type");
 }
@@ -79,19 +79,19 @@ static std::string formatDouble(double v) {
 
 std::string keyToText(std::string_view key, KeyType type) {
     switch (type) {
-    case KeyType::Character:
-        return std::string(key);
-    case KeyType::Numeric:
-        if (key.size() == 8) return formatDouble(decodeNumberKey(key.data()));
-        break;
-    case KeyType::Date:
-        if (key.size() == 8) {
-            double jdn = decodeNumberKey(key.data());
-            return Date{static_cast<int32_t>(jdn)}.dtos();
-        }
-        break;
-    case KeyType::Logical:
-        return std::string(key);
+        case KeyType::Character:
+            return std::string(key);
+        case KeyType::Numeric:
+            if (key.size() == 8) return formatDouble(decodeNumberKey(key.data()));
+            break;
+        case KeyType::Date:
+            if (key.size() == 8) {
+                double jdn = decodeNumberKey(key.data());
+                return Date{static_cast<int32_t>(jdn)}.dtos();
+            }
+            break;
+        case KeyType::Logical:
+            return std::string(key);
     }
     return std::string(key);
 }

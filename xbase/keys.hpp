@@ -16,7 +16,7 @@ enum class KeyType : uint8_t { Character, Numeric, Date, Logical };
 void encodeNumberKey(double value, char out[8]);
 double decodeNumberKey(const char in[8]);
 std::string numberKey(double value);
-std::string dateKey(Date d);  // JDN as a number key; empty date = JDN 0
+std::string dateKey(Date d);     // JDN as a number key; empty date = JDN 0
 std::string logicalKey(bool b);  // "T" or "F"
 
 // Encodes a value of the key's type; character values are cut or padded with

@@ -38,10 +38,12 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, OpenMode mode,
     if (kind == MemoKind::Fpt) {
         uint32_t bs = (uint32_t(h[6]) << 8) | h[7];
         if (bs == 0) bs = (uint32_t(h[4]) << 8) | h[5];  // some writers use bytes 4..5
-        if (bs == 0 || bs > 65536) fail(ErrorCode::Corrupt, m->path() + ": invalid memo block size " + std::to_string(bs));
+        if (bs == 0 || bs > 65536)
+            fail(ErrorCode::Corrupt, m->path() + ": invalid memo block size " + std::to_string(bs));
         m->m_blockSize = bs;
         char flex[10] = {};
-        if (m->m_file->readAt(512, flex, 9) == 9 && std::memcmp(flex, "FlexFile3", 9) == 0) m->m_headerSize = 1024;
+        if (m->m_file->readAt(512, flex, 9) == 9 && std::memcmp(flex, "FlexFile3", 9) == 0)
+            m->m_headerSize = 1024;
     } else {
         m->m_blockSize = 512;
     }
@@ -53,7 +55,8 @@ std::unique_ptr<MemoFile> MemoFile::create(const std::string& path, MemoKind kin
     m->m_file = File::create(path);
     m->m_kind = kind;
     m->m_blockSize = kind == MemoKind::Dbt ? 512 : blockSize;
-    if (m->m_blockSize < 1 || m->m_blockSize > 65535) fail(ErrorCode::Argument, path + ": invalid memo block size");
+    if (m->m_blockSize < 1 || m->m_blockSize > 65535)
+        fail(ErrorCode::Argument, path + ": invalid memo block size");
     m->reset();
     return m;
 }
@@ -104,14 +107,16 @@ std::string MemoFile::readMemo(uint32_t block) {
     uint64_t offset = uint64_t(block) * m_blockSize;
     uint64_t size = m_file->size();
     std::string where = path() + ": memo block " + std::to_string(block);
-    if (offset < m_headerSize && m_kind == MemoKind::Fpt) fail(ErrorCode::Corrupt, where + " lies inside the header");
+    if (offset < m_headerSize && m_kind == MemoKind::Fpt)
+        fail(ErrorCode::Corrupt, where + " lies inside the header");
     if (offset >= size) fail(ErrorCode::Corrupt, where + " lies past the end of the file");
     if (m_kind == MemoKind::Fpt) {
         unsigned char h[8];
         m_file->readExact(offset, h, 8, "a memo block header");
         uint32_t len = be32(h + 4);
         if (len > kMaxMemo || offset + 8 + len > size)
-            fail(ErrorCode::Corrupt, where + " claims " + std::to_string(len) + " bytes past the end of the file");
+            fail(ErrorCode::Corrupt,
+                 where + " claims " + std::to_string(len) + " bytes past the end of the file");
         std::string data(len, '\0');
         m_file->readExact(offset + 8, data.data(), len, "memo text");
         return data;

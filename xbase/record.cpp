@@ -14,7 +14,8 @@ int RecordLayout::find(std::string_view name) const {
         if (f.size() != name.size()) continue;
         bool same = true;
         for (size_t k = 0; k < f.size() && same; ++k)
-            same = std::toupper(static_cast<unsigned char>(f[k])) == std::toupper(static_cast<unsigned char>(name[k]));
+            same = std::toupper(static_cast<unsigned char>(f[k])) ==
+                   std::toupper(static_cast<unsigned char>(name[k]));
         if (same) return static_cast<int>(i);
     }
     return -1;
@@ -88,7 +89,8 @@ namespace {
 
 int64_t le(std::string_view raw, size_t n) {
     uint64_t v = 0;
-    for (size_t i = 0; i < n && i < raw.size(); ++i) v |= static_cast<uint64_t>(static_cast<uint8_t>(raw[i])) << (8 * i);
+    for (size_t i = 0; i < n && i < raw.size(); ++i)
+        v |= static_cast<uint64_t>(static_cast<uint8_t>(raw[i])) << (8 * i);
     if (n < 8 && (v >> (8 * n - 1)) & 1) v |= ~0ULL << (8 * n);  // sign-extend
     return static_cast<int64_t>(v);
 }
@@ -97,40 +99,40 @@ int64_t le(std::string_view raw, size_t n) {
 
 Value decodeField(const FieldDef& f, std::string_view raw, MemoSource* memo) {
     switch (f.type) {
-    case 'C':
-        return std::string(raw);
-    case 'N':
-    case 'F':
-        return parseNumeric(raw);
-    case 'D':
-        return parseDateField(raw);
-    case 'L':
-        return parseLogical(raw);
-    case 'M':
-    case 'G':
-    case 'P':
-    case 'W': {
-        uint32_t block = memoBlock(f, raw);
-        if (block == 0 || !memo) return std::string();
-        return memo->readMemo(block);
-    }
-    case 'I':
-        return static_cast<double>(le(raw, 4));
-    case 'Y':
-        return static_cast<double>(le(raw, 8)) / 10000.0;
-    case 'B': {
-        double d;
-        if (raw.size() < 8) return 0.0;
-        std::memcpy(&d, raw.data(), 8);
-        return d;
-    }
-    case 'T': {
-        // Julian day and milliseconds; the date part is what the ERP reads.
-        if (raw.size() < 8) return Date{};
-        return Date{static_cast<int32_t>(le(raw, 4))};
-    }
-    default:
-        return std::string(raw);
+        case 'C':
+            return std::string(raw);
+        case 'N':
+        case 'F':
+            return parseNumeric(raw);
+        case 'D':
+            return parseDateField(raw);
+        case 'L':
+            return parseLogical(raw);
+        case 'M':
+        case 'G':
+        case 'P':
+        case 'W': {
+            uint32_t block = memoBlock(f, raw);
+            if (block == 0 || !memo) return std::string();
+            return memo->readMemo(block);
+        }
+        case 'I':
+            return static_cast<double>(le(raw, 4));
+        case 'Y':
+            return static_cast<double>(le(raw, 8)) / 10000.0;
+        case 'B': {
+            double d;
+            if (raw.size() < 8) return 0.0;
+            std::memcpy(&d, raw.data(), 8);
+            return d;
+        }
+        case 'T': {
+            // Julian day and milliseconds; the date part is what the ERP reads.
+            if (raw.size() < 8) return Date{};
+            return Date{static_cast<int32_t>(le(raw, 4))};
+        }
+        default:
+            return std::string(raw);
     }
 }
 
@@ -196,76 +198,78 @@ void putLe(char* dest, int64_t v, size_t n) {
 
 void encodeField(const FieldDef& f, const Value& v, char* dest) {
     switch (f.type) {
-    case 'C': {
-        if (v.isNil()) {
-            std::memset(dest, ' ', f.length);
+        case 'C': {
+            if (v.isNil()) {
+                std::memset(dest, ' ', f.length);
+                return;
+            }
+            if (v.type() != ValueType::Character) typeMismatch(f);
+            const std::string& s = v.str();
+            size_t len = s.size();
+            while (len > f.length && s[len - 1] == ' ') --len;  // trailing blanks may be cut
+            if (len > f.length)
+                fail(ErrorCode::DataWidth, "field " + f.name + ": text of " + std::to_string(s.size()) +
+                                               " characters does not fit width " + std::to_string(f.length));
+            std::memcpy(dest, s.data(), len);
+            std::memset(dest + len, ' ', f.length - len);
             return;
         }
-        if (v.type() != ValueType::Character) typeMismatch(f);
-        const std::string& s = v.str();
-        size_t len = s.size();
-        while (len > f.length && s[len - 1] == ' ') --len;  // trailing blanks may be cut
-        if (len > f.length)
-            fail(ErrorCode::DataWidth, "field " + f.name + ": text of " + std::to_string(s.size()) +
-                                           " characters does not fit width " + std::to_string(f.length));
-        std::memcpy(dest, s.data(), len);
-        std::memset(dest + len, ' ', f.length - len);
-        return;
-    }
-    case 'N':
-    case 'F': {
-        if (v.isNil()) {
-            std::memset(dest, ' ', f.length);
+        case 'N':
+        case 'F': {
+            if (v.isNil()) {
+                std::memset(dest, ' ', f.length);
+                return;
+            }
+            if (v.type() != ValueType::Numeric) typeMismatch(f);
+            std::string s;
+            if (!formatNumber(v.num(), f.length, f.decimals, s))
+                fail(ErrorCode::DataWidth, "field " + f.name + ": number does not fit " +
+                                               std::to_string(f.length) + "." + std::to_string(f.decimals));
+            std::memcpy(dest, s.data(), f.length);
             return;
         }
-        if (v.type() != ValueType::Numeric) typeMismatch(f);
-        std::string s;
-        if (!formatNumber(v.num(), f.length, f.decimals, s))
-            fail(ErrorCode::DataWidth, "field " + f.name + ": number does not fit " + std::to_string(f.length) + "." +
-                                           std::to_string(f.decimals));
-        std::memcpy(dest, s.data(), f.length);
-        return;
-    }
-    case 'D': {
-        if (v.isNil()) {
-            std::memset(dest, ' ', f.length);
+        case 'D': {
+            if (v.isNil()) {
+                std::memset(dest, ' ', f.length);
+                return;
+            }
+            if (v.type() != ValueType::Date) typeMismatch(f);
+            std::string s = v.date().dtos();
+            std::memcpy(dest, s.data(), std::min<size_t>(8, f.length));
             return;
         }
-        if (v.type() != ValueType::Date) typeMismatch(f);
-        std::string s = v.date().dtos();
-        std::memcpy(dest, s.data(), std::min<size_t>(8, f.length));
-        return;
-    }
-    case 'L':
-        if (v.isNil()) {
-            dest[0] = ' ';
+        case 'L':
+            if (v.isNil()) {
+                dest[0] = ' ';
+                return;
+            }
+            if (v.type() != ValueType::Logical) typeMismatch(f);
+            dest[0] = v.logical() ? 'T' : 'F';
+            return;
+        case 'I':
+            if (v.type() != ValueType::Numeric) typeMismatch(f);
+            if (std::fabs(v.num()) > 2147483647.0)
+                fail(ErrorCode::DataWidth, "field " + f.name + ": integer overflow");
+            putLe(dest, static_cast<int64_t>(std::llround(v.num())), 4);
+            return;
+        case 'Y':
+            if (v.type() != ValueType::Numeric) typeMismatch(f);
+            putLe(dest, static_cast<int64_t>(std::llround(v.num() * 10000.0)), 8);
+            return;
+        case 'B': {
+            if (v.type() != ValueType::Numeric) typeMismatch(f);
+            double d = v.num();
+            std::memcpy(dest, &d, 8);
             return;
         }
-        if (v.type() != ValueType::Logical) typeMismatch(f);
-        dest[0] = v.logical() ? 'T' : 'F';
-        return;
-    case 'I':
-        if (v.type() != ValueType::Numeric) typeMismatch(f);
-        if (std::fabs(v.num()) > 2147483647.0) fail(ErrorCode::DataWidth, "field " + f.name + ": integer overflow");
-        putLe(dest, static_cast<int64_t>(std::llround(v.num())), 4);
-        return;
-    case 'Y':
-        if (v.type() != ValueType::Numeric) typeMismatch(f);
-        putLe(dest, static_cast<int64_t>(std::llround(v.num() * 10000.0)), 8);
-        return;
-    case 'B': {
-        if (v.type() != ValueType::Numeric) typeMismatch(f);
-        double d = v.num();
-        std::memcpy(dest, &d, 8);
-        return;
-    }
-    case 'T':
-        if (v.type() != ValueType::Date) typeMismatch(f);
-        putLe(dest, v.date().jdn, 4);
-        putLe(dest + 4, 0, 4);
-        return;
-    default:
-        fail(ErrorCode::Argument, "field " + f.name + ": cannot store values of type " + std::string(1, f.type));
+        case 'T':
+            if (v.type() != ValueType::Date) typeMismatch(f);
+            putLe(dest, v.date().jdn, 4);
+            putLe(dest + 4, 0, 4);
+            return;
+        default:
+            fail(ErrorCode::Argument,
+                 "field " + f.name + ": cannot store values of type " + std::string(1, f.type));
     }
 }
 

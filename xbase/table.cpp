@@ -24,21 +24,21 @@ void putLe16(uint8_t* p, uint16_t v) {
 
 uint16_t fixedLength(char type, uint16_t given, TableFlavor flavor) {
     switch (type) {
-    case 'D':
-        return 8;
-    case 'L':
-        return 1;
-    case 'I':
-        return 4;
-    case 'Y':
-    case 'T':
-    case 'B':
-        return 8;
-    case 'M':
-    case 'G':
-        return flavor == TableFlavor::Vfp ? 4 : 10;
-    default:
-        return given;
+        case 'D':
+            return 8;
+        case 'L':
+            return 1;
+        case 'I':
+            return 4;
+        case 'Y':
+        case 'T':
+        case 'B':
+            return 8;
+        case 'M':
+        case 'G':
+            return flavor == TableFlavor::Vfp ? 4 : 10;
+        default:
+            return given;
     }
 }
 
@@ -70,14 +70,18 @@ std::unique_ptr<Table> Table::create(const std::string& path, const std::vector<
             if (other.name == d.name) fail(ErrorCode::Argument, path + ": field " + d.name + " given twice");
         d.type = static_cast<char>(std::toupper(static_cast<unsigned char>(s.type)));
         if (std::string("CNFDLMIYTBG").find(d.type) == std::string::npos)
-            fail(ErrorCode::Argument, path + ": field " + d.name + " has unknown type " + std::string(1, s.type));
+            fail(ErrorCode::Argument,
+                 path + ": field " + d.name + " has unknown type " + std::string(1, s.type));
         d.length = fixedLength(d.type, s.length, flavor);
-        d.decimals = (d.type == 'N' || d.type == 'F' || d.type == 'C') ? s.decimals : (d.type == 'B' ? s.decimals : 0);
-        if (d.length == 0 || (d.type == 'C' && d.length > 254) || ((d.type == 'N' || d.type == 'F') && d.length > 20))
+        d.decimals =
+            (d.type == 'N' || d.type == 'F' || d.type == 'C') ? s.decimals : (d.type == 'B' ? s.decimals : 0);
+        if (d.length == 0 || (d.type == 'C' && d.length > 254) ||
+            ((d.type == 'N' || d.type == 'F') && d.length > 20))
             fail(ErrorCode::Argument, path + ": field " + d.name + " has an invalid width");
         if ((d.type == 'N' || d.type == 'F') && d.decimals > 0 && d.decimals + 2 > d.length)
             fail(ErrorCode::Argument, path + ": field " + d.name + " has too many decimals for its width");
-        if (d.type == 'B' || d.type == 'I' || d.type == 'Y' || d.type == 'T' || (d.type == 'M' && d.length == 4))
+        if (d.type == 'B' || d.type == 'I' || d.type == 'Y' || d.type == 'T' ||
+            (d.type == 'M' && d.length == 4))
             d.flags |= 0x04;  // binary
         d.offset = offset;
         offset += d.length;
@@ -194,7 +198,8 @@ void Table::readHeader() {
     const std::string& p = path();
     if (m_headerLen < 32 + 32 + 1 || m_headerLen > fileSize)
         fail(ErrorCode::Corrupt, p + ": header length " + std::to_string(m_headerLen) + " is impossible");
-    if (m_recLen < 2) fail(ErrorCode::Corrupt, p + ": record length " + std::to_string(m_recLen) + " is impossible");
+    if (m_recLen < 2)
+        fail(ErrorCode::Corrupt, p + ": record length " + std::to_string(m_recLen) + " is impossible");
     m_codePage = codePageFromMark(h[29], m_codePage);
 
     std::vector<uint8_t> desc(m_headerLen - 32);
@@ -210,7 +215,8 @@ void Table::readHeader() {
         f.decimals = fd[17];
         f.flags = fd[18];
         if (f.name.empty() || f.length == 0)
-            fail(ErrorCode::Corrupt, p + ": field descriptor " + std::to_string(pos / 32 + 1) + " is damaged");
+            fail(ErrorCode::Corrupt,
+                 p + ": field descriptor " + std::to_string(pos / 32 + 1) + " is damaged");
         m_layout.fields.push_back(f);
     }
     if (m_layout.fields.empty()) fail(ErrorCode::Corrupt, p + ": no field descriptors");
@@ -233,7 +239,8 @@ void Table::readHeader() {
         offset += f.length;
     }
     if (offset > m_recLen)
-        fail(ErrorCode::Corrupt, p + ": fields are longer than the record length " + std::to_string(m_recLen));
+        fail(ErrorCode::Corrupt,
+             p + ": fields are longer than the record length " + std::to_string(m_recLen));
     m_layout.recordLength = m_recLen;
 }
 
@@ -268,7 +275,8 @@ void Table::chooseLockScheme(LockScheme requested) {
         m_scheme = requested;
         return;
     }
-    bool nsx = std::any_of(m_bags.begin(), m_bags.end(), [](auto& b) { return b->format() == IndexFormat::Nsx; });
+    bool nsx =
+        std::any_of(m_bags.begin(), m_bags.end(), [](auto& b) { return b->format() == IndexFormat::Nsx; });
     m_scheme = nsx ? LockScheme::Clipper : LockScheme::Vfp;
 }
 
@@ -286,7 +294,8 @@ uint64_t Table::recordLockOffset(uint32_t recno) const {
 void Table::blankBuffer() {
     std::fill(m_buf.begin(), m_buf.end(), ' ');
     for (const FieldDef& f : m_layout.fields)
-        if (f.type == 'I' || f.type == 'Y' || f.type == 'T' || f.type == 'B' || (f.type == 'M' && f.length == 4))
+        if (f.type == 'I' || f.type == 'Y' || f.type == 'T' || f.type == 'B' ||
+            (f.type == 'M' && f.length == 4))
             std::memset(&m_buf[f.offset], 0, f.length);
 }
 
@@ -323,7 +332,8 @@ void Table::setFilter(const std::string& expr) {
         return;
     }
     auto e = Expression::compile(expr, m_layout);
-    if (e->resultType() != ValueType::Logical) fail(ErrorCode::Type, path() + ": filter is not logical: " + expr);
+    if (e->resultType() != ValueType::Logical)
+        fail(ErrorCode::Type, path() + ": filter is not logical: " + expr);
     m_filter = std::move(e);
 }
 

@@ -40,9 +40,9 @@ struct CreateOptions {
 
 struct OpenOptions {
     OpenMode mode = OpenMode::Shared;
-    bool openStructural = true;           // T.cdx / T.nsx beside the table
-    std::vector<std::string> indexes;     // further bags to open
-    std::optional<CodePage> codePage;     // when the header does not say
+    bool openStructural = true;        // T.cdx / T.nsx beside the table
+    std::vector<std::string> indexes;  // further bags to open
+    std::optional<CodePage> codePage;  // when the header does not say
     LockScheme lockScheme = LockScheme::Auto;
 };
 

@@ -55,7 +55,8 @@ void Table::writeHeader(uint32_t count) {
 // ---- locks ------------------------------------------------------------------
 
 bool Table::isLocked(uint32_t recno) const {
-    return m_fileLocked || std::find(m_lockedRecords.begin(), m_lockedRecords.end(), recno) != m_lockedRecords.end();
+    return m_fileLocked ||
+           std::find(m_lockedRecords.begin(), m_lockedRecords.end(), recno) != m_lockedRecords.end();
 }
 
 bool Table::lockRecord(uint32_t recno, bool wait) {
@@ -173,7 +174,8 @@ void Table::edit() {
     m_autoLocked = false;
     if (mode() == OpenMode::Shared && !isLocked(m_recno)) {
         if (!lockRecord(m_recno, false))
-            fail(ErrorCode::Lock, path() + ": record " + std::to_string(m_recno) + " is locked by another user");
+            fail(ErrorCode::Lock,
+                 path() + ": record " + std::to_string(m_recno) + " is locked by another user");
         m_autoLocked = true;
     }
     readRecord(m_recno);  // what is on disk now, under the lock
@@ -216,39 +218,40 @@ void Table::putText(int field, const std::string& utf8) {
         fail(ErrorCode::Type, path() + ": field " + f.name + " needs " + want + ", not \"" + utf8 + "\"");
     };
     switch (f.type) {
-    case 'N':
-    case 'F':
-    case 'I':
-    case 'Y':
-    case 'B': {
-        for (char& c : t)
-            if (c == ',') c = '.';
-        char* end = nullptr;
-        double d = std::strtod(t.c_str(), &end);
-        if (end == t.c_str() || *end != '\0') bad("a number");
-        put(field, Value(d));
-        return;
-    }
-    case 'D':
-    case 'T': {
-        Date d;
-        if (!Date::fromIso(t, d)) {
-            int day = 0, month = 0, year = 0;
-            char tail = 0;
-            if (std::sscanf(t.c_str(), "%2d/%2d/%4d%c", &day, &month, &year, &tail) == 3) d = Date::fromYmd(year, month, day);
+        case 'N':
+        case 'F':
+        case 'I':
+        case 'Y':
+        case 'B': {
+            for (char& c : t)
+                if (c == ',') c = '.';
+            char* end = nullptr;
+            double d = std::strtod(t.c_str(), &end);
+            if (end == t.c_str() || *end != '\0') bad("a number");
+            put(field, Value(d));
+            return;
         }
-        if (d.empty()) bad("a date");
-        put(field, Value(d));
-        return;
-    }
-    case 'L': {
-        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
-        if (t.size() != 1 || std::string("TFSNY").find(c) == std::string::npos) bad("T or F");
-        put(field, Value(c == 'T' || c == 'S' || c == 'Y'));
-        return;
-    }
-    default:
-        put(field, Value(utf8));
+        case 'D':
+        case 'T': {
+            Date d;
+            if (!Date::fromIso(t, d)) {
+                int day = 0, month = 0, year = 0;
+                char tail = 0;
+                if (std::sscanf(t.c_str(), "%2d/%2d/%4d%c", &day, &month, &year, &tail) == 3)
+                    d = Date::fromYmd(year, month, day);
+            }
+            if (d.empty()) bad("a date");
+            put(field, Value(d));
+            return;
+        }
+        case 'L': {
+            char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+            if (t.size() != 1 || std::string("TFSNY").find(c) == std::string::npos) bad("T or F");
+            put(field, Value(c == 'T' || c == 'S' || c == 'Y'));
+            return;
+        }
+        default:
+            put(field, Value(utf8));
     }
 }
 
@@ -264,26 +267,26 @@ Value Table::get(int field) {
 std::string Table::getText(int field) {
     Value v = get(field);
     switch (v.type()) {
-    case ValueType::Character: {
-        std::string s = v.str();
-        const FieldDef& f = m_layout.fields[field];
-        if (f.type == 'C') s.erase(s.find_last_not_of(' ') + 1);
-        return toUtf8(s, m_codePage);
-    }
-    case ValueType::Numeric: {
-        std::string s;
-        const FieldDef& f = m_layout.fields[field];
-        // Currency keeps four decimals whatever its descriptor says.
-        formatNumber(v.num(), 30, f.type == 'Y' ? 4 : f.decimals, s);
-        s.erase(0, s.find_first_not_of(' '));
-        return s;
-    }
-    case ValueType::Date:
-        return v.date().iso();
-    case ValueType::Logical:
-        return v.logical() ? "T" : "F";
-    default:
-        return {};
+        case ValueType::Character: {
+            std::string s = v.str();
+            const FieldDef& f = m_layout.fields[field];
+            if (f.type == 'C') s.erase(s.find_last_not_of(' ') + 1);
+            return toUtf8(s, m_codePage);
+        }
+        case ValueType::Numeric: {
+            std::string s;
+            const FieldDef& f = m_layout.fields[field];
+            // Currency keeps four decimals whatever its descriptor says.
+            formatNumber(v.num(), 30, f.type == 'Y' ? 4 : f.decimals, s);
+            s.erase(0, s.find_first_not_of(' '));
+            return s;
+        }
+        case ValueType::Date:
+            return v.date().iso();
+        case ValueType::Logical:
+            return v.logical() ? "T" : "F";
+        default:
+            return {};
     }
 }
 
@@ -295,7 +298,8 @@ void Table::writeCurrent(bool appending) {
     computeKeys(m_buf.data(), appending ? recordCount() + 1 : m_recno, after);
     for (auto& [field, text] : m_pendingMemo) {
         const FieldDef& f = m_layout.fields[field];
-        uint32_t old = appending ? 0 : memoBlock(f, {reinterpret_cast<const char*>(&m_original[f.offset]), f.length});
+        uint32_t old =
+            appending ? 0 : memoBlock(f, {reinterpret_cast<const char*>(&m_original[f.offset]), f.length});
         uint32_t block = m_memo->writeMemo(text, old);
         writeMemoBlock(f, block, reinterpret_cast<char*>(&m_buf[f.offset]));
     }

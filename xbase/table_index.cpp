@@ -20,16 +20,16 @@ bool endsWithNoCase(const std::string& s, const std::string& ext) {
 
 KeyType keyTypeOf(ValueType t, const std::string& where) {
     switch (t) {
-    case ValueType::Character:
-        return KeyType::Character;
-    case ValueType::Numeric:
-        return KeyType::Numeric;
-    case ValueType::Date:
-        return KeyType::Date;
-    case ValueType::Logical:
-        return KeyType::Logical;
-    default:
-        fail(ErrorCode::InvalidKey, where + ": key expression has no usable type");
+        case ValueType::Character:
+            return KeyType::Character;
+        case ValueType::Numeric:
+            return KeyType::Numeric;
+        case ValueType::Date:
+            return KeyType::Date;
+        case ValueType::Logical:
+            return KeyType::Logical;
+        default:
+            fail(ErrorCode::InvalidKey, where + ": key expression has no usable type");
     }
 }
 
@@ -58,7 +58,8 @@ public:
         std::sort(m_items.begin(), m_items.end(), [this](const Item& a, const Item& b) {
             if (a.prefix != b.prefix) return a.prefix < b.prefix;
             if (m_rest) {
-                int c = std::memcmp(&m_tail[size_t(a.index) * m_rest], &m_tail[size_t(b.index) * m_rest], m_rest);
+                int c =
+                    std::memcmp(&m_tail[size_t(a.index) * m_rest], &m_tail[size_t(b.index) * m_rest], m_rest);
                 if (c != 0) return c < 0;
             }
             return a.index < b.index;  // index order is record order
@@ -68,7 +69,8 @@ public:
         while (m_pos < m_items.size()) {
             const Item& it = m_items[m_pos++];
             if (m_unique && m_pos > 1 && sameKey(m_items[m_pos - 2], it)) continue;
-            for (unsigned b = 0; b < 8 && b < m_len; ++b) m_key[b] = static_cast<char>(it.prefix >> (56 - 8 * b));
+            for (unsigned b = 0; b < 8 && b < m_len; ++b)
+                m_key[b] = static_cast<char>(it.prefix >> (56 - 8 * b));
             if (m_rest) std::memcpy(&m_key[8], &m_tail[size_t(it.index) * m_rest], m_rest);
             key = m_key.data();
             recno = m_sparse ? m_recnos[it.index] : it.index + 1;
@@ -84,7 +86,8 @@ private:
     };
     bool sameKey(const Item& a, const Item& b) const {
         return a.prefix == b.prefix &&
-               (!m_rest || std::memcmp(&m_tail[size_t(a.index) * m_rest], &m_tail[size_t(b.index) * m_rest], m_rest) == 0);
+               (!m_rest || std::memcmp(&m_tail[size_t(a.index) * m_rest], &m_tail[size_t(b.index) * m_rest],
+                                       m_rest) == 0);
     }
     uint16_t m_len;
     unsigned m_rest;
@@ -181,7 +184,8 @@ Tag* Table::createTag(const TagSpec& spec) {
     requireWritable("create an index");
     if (m_state != State::Browse) post();
     std::string name = upperAscii(spec.name);
-    if (name.empty() || name.size() > 10) fail(ErrorCode::Argument, path() + ": invalid tag name '" + spec.name + "'");
+    if (name.empty() || name.size() > 10)
+        fail(ErrorCode::Argument, path() + ": invalid tag name '" + spec.name + "'");
     std::string where = path() + ": tag " + name;
     std::unique_ptr<Expression> key, forExpr;
     try {
@@ -216,8 +220,8 @@ Tag* Table::createTag(const TagSpec& spec) {
     }
     uint16_t maxLen = format == IndexFormat::Nsx ? 250 : 240;
     if (info.keyLength == 0 || info.keyLength > maxLen)
-        fail(ErrorCode::KeyLength, where + ": key length " + std::to_string(info.keyLength) + " is not allowed (1.." +
-                                       std::to_string(maxLen) + ")");
+        fail(ErrorCode::KeyLength, where + ": key length " + std::to_string(info.keyLength) +
+                                       " is not allowed (1.." + std::to_string(maxLen) + ")");
 
     IndexBag* bag = nullptr;
     if (spec.bagPath.empty()) {
@@ -309,7 +313,8 @@ void Table::reindex(const Progress& progress) {
 }
 
 void Table::pack() {
-    if (mode() != OpenMode::Exclusive) fail(ErrorCode::Access, path() + ": pack needs the table opened exclusively");
+    if (mode() != OpenMode::Exclusive)
+        fail(ErrorCode::Access, path() + ": pack needs the table opened exclusively");
     if (m_state != State::Browse) post();
     flushAppends();
     uint32_t count = recordCount();
@@ -331,7 +336,8 @@ void Table::pack() {
 }
 
 void Table::zap() {
-    if (mode() != OpenMode::Exclusive) fail(ErrorCode::Access, path() + ": zap needs the table opened exclusively");
+    if (mode() != OpenMode::Exclusive)
+        fail(ErrorCode::Access, path() + ": zap needs the table opened exclusively");
     if (m_state != State::Browse) cancel();
     m_appendBuf.clear();
     m_headerDirty = false;

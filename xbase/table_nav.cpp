@@ -26,8 +26,10 @@ void Table::unlockReadAll() {
 
 bool Table::inScope(std::string_view key) const {
     bool desc = m_orders[m_order].tag->info().descending;
-    if (m_scopeTop && (desc ? prefixCompare(key, *m_scopeTop) > 0 : prefixCompare(key, *m_scopeTop) < 0)) return false;
-    if (m_scopeBottom && (desc ? prefixCompare(key, *m_scopeBottom) < 0 : prefixCompare(key, *m_scopeBottom) > 0))
+    if (m_scopeTop && (desc ? prefixCompare(key, *m_scopeTop) > 0 : prefixCompare(key, *m_scopeTop) < 0))
+        return false;
+    if (m_scopeBottom &&
+        (desc ? prefixCompare(key, *m_scopeBottom) < 0 : prefixCompare(key, *m_scopeBottom) > 0))
         return false;
     return true;
 }
@@ -51,8 +53,9 @@ bool Table::settle(bool forward) {
         }
         uint32_t r = m_cursor->recno();
         if (r < 1 || (r > m_knownCount && r > recordCount()))
-            fail(ErrorCode::Corrupt, m_orders[m_order].bag->path() + ": tag " + m_orders[m_order].tag->info().name +
-                                         " points at record " + std::to_string(r) + " past the end of the table");
+            fail(ErrorCode::Corrupt, m_orders[m_order].bag->path() + ": tag " +
+                                         m_orders[m_order].tag->info().name + " points at record " +
+                                         std::to_string(r) + " past the end of the table");
         readRecord(r);
         if (visible()) return true;
         cursorStep(forward);
@@ -216,9 +219,9 @@ void Table::setOrder(const std::string& tagName) {
     }
     for (size_t i = 0; i < m_orders.size(); ++i) {
         const std::string& n = m_orders[i].tag->info().name;
-        if (n.size() == tagName.size() &&
-            std::equal(n.begin(), n.end(), tagName.begin(), [](char a, char b) {
-                return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        if (n.size() == tagName.size() && std::equal(n.begin(), n.end(), tagName.begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) ==
+                       std::toupper(static_cast<unsigned char>(b));
             })) {
             m_order = static_cast<int>(i);
             m_cursor = m_orders[i].tag->cursor();
@@ -265,7 +268,8 @@ bool Table::seekKeyRaw(const std::string& key, bool soft, bool last) {
         bool physicalLast = desc != last;
         physicalLast ? m_cursor->seekLast(key) : m_cursor->seek(key);
         bool positioned = settle(!last);
-        m_found = positioned && prefixCompare(m_cursor->key(), key) == 0 && m_cursor->key().size() >= key.size();
+        m_found =
+            positioned && prefixCompare(m_cursor->key(), key) == 0 && m_cursor->key().size() >= key.size();
         if (!m_found && !soft) setEof();
         if (!m_found && soft && !positioned) setEof();
         unlockReadAll();

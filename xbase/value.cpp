@@ -57,15 +57,16 @@ static bool digits(std::string_view s, int& out) {
 
 Date Date::fromDtos(std::string_view t) {
     int y, m, d;
-    if (t.size() < 8 || !digits(t.substr(0, 4), y) || !digits(t.substr(4, 2), m) || !digits(t.substr(6, 2), d))
+    if (t.size() < 8 || !digits(t.substr(0, 4), y) || !digits(t.substr(4, 2), m) ||
+        !digits(t.substr(6, 2), d))
         return {};
     return fromYmd(y, m, d);
 }
 
 bool Date::fromIso(std::string_view t, Date& out) {
     int y, m, d;
-    if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !digits(t.substr(0, 4), y) || !digits(t.substr(5, 2), m) ||
-        !digits(t.substr(8, 2), d))
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !digits(t.substr(0, 4), y) ||
+        !digits(t.substr(5, 2), m) || !digits(t.substr(8, 2), d))
         return false;
     out = fromYmd(y, m, d);
     return !out.empty();
@@ -75,8 +76,16 @@ std::string Date::iso() const {
     if (empty()) return {};
     int y, m, d;
     toYmd(y, m, d);
-    char buf[10] = {char('0' + y / 1000 % 10), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10),
-                    '-', char('0' + m / 10), char('0' + m % 10), '-', char('0' + d / 10), char('0' + d % 10)};
+    char buf[10] = {char('0' + y / 1000 % 10),
+                    char('0' + y / 100 % 10),
+                    char('0' + y / 10 % 10),
+                    char('0' + y % 10),
+                    '-',
+                    char('0' + m / 10),
+                    char('0' + m % 10),
+                    '-',
+                    char('0' + d / 10),
+                    char('0' + d % 10)};
     return std::string(buf, 10);
 }
 

@@ -11,8 +11,8 @@
 namespace qx::sql {
 
 struct BuiltStatement {
-  std::string sql;
-  std::vector<std::string> params;
+    std::string sql;
+    std::vector<std::string> params;
 };
 
 // ---- Ticket query tab "Consulta (F3)" -----------------------------------------
@@ -31,8 +31,7 @@ enum class MovimentoPor { Cliente, Fornecedor, Produto };
 // Period :DATAINI/:DATAFIM always. faixaCodigo (ignored for Produto): both code
 // ends filled, :CODINI/:CODFIM right-aligned with blanks to 5. faixaProduto: both
 // product ends filled, :PRODINI/:PRODFIM right-aligned with blanks to 5.
-BuiltStatement montaMovMensal(MovimentoPor por, bool somenteCanceladas,
-                              bool faixaCodigo, bool faixaProduto);
+BuiltStatement montaMovMensal(MovimentoPor por, bool somenteCanceladas, bool faixaCodigo, bool faixaProduto);
 
 // ---- Vehicle movement reports --------------------------------------------------
 enum class AgrupaVeiculo { Placa, Fornecedor };
@@ -40,22 +39,19 @@ enum class AgrupaVeiculo { Placa, Fornecedor };
 // TfrmMovMensalVeiculo. toneladas: weights divided by 1000 (decimal result; the
 // layout prints whole numbers). faixaFornecedor: :CODINI/:CODFIM; faixaProduto:
 // :PRODINI/:PRODFIM (both right-aligned to 5); comPlaca: :PLACA.
-BuiltStatement montaMovVeiculoFornecedor(AgrupaVeiculo agrupa, bool toneladas,
-                                         bool faixaFornecedor, bool faixaProduto,
-                                         bool comPlaca);
+BuiltStatement montaMovVeiculoFornecedor(AgrupaVeiculo agrupa, bool toneladas, bool faixaFornecedor,
+                                         bool faixaProduto, bool comPlaca);
 
 // TfrmRelMovMensVeicCliente: as above with the client range (:CODINI/:CODFIM),
 // always grouped by plate.
-BuiltStatement montaMovVeiculoCliente(bool toneladas, bool faixaCliente,
-                                      bool faixaProduto, bool comPlaca);
+BuiltStatement montaMovVeiculoCliente(bool toneladas, bool faixaCliente, bool faixaProduto, bool comPlaca);
 
 // ---- Movement by date (TfrmRelMovData) -----------------------------------------
 enum class FiltroParte { Cliente, Fornecedor };
 
 // porPlaca false: net per date, only tickets with a client (or a supplier);
 // porPlaca true: net per plate and date, the party filter does not apply.
-BuiltStatement montaMovData(bool porPlaca, FiltroParte filtro, bool toneladas,
-                            bool comPlaca);
+BuiltStatement montaMovData(bool porPlaca, FiltroParte filtro, bool toneladas, bool comPlaca);
 
 // ---- Daily movements (TfrmMovimentacoes) ---------------------------------------
 enum class TipoMovimento { Entrada, Saida };
@@ -69,8 +65,7 @@ enum class AgrupaSilo { Cliente, Silo, Forno };
 
 // comPeriodo: :DATAINI/:DATAFIM; comCliente: :CLIENTE as an integer; comSilo:
 // :SILO as an integer (silo number). The window requires at least one of them.
-BuiltStatement montaClienteSilo(AgrupaSilo agrupa, bool comPeriodo, bool comCliente,
-                                bool comSilo);
+BuiltStatement montaClienteSilo(AgrupaSilo agrupa, bool comPeriodo, bool comCliente, bool comSilo);
 
 // ---- Ticket listing (TfrmpesagemPData) -----------------------------------------
 // comPlaca: a plate is chosen (:PLACA). Every ticket of :DATAINI..:DATAFIM,
@@ -80,8 +75,8 @@ BuiltStatement montaTicketsPeriodo(bool comPlaca);
 // Every combination of every function above, named "<window>[options]"; used by
 // the tests to prepare them all.
 struct BuiltVariant {
-  std::string name;
-  BuiltStatement statement;
+    std::string name;
+    BuiltStatement statement;
 };
 std::vector<BuiltVariant> allBuiltVariants();
 

@@ -22,10 +22,10 @@
 namespace qx::sql {
 
 struct NamedStatement {
-  std::string_view name;                  // e.g. "pesagem.proximoTicket"
-  std::string_view sql;                   // SQLite text with :NAME parameters
-  std::vector<std::string_view> params;   // parameter names without ':'
-  std::string_view origin;                // window or routine that runs it
+    std::string_view name;                 // e.g. "pesagem.proximoTicket"
+    std::string_view sql;                  // SQLite text with :NAME parameters
+    std::vector<std::string_view> params;  // parameter names without ':'
+    std::string_view origin;               // window or routine that runs it
 };
 
 // Every registered statement, grouped by window family, in a stable order.

@@ -73,30 +73,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string dir = tempDir();
     try {
         switch (which) {
-        case 0: {
-            std::string p = dir + "/t.dbf";
-            writeFile(p, data, size);
-            readTable(p);
-            break;
-        }
-        case 1: {
-            std::string p = dir + "/m.fpt";
-            writeFile(p, data, size);
-            readMemo(p, xbase::MemoKind::Fpt, data, size);
-            break;
-        }
-        case 2: {
-            std::string p = dir + "/i.cdx";
-            writeFile(p, data, size);
-            readIndex(p);
-            break;
-        }
-        default: {
-            std::string p = dir + "/i.nsx";
-            writeFile(p, data, size);
-            readIndex(p);
-            break;
-        }
+            case 0: {
+                std::string p = dir + "/t.dbf";
+                writeFile(p, data, size);
+                readTable(p);
+                break;
+            }
+            case 1: {
+                std::string p = dir + "/m.fpt";
+                writeFile(p, data, size);
+                readMemo(p, xbase::MemoKind::Fpt, data, size);
+                break;
+            }
+            case 2: {
+                std::string p = dir + "/i.cdx";
+                writeFile(p, data, size);
+                readIndex(p);
+                break;
+            }
+            default: {
+                std::string p = dir + "/i.nsx";
+                writeFile(p, data, size);
+                readIndex(p);
+                break;
+            }
         }
     } catch (const xbase::Error&) {
     }

@@ -50,10 +50,13 @@ inline void makeCompany(const fs::path& dir) {
     using namespace xbase;
     fs::create_directories(dir);
     {
-        auto t = Table::create((dir / "PESAGEM.dbf").string(),
-                               {{"CODIGO", 'C', 6, 0}, {"PESO_LIQUI", 'N', 11, 0}, {"DATA", 'D', 8, 0},
-                                {"PLACA", 'C', 8, 0}, {"COD_PROD", 'C', 5, 0}, {"COD_CLI", 'C', 5, 0},
-                                {"STATUS", 'C', 1, 0}});
+        auto t = Table::create((dir / "PESAGEM.dbf").string(), {{"CODIGO", 'C', 6, 0},
+                                                                {"PESO_LIQUI", 'N', 11, 0},
+                                                                {"DATA", 'D', 8, 0},
+                                                                {"PLACA", 'C', 8, 0},
+                                                                {"COD_PROD", 'C', 5, 0},
+                                                                {"COD_CLI", 'C', 5, 0},
+                                                                {"STATUS", 'C', 1, 0}});
         for (const Ticket& k : tickets()) {
             t->append();
             t->put("CODIGO", Value(std::string(k.codigo)));
@@ -69,11 +72,13 @@ inline void makeCompany(const fs::path& dir) {
         }
         t->createTag({"PECODPES", "CODIGO", "", false, false, (dir / "PECODPES.cdx").string()});
         t->createTag({"PEDATPES", "DTOS(DATA)+CODIGO", "", false, false, (dir / "PEDATPES.cdx").string()});
-        t->createTag({"PEPLAPES", "PLACA+CODIGO+DTOS(DATA)", "", false, false, (dir / "PEPLAPES.cdx").string()});
+        t->createTag(
+            {"PEPLAPES", "PLACA+CODIGO+DTOS(DATA)", "", false, false, (dir / "PEPLAPES.cdx").string()});
     }
     {
-        auto t = Table::create((dir / "CLIENTES.DBF").string(),
-                               {{"CODIGO_CLI", 'C', 5, 0}, {"NOME_CLI", 'C', 40, 0}, {"STATUS_CLI", 'C', 1, 0}});
+        auto t =
+            Table::create((dir / "CLIENTES.DBF").string(),
+                          {{"CODIGO_CLI", 'C', 5, 0}, {"NOME_CLI", 'C', 40, 0}, {"STATUS_CLI", 'C', 1, 0}});
         const char* rows[][3] = {{"   12", "Calcário São João", "A"},
                                  {"  123", "Mineração Açaí", "A"},
                                  {"1234 ", "Transportes Ômega", "I"}};
@@ -88,8 +93,9 @@ inline void makeCompany(const fs::path& dir) {
         t->createTag({"INDNOMCL", "NOME_CLI", "", false, false, ""});
     }
     {
-        auto t = Table::create((dir / "ITEM.DBF").string(),
-                               {{"CODITEM", 'C', 5, 0}, {"DESCRICAO", 'C', 50, 0}, {"VENDANORM", 'N', 12, 2}});
+        auto t =
+            Table::create((dir / "ITEM.DBF").string(),
+                          {{"CODITEM", 'C', 5, 0}, {"DESCRICAO", 'C', 50, 0}, {"VENDANORM", 'N', 12, 2}});
         const char* rows[][2] = {{"00001", "Cal virgem"}, {"00002", "Calcário moído"}};
         double price = 150.5;
         for (auto& r : rows) {
@@ -103,9 +109,11 @@ inline void makeCompany(const fs::path& dir) {
         t->createTag({"CODITEM", "CODITEM", "", false, false, ""});
     }
     {
-        auto t = Table::create((dir / "SILOTSAL.DBF").string(),
-                               {{"LOTE", 'C', 6, 0}, {"SILO", 'N', 3, 0}, {"SALDO_ATU", 'N', 10, 2},
-                                {"LIBERADO", 'L', 1, 0}, {"RESERVADO", 'L', 1, 0}});
+        auto t = Table::create((dir / "SILOTSAL.DBF").string(), {{"LOTE", 'C', 6, 0},
+                                                                 {"SILO", 'N', 3, 0},
+                                                                 {"SALDO_ATU", 'N', 10, 2},
+                                                                 {"LIBERADO", 'L', 1, 0},
+                                                                 {"RESERVADO", 'L', 1, 0}});
         for (int silo = 1; silo <= 3; ++silo) {
             t->append();
             t->put("LOTE", Value(std::string("000042")));
@@ -142,7 +150,8 @@ inline std::vector<std::string> query(sqlite3* db, const std::string& sql,
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
         return {"ERROR: " + std::string(sqlite3_errmsg(db))};
     for (const auto& [name, value] : params)
-        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, name.c_str()), value.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, name.c_str()), value.c_str(), -1,
+                          SQLITE_TRANSIENT);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::string line;

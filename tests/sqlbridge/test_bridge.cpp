@@ -23,7 +23,9 @@ fs::path companyDir() {
 // Removes the shared company when the test program ends.
 class CompanyCleanup : public ::testing::Environment {
 public:
-    void TearDown() override { fs::remove_all(fs::temp_directory_path() / ("sqlbridge-company-" + std::to_string(getpid()))); }
+    void TearDown() override {
+        fs::remove_all(fs::temp_directory_path() / ("sqlbridge-company-" + std::to_string(getpid())));
+    }
 };
 const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new CompanyCleanup);
 
@@ -37,13 +39,25 @@ struct Case {
 std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
 
 const Case kCases[] = {
-    {"point_lookup", "SELECT CODIGO, PESO_LIQUI FROM PESAGEM WHERE CODIGO = :c", {{":c", "000003"}}, {"000003\t1750"}},
+    {"point_lookup",
+     "SELECT CODIGO, PESO_LIQUI FROM PESAGEM WHERE CODIGO = :c",
+     {{":c", "000003"}},
+     {"000003\t1750"}},
     {"lower_case_table_name", "select codigo from pesagem where codigo = '000001'", {}, {"000001"}},
     {"trailing_blanks_ignored", "SELECT CODIGO FROM PESAGEM WHERE CODIGO = '000002   '", {}, {"000002"}},
-    {"leading_blanks_kept", "SELECT NOME_CLI FROM CLIENTES WHERE CODIGO_CLI = '   12'", {}, {"Calcário São João"}},
+    {"leading_blanks_kept",
+     "SELECT NOME_CLI FROM CLIENTES WHERE CODIGO_CLI = '   12'",
+     {},
+     {"Calcário São João"}},
     {"leading_blanks_differ", "SELECT NOME_CLI FROM CLIENTES WHERE CODIGO_CLI = '12'", {}, {}},
-    {"code_with_trailing_blank", "SELECT NOME_CLI FROM CLIENTES WHERE CODIGO_CLI = '1234'", {}, {"Transportes Ômega"}},
-    {"deleted_rows_hidden", "SELECT CODIGO FROM PESAGEM WHERE PLACA = 'ABC1D23' ORDER BY CODIGO", {}, {"000001", "000003"}},
+    {"code_with_trailing_blank",
+     "SELECT NOME_CLI FROM CLIENTES WHERE CODIGO_CLI = '1234'",
+     {},
+     {"Transportes Ômega"}},
+    {"deleted_rows_hidden",
+     "SELECT CODIGO FROM PESAGEM WHERE PLACA = 'ABC1D23' ORDER BY CODIGO",
+     {},
+     {"000001", "000003"}},
     {"empty_date_is_null", "SELECT CODIGO FROM PESAGEM WHERE DATA IS NULL", {}, {"000004"}},
     {"date_range",
      "SELECT CODIGO, DATA FROM PESAGEM WHERE DATA BETWEEN :ini AND :fim ORDER BY DATA, CODIGO",
@@ -54,8 +68,12 @@ const Case kCases[] = {
      "SELECT CODIGO FROM PESAGEM WHERE PLACA >= 'X' AND PLACA < 'Y' ORDER BY CODIGO",
      {},
      {"000002", "000007"}},
-    {"order_by_tag", "SELECT CODIGO FROM PESAGEM ORDER BY CODIGO LIMIT 3", {}, {"000001", "000002", "000003"}},
-    {"order_by_plate", "SELECT PLACA, CODIGO FROM PESAGEM ORDER BY PLACA, CODIGO",
+    {"order_by_tag",
+     "SELECT CODIGO FROM PESAGEM ORDER BY CODIGO LIMIT 3",
+     {},
+     {"000001", "000002", "000003"}},
+    {"order_by_plate",
+     "SELECT PLACA, CODIGO FROM PESAGEM ORDER BY PLACA, CODIGO",
      {},
      {"ABC1D23\t000001", "ABC1D23\t000003", "JKL2M34\t000006", "QWE4R56\t000004", "XYZ9A01\t000002",
       "XYZ9A01\t000007"}},
@@ -65,10 +83,13 @@ const Case kCases[] = {
      {{":ini", "2024-03-01"}},
      {"000006\tTransportes Ômega\tCal virgem", "000007\tCalcário São João\tCalcário moído"}},
     {"grouped_movement",
-     "SELECT COD_CLI, SUM(PESO_LIQUI), COUNT(*) FROM PESAGEM WHERE DATA IS NOT NULL GROUP BY COD_CLI ORDER BY COD_CLI",
+     "SELECT COD_CLI, SUM(PESO_LIQUI), COUNT(*) FROM PESAGEM WHERE DATA IS NOT NULL GROUP BY COD_CLI ORDER "
+     "BY COD_CLI",
      {},
      {"   12\t4700\t3", "  123\t1750\t1", "1234\t900\t1"}},
-    {"numbers_by_decimals", "SELECT SILO, SALDO_ATU, LIBERADO, RESERVADO FROM SILOTSAL WHERE SILO = 3", {},
+    {"numbers_by_decimals",
+     "SELECT SILO, SALDO_ATU, LIBERADO, RESERVADO FROM SILOTSAL WHERE SILO = 3",
+     {},
      {"3\t100000.0\t1\t1"}},
     {"logical_true", "SELECT COUNT(*) FROM SILOTSAL WHERE RESERVADO = 1", {}, {"1"}},
     {"accent_text", "SELECT CODIGO_CLI FROM CLIENTES WHERE NOME_CLI LIKE 'Minera%'", {}, {"  123"}},
@@ -135,8 +156,9 @@ TEST(Bridge, WritesKeepIndexesAndAreSeenByTheEngine) {
     fixture::makeCompany(dir);
     {
         fixture::Connection conn(dir, true);
-        EXPECT_EQ(query(conn.db, "INSERT INTO PESAGEM (CODIGO, DATA, PLACA, PESO_LIQUI) VALUES ('000008', "
-                                 "'2024-04-01', 'NEW0A00', 77)"),
+        EXPECT_EQ(query(conn.db,
+                        "INSERT INTO PESAGEM (CODIGO, DATA, PLACA, PESO_LIQUI) VALUES ('000008', "
+                        "'2024-04-01', 'NEW0A00', 77)"),
                   std::vector<std::string>{});
         EXPECT_EQ(query(conn.db, "UPDATE PESAGEM SET PLACA = 'CHG1B11' WHERE CODIGO = '000001'"),
                   std::vector<std::string>{});
@@ -146,8 +168,9 @@ TEST(Bridge, WritesKeepIndexesAndAreSeenByTheEngine) {
         EXPECT_EQ(query(conn.db, "SELECT COUNT(*) FROM PESAGEM"), std::vector<std::string>{"6"});
         EXPECT_EQ(query(conn.db, "UPDATE PESAGEM SET DATA = 'amanhã' WHERE CODIGO = '000001'"),
                   std::vector<std::string>{"ERROR: PESAGEM: field DATA needs a date YYYY-MM-DD"});
-        EXPECT_EQ(query(conn.db, "UPDATE PESAGEM SET CODIGO = '1234567' WHERE CODIGO = '000001'").at(0).rfind(
-                      "ERROR: PESAGEM: ", 0),
+        EXPECT_EQ(query(conn.db, "UPDATE PESAGEM SET CODIGO = '1234567' WHERE CODIGO = '000001'")
+                      .at(0)
+                      .rfind("ERROR: PESAGEM: ", 0),
                   0u);
     }
     xbase::OpenOptions oo;

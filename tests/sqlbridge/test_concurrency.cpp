@@ -12,7 +12,8 @@ using fixture::query;
 namespace {
 
 fs::path freshCompany(const char* tag) {
-    fs::path d = fs::temp_directory_path() / (std::string("sqlbridge-") + tag + "-" + std::to_string(getpid()));
+    fs::path d =
+        fs::temp_directory_path() / (std::string("sqlbridge-") + tag + "-" + std::to_string(getpid()));
     fs::remove_all(d);
     fixture::makeCompany(d);
     return d;
@@ -22,8 +23,9 @@ int decrementMany(const fs::path& dir, int times) {
     fixture::Connection conn(dir, true);
     if (!conn.bridge) return 2;
     for (int i = 0; i < times; ++i) {
-        auto rows = query(conn.db, "UPDATE SILOTSAL SET SALDO_ATU = SALDO_ATU - :net WHERE LOTE = :lote AND SILO = 1",
-                          {{":net", "1.5"}, {":lote", "000042"}});
+        auto rows =
+            query(conn.db, "UPDATE SILOTSAL SET SALDO_ATU = SALDO_ATU - :net WHERE LOTE = :lote AND SILO = 1",
+                  {{":net", "1.5"}, {":lote", "000042"}});
         if (!rows.empty()) {
             std::fprintf(stderr, "%s\n", rows[0].c_str());
             return 1;
@@ -47,8 +49,10 @@ TEST(BridgeConcurrency, RelativeUpdatesFromTwoProcessesLoseNothing) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
     fixture::Connection conn(dir, true);
-    EXPECT_EQ(query(conn.db, "SELECT SALDO_ATU FROM SILOTSAL WHERE SILO = 1"), std::vector<std::string>{"97000.0"});
-    EXPECT_EQ(query(conn.db, "SELECT SALDO_ATU FROM SILOTSAL WHERE SILO = 2"), std::vector<std::string>{"100000.0"});
+    EXPECT_EQ(query(conn.db, "SELECT SALDO_ATU FROM SILOTSAL WHERE SILO = 1"),
+              std::vector<std::string>{"97000.0"});
+    EXPECT_EQ(query(conn.db, "SELECT SALDO_ATU FROM SILOTSAL WHERE SILO = 2"),
+              std::vector<std::string>{"100000.0"});
     fs::remove_all(dir);
 }
 
@@ -83,8 +87,9 @@ TEST(BridgeConcurrency, ReadWhileAnotherProcessAppendsSeesWholeRecords) {
     long last = 0;
     for (int round = 0; round < 200; ++round) {
         // Every appended record is whole: its weight and plate read back.
-        auto rows = query(conn.db, "SELECT COUNT(*), SUM(PESO_LIQUI), SUM(PLACA = 'APP0A00') FROM PESAGEM "
-                                   "WHERE CODIGO >= '100000'");
+        auto rows = query(conn.db,
+                          "SELECT COUNT(*), SUM(PESO_LIQUI), SUM(PLACA = 'APP0A00') FROM PESAGEM "
+                          "WHERE CODIGO >= '100000'");
         ASSERT_EQ(rows.size(), 1u) << rows[0];
         long n = 0, sum = 0, plates = 0;
         ASSERT_EQ(std::sscanf(rows[0].c_str(), "%ld\t%ld\t%ld", &n, &sum, &plates) >= 1, true) << rows[0];
@@ -94,7 +99,8 @@ TEST(BridgeConcurrency, ReadWhileAnotherProcessAppendsSeesWholeRecords) {
         }
         EXPECT_GE(n, last);
         last = n;
-        auto scan = query(conn.db, "SELECT COUNT(*) FROM PESAGEM WHERE PESO_LIQUI = 10 AND PLACA <> 'APP0A00'");
+        auto scan =
+            query(conn.db, "SELECT COUNT(*) FROM PESAGEM WHERE PESO_LIQUI = 10 AND PLACA <> 'APP0A00'");
         EXPECT_EQ(scan, std::vector<std::string>{"0"});
     }
     int status = 0;

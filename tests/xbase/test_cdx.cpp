@@ -3,7 +3,6 @@
 // an independent reader.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +31,8 @@ using Entry = std::pair<std::string, uint32_t>;
 
 fs::path tempDir() {
     static int n = 0;
-    fs::path p = fs::temp_directory_path() / ("qx_cdx_" + std::to_string(getpid()) + "_" + std::to_string(++n));
+    fs::path p =
+        fs::temp_directory_path() / ("qx_cdx_" + std::to_string(getpid()) + "_" + std::to_string(++n));
     fs::remove_all(p);
     fs::create_directories(p);
     return p;
@@ -88,7 +88,9 @@ struct FixtureRow {
     std::string folder, file, tag;
 };
 
-std::ostream& operator<<(std::ostream& os, const FixtureRow& r) { return os << r.folder << "/" << r.file << ":" << r.tag; }
+std::ostream& operator<<(std::ostream& os, const FixtureRow& r) {
+    return os << r.folder << "/" << r.file << ":" << r.tag;
+}
 
 const std::map<std::string, KeyType>& fixtureTypes() {
     static const std::map<std::string, KeyType> t = {
@@ -148,7 +150,8 @@ TEST_P(CdxFixture, WalksLikeTheReference) {
         // the shortest form, so numeric keys are compared by value.
         size_t tg = got[i].find('\t'), te = expected[i].find('\t');
         ASSERT_EQ(got[i].substr(0, tg), expected[i].substr(0, te)) << "entry " << i;
-        ASSERT_DOUBLE_EQ(std::stod(got[i].substr(tg + 1)), std::stod(expected[i].substr(te + 1))) << "entry " << i;
+        ASSERT_DOUBLE_EQ(std::stod(got[i].substr(tg + 1)), std::stod(expected[i].substr(te + 1)))
+            << "entry " << i;
     }
     EXPECT_EQ(tag->count(), expected.size());
     EXPECT_EQ(problemsOf(*bag), std::vector<std::string>{});
@@ -156,13 +159,12 @@ TEST_P(CdxFixture, WalksLikeTheReference) {
     fs::remove_all(tmp);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, CdxFixture, ::testing::ValuesIn(fixtureRows()),
-                         [](const auto& info) {
-                             std::string n = info.param.folder + "_" + info.param.tag;
-                             for (char& c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Reference, CdxFixture, ::testing::ValuesIn(fixtureRows()), [](const auto& info) {
+    std::string n = info.param.folder + "_" + info.param.tag;
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+});
 
 TEST(CdxFixtureInfo, HeaderFields) {
     fs::path dir = fs::path(QX_SHARED_DIR) / "fixtures/xbase/cdx_struct_vfp_std";
@@ -242,7 +244,8 @@ void modelRun(KeyType type, uint16_t keyLen, unsigned seed) {
         auto bag = openCdx(File::open(path, OpenMode::Exclusive));
         Tag* tag = bag->tag("T");
         tag->setKeyType(type);
-        ASSERT_EQ(walk(*tag), std::vector<Entry>(model.begin(), model.end())) << "after reopen, round " << round;
+        ASSERT_EQ(walk(*tag), std::vector<Entry>(model.begin(), model.end()))
+            << "after reopen, round " << round;
         for (int batch = 0; batch < 4; ++batch) {
             for (int i = 0; i < 1500; ++i) {
                 if (rng() % 3 == 0 && !model.empty()) {
@@ -597,7 +600,8 @@ TEST(CdxShared, SecondProcessSeesChanges) {
 // ---------------------------------------------------------------- independent reader
 
 TEST(CdxPerl, IndependentReaderAgrees) {
-    if (std::system("perl -MXBase::Index -e 1 2>/dev/null") != 0) GTEST_SKIP() << "XBase::Index not installed";
+    if (std::system("perl -MXBase::Index -e 1 2>/dev/null") != 0)
+        GTEST_SKIP() << "XBase::Index not installed";
     fs::path tmp = tempDir();
     std::string path = (tmp / "p.cdx").string();
     std::set<Entry> model;
@@ -616,9 +620,10 @@ TEST(CdxPerl, IndependentReaderAgrees) {
         }
     }
     std::string out = (tmp / "out.txt").string();
-    std::string cmd = "perl -MXBase::Index -e '$i = XBase::Index->new($ARGV[0], tag => \"PERL\", type => \"C\") or die; "
-                      "$i->prepare_select; while (my ($k, $v) = $i->fetch) { print \"$v\\t$k\\n\" }' " +
-                      path + " > " + out;
+    std::string cmd =
+        "perl -MXBase::Index -e '$i = XBase::Index->new($ARGV[0], tag => \"PERL\", type => \"C\") or die; "
+        "$i->prepare_select; while (my ($k, $v) = $i->fetch) { print \"$v\\t$k\\n\" }' " +
+        path + " > " + out;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(out);
     std::vector<std::string> got;
@@ -640,7 +645,9 @@ TEST(CdxPerl, IndependentReaderAgrees) {
 TEST(CdxTiming, MillionRecords) {
     if (!std::getenv("QX_CDX_BENCH")) GTEST_SKIP() << "set QX_CDX_BENCH to the record count";
     using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::time_point a) { return std::chrono::duration<double, std::milli>(Clock::now() - a).count(); };
+    auto ms = [](Clock::time_point a) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - a).count();
+    };
     auto cpu = [] { return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC; };
     double c0 = cpu();
     const uint32_t n = uint32_t(std::max(1000, std::atoi(std::getenv("QX_CDX_BENCH"))));
@@ -652,8 +659,9 @@ TEST(CdxTiming, MillionRecords) {
         k1[i - 1] = buf;
         std::string date = "2023" + std::to_string(1000 + rng() % 1000).substr(1);
         k2[i - 1] = date.substr(0, 8) + k1[i - 1];
-        std::string placa = {char('A' + rng() % 26), char('A' + rng() % 26), char('A' + rng() % 26), char('0' + rng() % 10),
-                             char('A' + rng() % 10), char('0' + rng() % 10), char('0' + rng() % 10), ' '};
+        std::string placa = {
+            char('A' + rng() % 26), char('A' + rng() % 26), char('A' + rng() % 26), char('0' + rng() % 10),
+            char('A' + rng() % 10), char('0' + rng() % 10), char('0' + rng() % 10), ' '};
         k3[i - 1] = placa + k1[i - 1] + date.substr(0, 8);
         k2[i - 1].resize(18, ' ');
         k3[i - 1].resize(26, ' ');

@@ -36,7 +36,8 @@ int writer(const std::string& path, char prefix, unsigned seed) {
             t->append();
             t->put("CODIGO", Value(std::string(code)));
             t->put("PLACA", Value(std::string("AAA") + std::to_string(rnd() % 10000)));
-            t->put("DATA", Value(Date::fromYmd(2024, 1 + static_cast<int>(rnd() % 12), 1 + static_cast<int>(rnd() % 28))));
+            t->put("DATA", Value(Date::fromYmd(2024, 1 + static_cast<int>(rnd() % 12),
+                                               1 + static_cast<int>(rnd() % 28))));
             t->put("PESO", Value(static_cast<double>(rnd() % 50000)));
             t->post();
             mine.push_back(t->recno());
@@ -65,8 +66,8 @@ TEST(Concurrency, TwoProcessesAppendAndReplaceWithThreeTags) {
     fs::create_directories(dir);
     std::string path = (dir / "t.dbf").string();
     {
-        auto t = Table::create(path, {{"CODIGO", 'C', 6, 0}, {"PLACA", 'C', 8, 0}, {"DATA", 'D', 8, 0},
-                                      {"PESO", 'N', 11, 0}});
+        auto t = Table::create(
+            path, {{"CODIGO", 'C', 6, 0}, {"PLACA", 'C', 8, 0}, {"DATA", 'D', 8, 0}, {"PESO", 'N', 11, 0}});
         t->createTag({"CODIGO", "CODIGO", "", false, false, ""});
         t->createTag({"DATACOD", "DTOS(DATA)+CODIGO", "", false, false, ""});
         t->createTag({"PLACA", "PLACA+CODIGO+DTOS(DATA)", "", false, false, ""});

@@ -2,9 +2,8 @@
 // names the file (and the record or block where that applies), never a crash
 // and never a silent wrong answer.
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -98,44 +97,48 @@ struct DamageCase {
     bool dbt;
     std::function<void(Damaged&)> damage;
     ErrorCode code;
-    const char* fileName;   // must appear in the message
-    const char* where;      // must appear too ("" when nothing more applies)
+    const char* fileName;  // must appear in the message
+    const char* where;     // must appear too ("" when nothing more applies)
 };
 
 const DamageCase kCases[] = {
-    {"TruncatedHeader", false, [](Damaged& d) { fs::resize_file(d.dbf, 20); }, ErrorCode::Corrupt, "dano.dbf", ""},
+    {"TruncatedHeader", false, [](Damaged& d) { fs::resize_file(d.dbf, 20); }, ErrorCode::Corrupt, "dano.dbf",
+     ""},
     {"HeaderCutInsideDescriptors", false, [](Damaged& d) { fs::resize_file(d.dbf, 70); }, ErrorCode::Corrupt,
      "dano.dbf", ""},
     {"HeaderLengthPastEndOfFile", false, [](Damaged& d) { patch(d.dbf, 8, le16(60000)); }, ErrorCode::Corrupt,
      "dano.dbf", "60000"},
-    {"HeaderLengthTooSmall", false, [](Damaged& d) { patch(d.dbf, 8, le16(40)); }, ErrorCode::Corrupt, "dano.dbf",
-     "40"},
+    {"HeaderLengthTooSmall", false, [](Damaged& d) { patch(d.dbf, 8, le16(40)); }, ErrorCode::Corrupt,
+     "dano.dbf", "40"},
     {"RecordLengthZero", false, [](Damaged& d) { patch(d.dbf, 10, le16(0)); }, ErrorCode::Corrupt, "dano.dbf",
      "record length 0"},
-    {"RecordLengthShorterThanFields", false, [](Damaged& d) { patch(d.dbf, 10, le16(12)); }, ErrorCode::Corrupt,
-     "dano.dbf", "12"},
+    {"RecordLengthShorterThanFields", false, [](Damaged& d) { patch(d.dbf, 10, le16(12)); },
+     ErrorCode::Corrupt, "dano.dbf", "12"},
     {"FieldWithZeroLength", false, [](Damaged& d) { patch(d.dbf, 32 + 32 + 16, {0}); }, ErrorCode::Corrupt,
      "dano.dbf", "field descriptor 2"},
     {"FieldWithoutName", false, [](Damaged& d) { patch(d.dbf, 32, std::vector<uint8_t>(11, 0)); },
      ErrorCode::Corrupt, "dano.dbf", "field descriptor 1"},
-    {"MemoFileMissing", false, [](Damaged& d) { fs::remove(d.memo); }, ErrorCode::NotFound, "dano.dbf", "memo"},
+    {"MemoFileMissing", false, [](Damaged& d) { fs::remove(d.memo); }, ErrorCode::NotFound, "dano.dbf",
+     "memo"},
     {"FptBlockSizeZero", false, [](Damaged& d) { patch(d.memo, 4, be32(0)); }, ErrorCode::Corrupt, "dano.fpt",
      "block size"},
-    {"FptHeaderTruncated", false, [](Damaged& d) { fs::resize_file(d.memo, 10); }, ErrorCode::Corrupt, "dano.fpt",
-     ""},
+    {"FptHeaderTruncated", false, [](Damaged& d) { fs::resize_file(d.memo, 10); }, ErrorCode::Corrupt,
+     "dano.fpt", ""},
     {"MemoPointerPastEndOfFpt", false,
-     [](Damaged& d) { patchText(d.dbf, Damaged::kHeader + Damaged::kRecord + Damaged::kMemoField, "    999999"); },
+     [](Damaged& d) {
+         patchText(d.dbf, Damaged::kHeader + Damaged::kRecord + Damaged::kMemoField, "    999999");
+     },
      ErrorCode::Corrupt, "dano.fpt", "999999"},
     {"MemoPointerIntoFptHeader", false,
-     [](Damaged& d) { patchText(d.dbf, Damaged::kHeader + Damaged::kMemoField, "         3"); }, ErrorCode::Corrupt,
-     "dano.fpt", "block 3"},
+     [](Damaged& d) { patchText(d.dbf, Damaged::kHeader + Damaged::kMemoField, "         3"); },
+     ErrorCode::Corrupt, "dano.fpt", "block 3"},
     {"MemoLengthPastEndOfFpt", false, [](Damaged& d) { patch(d.memo, 8 * 64 + 4, be32(0x00FFFFFF)); },
      ErrorCode::Corrupt, "dano.fpt", "block 8"},
-    {"MemoLengthHuge", false, [](Damaged& d) { patch(d.memo, 8 * 64 + 4, be32(0xFFFFFFF0)); }, ErrorCode::Corrupt,
-     "dano.fpt", "block 8"},
+    {"MemoLengthHuge", false, [](Damaged& d) { patch(d.memo, 8 * 64 + 4, be32(0xFFFFFFF0)); },
+     ErrorCode::Corrupt, "dano.fpt", "block 8"},
     {"DbtPointerPastEnd", true,
-     [](Damaged& d) { patchText(d.dbf, Damaged::kHeader + Damaged::kMemoField, "      4000"); }, ErrorCode::Corrupt,
-     "dano.dbt", "4000"},
+     [](Damaged& d) { patchText(d.dbf, Damaged::kHeader + Damaged::kMemoField, "      4000"); },
+     ErrorCode::Corrupt, "dano.dbt", "4000"},
     {"DbtWithoutTerminator", true,
      [](Damaged& d) {
          // the last memo (record 3, block 3) loses its 0x1A end marks
@@ -143,8 +146,10 @@ const DamageCase kCases[] = {
      },
      ErrorCode::Corrupt, "dano.dbt", "block 3"},
     {"DbtLongFormLengthPastEnd", true,
-     [](Damaged& d) { patch(d.memo, 512, {0xFF, 0xFF, 0x08, 0x00, 0x00, 0x00, 0x10, 0x00}); }, ErrorCode::Corrupt,
-     "dano.dbt", "block 1"},
+     [](Damaged& d) {
+         patch(d.memo, 512, {0xFF, 0xFF, 0x08, 0x00, 0x00, 0x00, 0x10, 0x00});
+     },
+     ErrorCode::Corrupt, "dano.dbt", "block 1"},
 };
 
 class DamagedFile : public ::testing::TestWithParam<DamageCase> {};
@@ -168,7 +173,9 @@ TEST_P(DamagedFile, GivesAnErrorNamingTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<DamageCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // A table cut inside a record: only whole records count, and the cut record
 // is never read as data.

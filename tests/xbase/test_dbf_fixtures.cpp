@@ -25,7 +25,9 @@ namespace {
 const char* const kFolders[] = {"cdx_struct_fox_flex", "cdx_struct_vfp_std", "cdx_separate_fox_std",
                                 "nsx_struct_fox_std", "nsx_separate_fox_std"};
 
-fs::path fixtureDir(const std::string& folder) { return fs::path(QX_SHARED_DIR) / "fixtures" / "xbase" / folder; }
+fs::path fixtureDir(const std::string& folder) {
+    return fs::path(QX_SHARED_DIR) / "fixtures" / "xbase" / folder;
+}
 
 // A copy of one fixture folder in a fresh temporary directory (the shared
 // folder may be read-only), removed at the end of the test.
@@ -109,7 +111,8 @@ private:
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
     }
     void expect(char c) {
-        if (peek() != c) throw std::runtime_error(std::string("JSON: expected ") + c + " at " + std::to_string(i));
+        if (peek() != c)
+            throw std::runtime_error(std::string("JSON: expected ") + c + " at " + std::to_string(i));
         ++i;
     }
     std::string string() {
@@ -123,16 +126,28 @@ private:
             }
             char e = s[i++];
             switch (e) {
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'u':
-                appendUtf8(out, static_cast<uint32_t>(std::stoul(s.substr(i, 4), nullptr, 16)));
-                i += 4;
-                break;
-            default: out += e; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'u':
+                    appendUtf8(out, static_cast<uint32_t>(std::stoul(s.substr(i, 4), nullptr, 16)));
+                    i += 4;
+                    break;
+                default:
+                    out += e;
+                    break;
             }
         }
         expect('"');
@@ -183,10 +198,14 @@ std::vector<uint32_t> readTagOrder(const fs::path& file) {
 
 std::string describe(const JsonValue& v) {
     switch (v.kind) {
-    case JsonValue::Null: return "null";
-    case JsonValue::Bool: return v.b ? "true" : "false";
-    case JsonValue::Number: return std::to_string(v.num);
-    default: return "\"" + v.str + "\"";
+        case JsonValue::Null:
+            return "null";
+        case JsonValue::Bool:
+            return v.b ? "true" : "false";
+        case JsonValue::Number:
+            return std::to_string(v.num);
+        default:
+            return "\"" + v.str + "\"";
     }
 }
 
@@ -196,33 +215,34 @@ std::string compareField(Table& t, int field, const JsonValue& want) {
     const FieldDef& f = t.fields()[field];
     Value got = t.get(field);
     switch (f.type) {
-    case 'C': {
-        std::string text = t.getText(field);
-        std::string expect = want.kind == JsonValue::Null ? std::string() : want.str;
-        return text == expect ? "" : "\"" + text + "\" != " + describe(want);
-    }
-    case 'M': {
-        std::string text = t.getText(field);
-        std::string expect = want.kind == JsonValue::Null ? std::string() : want.str;
-        return text == expect ? "" : "memo \"" + text + "\" != " + describe(want);
-    }
-    case 'D': {
-        std::string iso = got.date().iso();
-        std::string expect = want.kind == JsonValue::Null ? std::string() : want.str;
-        return iso == expect ? "" : "date " + iso + " != " + describe(want);
-    }
-    case 'L':
-        return want.kind == JsonValue::Bool && got.logical() == want.b ? "" : "logical != " + describe(want);
-    case 'N':
-    case 'F':
-    case 'I':
-    case 'Y':
-    case 'B':
-        return want.kind == JsonValue::Number && got.num() == want.num
-                   ? ""
-                   : "number " + std::to_string(got.num()) + " != " + describe(want);
-    default:
-        return "unexpected field type";
+        case 'C': {
+            std::string text = t.getText(field);
+            std::string expect = want.kind == JsonValue::Null ? std::string() : want.str;
+            return text == expect ? "" : "\"" + text + "\" != " + describe(want);
+        }
+        case 'M': {
+            std::string text = t.getText(field);
+            std::string expect = want.kind == JsonValue::Null ? std::string() : want.str;
+            return text == expect ? "" : "memo \"" + text + "\" != " + describe(want);
+        }
+        case 'D': {
+            std::string iso = got.date().iso();
+            std::string expect = want.kind == JsonValue::Null ? std::string() : want.str;
+            return iso == expect ? "" : "date " + iso + " != " + describe(want);
+        }
+        case 'L':
+            return want.kind == JsonValue::Bool && got.logical() == want.b ? ""
+                                                                           : "logical != " + describe(want);
+        case 'N':
+        case 'F':
+        case 'I':
+        case 'Y':
+        case 'B':
+            return want.kind == JsonValue::Number && got.num() == want.num
+                       ? ""
+                       : "number " + std::to_string(got.num()) + " != " + describe(want);
+        default:
+            return "unexpected field type";
     }
 }
 
@@ -259,7 +279,8 @@ TEST_P(FixtureFolder, EveryRecordMatchesTheIndependentReading) {
             auto it = rec.find(name);
             ASSERT_NE(it, rec.end()) << "no expected value for " << name;
             std::string diff = compareField(*t, static_cast<int>(f), it->second);
-            if (!diff.empty() && ++mismatches <= 20) ADD_FAILURE() << "record " << t->recno() << " " << name << ": " << diff;
+            if (!diff.empty() && ++mismatches <= 20)
+                ADD_FAILURE() << "record " << t->recno() << " " << name << ": " << diff;
         }
     }
     EXPECT_EQ(n, expected.size());
@@ -273,7 +294,8 @@ TEST_P(FixtureFolder, EveryTagWalksInTheExpectedOrder) {
     for (const auto& e : fs::directory_iterator(copy->dir())) {
         std::string ext = e.path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if ((ext == ".cdx" || ext == ".nsx") && e.path().stem() != "sample") o.indexes.push_back(e.path().string());
+        if ((ext == ".cdx" || ext == ".nsx") && e.path().stem() != "sample")
+            o.indexes.push_back(e.path().string());
     }
     std::unique_ptr<Table> t;
     try {
@@ -296,7 +318,8 @@ TEST_P(FixtureFolder, EveryTagWalksInTheExpectedOrder) {
         try {
             t->setOrder(tag);
             std::vector<uint32_t> got;
-            for (bool ok = t->goTop(); ok && got.size() <= want.size(); ok = t->skip(1)) got.push_back(t->recno());
+            for (bool ok = t->goTop(); ok && got.size() <= want.size(); ok = t->skip(1))
+                got.push_back(t->recno());
             EXPECT_TRUE(t->eof());
             ASSERT_EQ(got.size(), want.size());
             size_t firstDiff = 0;
@@ -310,6 +333,8 @@ TEST_P(FixtureFolder, EveryTagWalksInTheExpectedOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureFolder, ::testing::ValuesIn(kFolders),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace

@@ -55,8 +55,7 @@ public:
     void set(const char* name, std::string_view text, bool padLeft = false) {
         const FieldDef& f = m_layout.fields[static_cast<size_t>(m_layout.find(name))];
         std::string v(text);
-        if (padLeft && v.size() < f.length)
-            v.insert(0, f.length - v.size(), ' ');
+        if (padLeft && v.size() < f.length) v.insert(0, f.length - v.size(), ' ');
         v.resize(f.length, ' ');
         std::memcpy(m_data.data() + f.offset, v.data(), f.length);
     }
@@ -90,11 +89,17 @@ private:
 std::string show(const Value& v) {
     char buf[64];
     switch (v.type()) {
-    case ValueType::Character: return "C'" + v.str() + "'";
-    case ValueType::Numeric: std::snprintf(buf, sizeof buf, "N%.10g", v.num()); return buf;
-    case ValueType::Date: return "D" + (v.date().empty() ? std::string("empty") : v.date().dtos());
-    case ValueType::Logical: return v.logical() ? "L.T." : "L.F.";
-    case ValueType::Nil: break;
+        case ValueType::Character:
+            return "C'" + v.str() + "'";
+        case ValueType::Numeric:
+            std::snprintf(buf, sizeof buf, "N%.10g", v.num());
+            return buf;
+        case ValueType::Date:
+            return "D" + (v.date().empty() ? std::string("empty") : v.date().dtos());
+        case ValueType::Logical:
+            return v.logical() ? "L.T." : "L.F.";
+        case ValueType::Nil:
+            break;
     }
     return "NIL";
 }
@@ -361,8 +366,7 @@ std::string hex(const std::string& s) {
         std::snprintf(buf, sizeof buf, "%02X ", c);
         out += buf;
     }
-    if (!out.empty())
-        out.pop_back();
+    if (!out.empty()) out.pop_back();
     return out;
 }
 
@@ -414,9 +418,15 @@ TEST(ExprKey, WrongKeyTypeIsInvalidKey) {
 // The straight-copy key path must give what the general evaluator gives,
 // for ordinary, odd and blank stored values.
 TEST(ExprKey, FastPathMatchesEvaluator) {
-    const char* exprs[] = {"CODIGO", "DTOS(DATA)+CODIGO", "PLACA+CODIGO+DTOS(DATA)", "UPPER(NOME)",
-                           "STR(PESO,12,3)", "STR(TARA)+'-'+STR(DESCONTO,8,1)", "DTOS(DATAV)+UPPER(PLACA)"};
-    const char* dates[] = {"20240101", "20240229", "20230229", "        ", "2024013x", "00000000", "20241231"};
+    const char* exprs[] = {"CODIGO",
+                           "DTOS(DATA)+CODIGO",
+                           "PLACA+CODIGO+DTOS(DATA)",
+                           "UPPER(NOME)",
+                           "STR(PESO,12,3)",
+                           "STR(TARA)+'-'+STR(DESCONTO,8,1)",
+                           "DTOS(DATAV)+UPPER(PLACA)"};
+    const char* dates[] = {"20240101", "20240229", "20230229", "        ",
+                           "2024013x", "00000000", "20241231"};
     const char* numbers[] = {"   1253.59", "          ", "  -0.005  ", "9999999.99", "  12345678", "abc"};
     Fixture fx;
     for (const char* d : dates) {
@@ -450,8 +460,7 @@ TEST(Expr, StrRoundsDecimalValuesExactly) {
     for (int i = 0; i < 3000; ++i) {
         int d = static_cast<int>(next() % 5) + 1;
         int64_t n = static_cast<int64_t>(next() % 100000000);
-        if (i % 3 == 0)
-            n = n / 10 * 10 + 5;  // ends in 5: a tie one decimal up
+        if (i % 3 == 0) n = n / 10 * 10 + 5;  // ends in 5: a tie one decimal up
         bool negative = next() % 2;
         std::string digits = std::to_string(n);
         if (digits.size() <= static_cast<size_t>(d))
@@ -461,7 +470,8 @@ TEST(Expr, StrRoundsDecimalValuesExactly) {
         std::string rd = std::to_string(r);
         if (d - 1 > 0 && rd.size() <= static_cast<size_t>(d - 1))
             rd.insert(0, static_cast<size_t>(d) - rd.size(), '0');
-        std::string rounded = d - 1 > 0 ? rd.substr(0, rd.size() - (d - 1)) + "." + rd.substr(rd.size() - (d - 1)) : rd;
+        std::string rounded =
+            d - 1 > 0 ? rd.substr(0, rd.size() - (d - 1)) + "." + rd.substr(rd.size() - (d - 1)) : rd;
         std::string sign = negative ? "-" : "";
         std::string lit = sign + exact;
         auto pad = [](std::string v) { return std::string(20 - v.size(), ' ') + v; };

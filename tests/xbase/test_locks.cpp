@@ -3,11 +3,10 @@
 // or the other way round.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -44,7 +43,9 @@ private:
     fs::path m_dir;
 };
 
-fs::path fixtureDir(const std::string& folder) { return fs::path(QX_SHARED_DIR) / "fixtures" / "xbase" / folder; }
+fs::path fixtureDir(const std::string& folder) {
+    return fs::path(QX_SHARED_DIR) / "fixtures" / "xbase" / folder;
+}
 
 // Copies a fixture folder's files into dir; false when the fixture is absent.
 bool copyFixture(const std::string& folder, const fs::path& dir) {
@@ -172,10 +173,12 @@ struct LockCase {
 const LockCase kLockCases[] = {
     {"VfpStructuralCdx", "cdx_struct_fox_flex", true, LockScheme::Auto, 5, 0x7FFFFFF9ULL, LockScheme::Vfp},
     {"VfpCdxNotOpened", "cdx_struct_fox_flex", false, LockScheme::Auto, 5, 0x400002B2ULL, LockScheme::Vfp},
-    {"VfpTableStructural", "cdx_struct_vfp_std", true, LockScheme::Auto, 7, 0x7FFFFFFEULL - 7, LockScheme::Vfp},
+    {"VfpTableStructural", "cdx_struct_vfp_std", true, LockScheme::Auto, 7, 0x7FFFFFFEULL - 7,
+     LockScheme::Vfp},
     {"VfpTableNoStructural", "cdx_struct_vfp_std", false, LockScheme::Auto, 7, 0x40000000ULL + 552 + 6 * 94,
      LockScheme::Vfp},
-    {"ClipperWithNsxBag", "nsx_struct_fox_std", true, LockScheme::Auto, 5, 1000000005ULL, LockScheme::Clipper},
+    {"ClipperWithNsxBag", "nsx_struct_fox_std", true, LockScheme::Auto, 5, 1000000005ULL,
+     LockScheme::Clipper},
     {"PlainTableDefault", nullptr, true, LockScheme::Auto, 3, 0x40000000ULL + 98 + 2 * 31, LockScheme::Vfp},
     {"PlainTableClipperAsked", nullptr, true, LockScheme::Clipper, 3, 1000000003ULL, LockScheme::Clipper},
 };
@@ -212,7 +215,9 @@ TEST_P(RecordLockOffset, ChildHoldsTheExpectedByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, RecordLockOffset, ::testing::ValuesIn(kLockCases),
-                         [](const ::testing::TestParamInfo<LockCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<LockCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // ---- file lock ranges ---------------------------------------------------------
 
@@ -258,7 +263,9 @@ TEST_P(FileLockRange, ChildHoldsTheWholeRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, FileLockRange, ::testing::ValuesIn(kFileLockCases),
-                         [](const ::testing::TestParamInfo<FileLockCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<FileLockCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(RecordLock, AnotherProcessCannotTakeAHeldRecordButAnotherRecordIsFree) {
     TempDir dir;
@@ -336,7 +343,9 @@ TEST_P(ShareMode, OpenAgainstAnotherProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ShareMode, ::testing::ValuesIn(kShareCases),
-                         [](const ::testing::TestParamInfo<ShareCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<ShareCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // ---- two opens in one process -------------------------------------------------
 
@@ -410,7 +419,8 @@ TEST(SharedAppend, TwoProcessesAppendWithoutLosingRecords) {
     for (bool ok = t->goTop(); ok; ok = t->skip(1)) seen.insert(t->getText("WHO"));
     EXPECT_EQ(seen.size(), 2u * kEach);
     for (int k = 0; k < 2; ++k)
-        for (int i = 0; i < kEach; i += 97) EXPECT_TRUE(seen.count("p" + std::to_string(k) + "-" + std::to_string(i)));
+        for (int i = 0; i < kEach; i += 97)
+            EXPECT_TRUE(seen.count("p" + std::to_string(k) + "-" + std::to_string(i)));
     uint8_t h[8];
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);

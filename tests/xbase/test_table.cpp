@@ -2,9 +2,8 @@
 // field values and code pages, memos, deletion, filters, pack and zap, record
 // counts that disagree with the file, file names in any case, failed posts.
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -58,7 +57,9 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
 uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
     return (uint32_t(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
 }
-uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint16_t le16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
 
 std::string rawOf(Table& t, const std::string& field) {
     return std::string(t.current().raw(t.fieldIndex(field)));
@@ -98,11 +99,21 @@ const HeaderCase kHeaderCases[] = {
       {{"DATA", 'D', 0, 0}, 8, 0},
       {{"ATIVO", 'L', 0, 0}, 1, 0},
       {{"FATOR", 'F', 8, 2}, 8, 2}},
-     0x03, 32 + 5 * 32 + 2, 1 + 10 + 12 + 8 + 1 + 8, 0x02, "", false},
+     0x03,
+     32 + 5 * 32 + 2,
+     1 + 10 + 12 + 8 + 1 + 8,
+     0x02,
+     "",
+     false},
     {"FoxFptCp1252",
      opts(TableFlavor::Fox, MemoKind::Fpt, CodePage::Cp1252),
      {{{"NOME", 'C', 40, 0}, 40, 0}, {{"OBS", 'M', 0, 0}, 10, 0}},
-     0xF5, 32 + 2 * 32 + 2, 1 + 40 + 10, 0x03, ".fpt", false},
+     0xF5,
+     32 + 2 * 32 + 2,
+     1 + 40 + 10,
+     0x03,
+     ".fpt",
+     false},
     {"VfpAllTypes",
      opts(TableFlavor::Vfp),
      {{{"NOME", 'C', 10, 0}, 10, 0},
@@ -112,15 +123,30 @@ const HeaderCase kHeaderCases[] = {
       {{"QUANDO", 'T', 0, 0}, 8, 0},
       {{"MEDIDA", 'B', 0, 2}, 8, 2},
       {{"PESO", 'N', 10, 2}, 10, 2}},
-     0x30, 32 + 7 * 32 + 264, 1 + 10 + 4 + 4 + 8 + 8 + 8 + 10, 0x02, ".fpt", true},
+     0x30,
+     32 + 7 * 32 + 264,
+     1 + 10 + 4 + 4 + 8 + 8 + 8 + 10,
+     0x02,
+     ".fpt",
+     true},
     {"FoxWithIntegerBecomesVfp",
      opts(TableFlavor::Fox),
      {{{"NOME", 'C', 5, 0}, 5, 0}, {{"QTD", 'I', 0, 0}, 4, 0}},
-     0x30, 32 + 2 * 32 + 264, 1 + 5 + 4, 0x02, "", true},
+     0x30,
+     32 + 2 * 32 + 264,
+     1 + 5 + 4,
+     0x02,
+     "",
+     true},
     {"DbaseDbt",
      opts(TableFlavor::Dbase3, MemoKind::Dbt),
      {{{"NOME", 'C', 10, 0}, 10, 0}, {{"N", 'N', 5, 0}, 5, 0}, {{"OBS", 'M', 0, 0}, 10, 0}},
-     0x83, 32 + 3 * 32 + 2, 1 + 10 + 5 + 10, 0x00, ".dbt", false},
+     0x83,
+     32 + 3 * 32 + 2,
+     1 + 10 + 5 + 10,
+     0x00,
+     ".dbt",
+     false},
 };
 
 class HeaderBytes : public ::testing::TestWithParam<HeaderCase> {};
@@ -170,7 +196,8 @@ TEST_P(HeaderBytes, NewTableHasTheExactHeader) {
     EXPECT_EQ(offset, c.recordLength);
     size_t term = 32 + 32 * c.fields.size();
     EXPECT_EQ(b[term], 0x0D);
-    for (size_t k = term + 1; k < c.headerLength; ++k) EXPECT_EQ(b[k], 0) << "after the terminator, byte " << k;
+    for (size_t k = term + 1; k < c.headerLength; ++k)
+        EXPECT_EQ(b[k], 0) << "after the terminator, byte " << k;
     EXPECT_EQ(b[c.headerLength], 0x1A);
     EXPECT_EQ(fs::exists(dir.file(std::string("t") + (*c.memoExt ? c.memoExt : ".fpt"))), *c.memoExt != 0);
     if (std::string(c.memoExt) == ".dbt") {
@@ -187,13 +214,15 @@ TEST_P(HeaderBytes, NewTableHasTheExactHeader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, HeaderBytes, ::testing::ValuesIn(kHeaderCases),
-                         [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<HeaderCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // ---- values ---------------------------------------------------------------------
 
 const std::vector<FieldSpec> kAllTypes = {
-    {"NOME", 'C', 10, 0}, {"PESO", 'N', 10, 2}, {"QTD5", 'N', 5, 0}, {"FATOR", 'F', 8, 3},
-    {"DATA", 'D', 8, 0},  {"ATIVO", 'L', 1, 0}, {"QTD", 'I', 4, 0},  {"VALOR", 'Y', 8, 0},
+    {"NOME", 'C', 10, 0},  {"PESO", 'N', 10, 2},  {"QTD5", 'N', 5, 0}, {"FATOR", 'F', 8, 3},
+    {"DATA", 'D', 8, 0},   {"ATIVO", 'L', 1, 0},  {"QTD", 'I', 4, 0},  {"VALOR", 'Y', 8, 0},
     {"QUANDO", 'T', 8, 0}, {"MEDIDA", 'B', 8, 2},
 };
 
@@ -201,9 +230,9 @@ struct ValueCase {
     const char* name;
     const char* field;
     Value put;
-    std::string raw;  // bytes expected in the record
-    Value get;        // what reading gives back
-    const char* text; // getText
+    std::string raw;   // bytes expected in the record
+    Value get;         // what reading gives back
+    const char* text;  // getText
 };
 
 std::string bytes(std::initializer_list<int> b) {
@@ -231,7 +260,8 @@ const ValueCase kValueCases[] = {
     {"NumberNilIsBlank", "PESO", Value(), "          ", Value(0.0), "0.00"},
     {"WholeNumber", "QTD5", Value(-9999), "-9999", Value(-9999.0), "-9999"},
     {"Float", "FATOR", Value(3.14159), "   3.142", Value(3.142), "3.142"},
-    {"Date", "DATA", Value(Date::fromYmd(2025, 3, 9)), "20250309", Value(Date::fromYmd(2025, 3, 9)), "2025-03-09"},
+    {"Date", "DATA", Value(Date::fromYmd(2025, 3, 9)), "20250309", Value(Date::fromYmd(2025, 3, 9)),
+     "2025-03-09"},
     {"LeapDay", "DATA", Value(Date::fromYmd(2024, 2, 29)), "20240229", Value(Date::fromYmd(2024, 2, 29)),
      "2024-02-29"},
     {"EmptyDate", "DATA", Value(Date{}), "        ", Value(Date{}), ""},
@@ -240,9 +270,10 @@ const ValueCase kValueCases[] = {
     {"Integer", "QTD", Value(-7), bytes({0xF9, 0xFF, 0xFF, 0xFF}), Value(-7.0), "-7"},
     {"IntegerLarge", "QTD", Value(int64_t(2000000000)), bytes({0x00, 0x94, 0x35, 0x77}), Value(2000000000.0),
      "2000000000"},
-    {"Currency", "VALOR", Value(12.3456), bytes({0x40, 0xE2, 0x01, 0, 0, 0, 0, 0}), Value(12.3456), "12.3456"},
-    {"CurrencyNegative", "VALOR", Value(-1.5), bytes({0x68, 0xC5, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), Value(-1.5),
-     "-1.5000"},
+    {"Currency", "VALOR", Value(12.3456), bytes({0x40, 0xE2, 0x01, 0, 0, 0, 0, 0}), Value(12.3456),
+     "12.3456"},
+    {"CurrencyNegative", "VALOR", Value(-1.5), bytes({0x68, 0xC5, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+     Value(-1.5), "-1.5000"},
     {"DateTime", "QUANDO", Value(Date::fromYmd(2000, 1, 1)), bytes({0x59, 0x68, 0x25, 0x00, 0, 0, 0, 0}),
      Value(Date::fromYmd(2000, 1, 1)), "2000-01-01"},
     {"Double", "MEDIDA", Value(-2.75), doubleBytes(-2.75), Value(-2.75), "-2.75"},
@@ -251,11 +282,16 @@ const ValueCase kValueCases[] = {
 bool sameValue(const Value& a, const Value& b) {
     if (a.type() != b.type()) return false;
     switch (a.type()) {
-    case ValueType::Character: return a.str() == b.str();
-    case ValueType::Numeric: return std::fabs(a.num() - b.num()) < 1e-9;
-    case ValueType::Date: return a.date() == b.date();
-    case ValueType::Logical: return a.logical() == b.logical();
-    default: return true;
+        case ValueType::Character:
+            return a.str() == b.str();
+        case ValueType::Numeric:
+            return std::fabs(a.num() - b.num()) < 1e-9;
+        case ValueType::Date:
+            return a.date() == b.date();
+        case ValueType::Logical:
+            return a.logical() == b.logical();
+        default:
+            return true;
     }
 }
 
@@ -281,7 +317,9 @@ TEST_P(FieldValues, StoredBytesAndReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, FieldValues, ::testing::ValuesIn(kValueCases),
-                         [](const ::testing::TestParamInfo<ValueCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<ValueCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // ---- text in a code page ----------------------------------------------------
 
@@ -289,15 +327,21 @@ struct TextCase {
     const char* name;
     CodePage cp;
     const char* utf8;
-    std::string raw;        // stored bytes, blank-padded to 15
-    const char* readBack;   // getText
+    std::string raw;       // stored bytes, blank-padded to 15
+    const char* readBack;  // getText
 };
 
 const TextCase kTextCases[] = {
     {"Cp850Accents", CodePage::Cp850, "Balança Açúcar",
-     std::string("Balan\x87" "a A\x87\xA3" "car "), "Balança Açúcar"},
+     std::string("Balan\x87"
+                 "a A\x87\xA3"
+                 "car "),
+     "Balança Açúcar"},
     {"Cp1252Accents", CodePage::Cp1252, "Balança Açúcar",
-     std::string("Balan\xE7" "a A\xE7\xFA" "car "), "Balança Açúcar"},
+     std::string("Balan\xE7"
+                 "a A\xE7\xFA"
+                 "car "),
+     "Balança Açúcar"},
     {"Cp850Capitals", CodePage::Cp850, "ÇÃO ÉÊÍ", std::string("\x80\xC7O \x90\xD2\xD6        "), "ÇÃO ÉÊÍ"},
     {"Cp850NoEuro", CodePage::Cp850, "€ 5", std::string("? 5            "), "? 5"},
     {"Cp1252Euro", CodePage::Cp1252, "€ 5", std::string("\x80 5            "), "€ 5"},
@@ -333,7 +377,9 @@ TEST_P(CodePageText, Utf8ThroughTheTableCodePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CodePageText, ::testing::ValuesIn(kTextCases),
-                         [](const ::testing::TestParamInfo<TextCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<TextCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // ---- values that do not fit ---------------------------------------------------
 
@@ -388,7 +434,9 @@ TEST_P(DataWidth, RefusedAndTheRecordIsUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, DataWidth, ::testing::ValuesIn(kWidthCases),
-                         [](const ::testing::TestParamInfo<WidthCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<WidthCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(Editing, CancelRestoresTheRecordAndAppendCancelAddsNothing) {
     TempDir dir;
@@ -423,10 +471,8 @@ struct MemoCase {
 };
 
 const MemoCase kMemoCases[] = {
-    {"Fpt64", TableFlavor::Fox, MemoKind::Fpt, 64},
-    {"Fpt512", TableFlavor::Fox, MemoKind::Fpt, 512},
-    {"Fpt32", TableFlavor::Fox, MemoKind::Fpt, 32},
-    {"VfpFpt64", TableFlavor::Vfp, MemoKind::Fpt, 64},
+    {"Fpt64", TableFlavor::Fox, MemoKind::Fpt, 64},   {"Fpt512", TableFlavor::Fox, MemoKind::Fpt, 512},
+    {"Fpt32", TableFlavor::Fox, MemoKind::Fpt, 32},   {"VfpFpt64", TableFlavor::Vfp, MemoKind::Fpt, 64},
     {"Dbt", TableFlavor::Dbase3, MemoKind::Dbt, 512},
 };
 
@@ -494,7 +540,8 @@ TEST_P(Memos, BlocksAreReusedGrownOrMoved) {
         next += need(1);
         setMemo(*t, 3, "");
         EXPECT_EQ(block(*t, 3), 0u);
-        EXPECT_EQ(rawOf(*t, "OBS"), c.flavor == TableFlavor::Vfp ? std::string(4, '\0') : std::string(10, ' '));
+        EXPECT_EQ(rawOf(*t, "OBS"),
+                  c.flavor == TableFlavor::Vfp ? std::string(4, '\0') : std::string(10, ' '));
     }
     auto m = readFile(memoPath);
     if (c.kind == MemoKind::Fpt) {
@@ -521,7 +568,9 @@ TEST_P(Memos, BlocksAreReusedGrownOrMoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Memos, ::testing::ValuesIn(kMemoCases),
-                         [](const ::testing::TestParamInfo<MemoCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<MemoCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(MemoFlex, A1024ByteHeaderKeepsItsBlocksFree) {
     TempDir dir;
@@ -623,10 +672,8 @@ struct FilterCase {
 };
 
 const FilterCase kFilterCases[] = {
-    {"Numeric", "PESO > 10", true, {2, 3, 5}},
-    {"NumericHidingDeleted", "PESO > 10", false, {3, 5}},
-    {"Text", "NOME = \"n4\"", true, {4}},
-    {"Nothing", "PESO > 100", true, {}},
+    {"Numeric", "PESO > 10", true, {2, 3, 5}}, {"NumericHidingDeleted", "PESO > 10", false, {3, 5}},
+    {"Text", "NOME = \"n4\"", true, {4}},      {"Nothing", "PESO > 100", true, {}},
     {"Cleared", "", false, {1, 3, 4, 5}},
 };
 
@@ -650,7 +697,9 @@ TEST_P(Filters, WalkShowsOnlyMatchingRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exprs, Filters, ::testing::ValuesIn(kFilterCases),
-                         [](const ::testing::TestParamInfo<FilterCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<FilterCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(Filters, ANonLogicalFilterIsRefused) {
     TempDir dir;
@@ -719,9 +768,9 @@ TEST(Maintenance, ZapEmptiesTableAndMemo) {
 
 struct CountCase {
     const char* name;
-    int headerCount;      // -1: leave it
-    int eofAfter;         // write 0x1A after this record (-1: leave the file's)
-    bool dropEof;         // cut the final 0x1A
+    int headerCount;  // -1: leave it
+    int eofAfter;     // write 0x1A after this record (-1: leave the file's)
+    bool dropEof;     // cut the final 0x1A
     uint32_t expected;
 };
 
@@ -817,7 +866,8 @@ TEST(FileNames, OpenedWhateverTheCase) {
     }
     EXPECT_TRUE(fs::exists(dir.file("PESAGEM.FPT")));
     fs::rename(dir.file("PESAGEM.FPT"), dir.file("pesagem.FPT"));
-    EXPECT_THROW(Table::create(dir.file("pesagem.dbf"), {{"X", 'C', 1, 0}}), Error) << "exists in another case";
+    EXPECT_THROW(Table::create(dir.file("pesagem.dbf"), {{"X", 'C', 1, 0}}), Error)
+        << "exists in another case";
     auto t = Table::open(dir.file("Pesagem.dbf"));
     EXPECT_EQ(fs::path(t->path()).filename(), "PESAGEM.DBF");
     ASSERT_NE(t->memo(), nullptr);

@@ -22,7 +22,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
 // Park–Miller generator, as the engine benchmark uses.
 struct Random {
@@ -42,19 +44,27 @@ std::string padLeft(int64_t v, int width) {
 const Date kFirstDay = Date::fromYmd(2023, 1, 1);
 
 void makeTickets(const fs::path& dir, int64_t n) {
-    auto t = Table::create((dir / "PESAGEM.dbf").string(),
-                           {{"CODIGO", 'C', 6, 0}, {"PESO_BRUTO", 'N', 11, 0}, {"PESO_LIQUI", 'N', 11, 0},
-                            {"TARA", 'N', 11, 0}, {"DATA", 'D', 8, 0}, {"HORAINI", 'C', 8, 0},
-                            {"HORAFIM", 'C', 8, 0}, {"PLACA", 'C', 8, 0}, {"COD_PROD", 'C', 5, 0},
-                            {"COD_CLI", 'C', 5, 0}, {"COD_FOR", 'C', 5, 0}, {"STATUS", 'C', 1, 0},
-                            {"OBS", 'C', 200, 0}});
+    auto t = Table::create((dir / "PESAGEM.dbf").string(), {{"CODIGO", 'C', 6, 0},
+                                                            {"PESO_BRUTO", 'N', 11, 0},
+                                                            {"PESO_LIQUI", 'N', 11, 0},
+                                                            {"TARA", 'N', 11, 0},
+                                                            {"DATA", 'D', 8, 0},
+                                                            {"HORAINI", 'C', 8, 0},
+                                                            {"HORAFIM", 'C', 8, 0},
+                                                            {"PLACA", 'C', 8, 0},
+                                                            {"COD_PROD", 'C', 5, 0},
+                                                            {"COD_CLI", 'C', 5, 0},
+                                                            {"COD_FOR", 'C', 5, 0},
+                                                            {"STATUS", 'C', 1, 0},
+                                                            {"OBS", 'C', 200, 0}});
     Random rnd;
     for (int64_t i = 1; i <= n; ++i) {
         char code[16], plate[16];
         std::snprintf(code, sizeof code, "%06lld", static_cast<long long>(i % 1000000));
-        std::snprintf(plate, sizeof plate, "%c%c%c%lld%c%02lld", char(64 + rnd.range(26)), char(64 + rnd.range(26)),
-                      char(64 + rnd.range(26)), static_cast<long long>(rnd.range(10) - 1),
-                      char(64 + rnd.range(10)), static_cast<long long>(rnd.range(100) - 1));
+        std::snprintf(plate, sizeof plate, "%c%c%c%lld%c%02lld", char(64 + rnd.range(26)),
+                      char(64 + rnd.range(26)), char(64 + rnd.range(26)),
+                      static_cast<long long>(rnd.range(10) - 1), char(64 + rnd.range(10)),
+                      static_cast<long long>(rnd.range(100) - 1));
         double tara = static_cast<double>(8000 + rnd.range(10000));
         double liquido = static_cast<double>(rnd.range(40000));
         t->append();
@@ -80,7 +90,8 @@ void makeTickets(const fs::path& dir, int64_t n) {
 void makeCodes(const fs::path& file, const char* codeField, const char* nameField, const char* tag, int count,
                const char* prefix, const std::vector<std::pair<std::string, std::string>>& extra = {}) {
     std::vector<FieldSpec> fields = {{codeField, 'C', 5, 0}, {nameField, 'C', 50, 0}};
-    for (const auto& [name, value] : extra) fields.push_back({name, 'C', static_cast<uint16_t>(value.size()), 0});
+    for (const auto& [name, value] : extra)
+        fields.push_back({name, 'C', static_cast<uint16_t>(value.size()), 0});
     auto t = Table::create(file.string(), fields);
     for (int i = 1; i <= count; ++i) {
         t->append();
@@ -93,20 +104,30 @@ void makeCodes(const fs::path& file, const char* codeField, const char* nameFiel
 }
 
 void makeSilos(const fs::path& dir) {
-    auto forno = Table::create((dir / "SIFORNO.DBF").string(), {{"COD_FORNO", 'N', 3, 0}, {"NOME_FORNO", 'C', 20, 0}});
-    auto box = Table::create((dir / "SIBOX.DBF").string(), {{"COD_BOX", 'N', 3, 0}, {"NO_BOX", 'N', 3, 0},
-                                                            {"FORNO", 'N', 3, 0}, {"NOME_BOX", 'C', 80, 0},
+    auto forno =
+        Table::create((dir / "SIFORNO.DBF").string(), {{"COD_FORNO", 'N', 3, 0}, {"NOME_FORNO", 'C', 20, 0}});
+    auto box = Table::create((dir / "SIBOX.DBF").string(), {{"COD_BOX", 'N', 3, 0},
+                                                            {"NO_BOX", 'N', 3, 0},
+                                                            {"FORNO", 'N', 3, 0},
+                                                            {"NOME_BOX", 'C', 80, 0},
                                                             {"STATUS_BOX", 'C', 1, 0}});
-    auto silo = Table::create((dir / "SISILO.DBF").string(),
-                              {{"COD_SILO", 'N', 3, 0}, {"NO_SILO", 'N', 3, 0}, {"BOX", 'N', 3, 0},
-                               {"CAPACIDADE", 'N', 10, 2}, {"STATUS_SIL", 'C', 1, 0}, {"DESCRICAO", 'C', 80, 0},
-                               {"RESERVADO", 'C', 1, 0}});
-    auto lot = Table::create((dir / "SILOTBAL.DBF").string(), {{"CODIGO_LOT", 'C', 6, 0}, {"DATA_LOT", 'D', 8, 0}});
-    auto sal = Table::create((dir / "SILOTSAL.DBF").string(),
-                             {{"LOTE", 'C', 6, 0}, {"SILO", 'N', 3, 0}, {"SALDO_ATU", 'N', 10, 2},
-                              {"LIBERADO", 'L', 1, 0}, {"RESERVADO", 'L', 1, 0}});
-    auto fila = Table::create((dir / "FILA.dbf").string(),
-                              {{"CODIGO", 'N', 6, 0}, {"PLACA", 'C', 8, 0}, {"COD_SILO", 'N', 3, 0}, {"STATUS", 'N', 6, 0}});
+    auto silo = Table::create((dir / "SISILO.DBF").string(), {{"COD_SILO", 'N', 3, 0},
+                                                              {"NO_SILO", 'N', 3, 0},
+                                                              {"BOX", 'N', 3, 0},
+                                                              {"CAPACIDADE", 'N', 10, 2},
+                                                              {"STATUS_SIL", 'C', 1, 0},
+                                                              {"DESCRICAO", 'C', 80, 0},
+                                                              {"RESERVADO", 'C', 1, 0}});
+    auto lot =
+        Table::create((dir / "SILOTBAL.DBF").string(), {{"CODIGO_LOT", 'C', 6, 0}, {"DATA_LOT", 'D', 8, 0}});
+    auto sal = Table::create((dir / "SILOTSAL.DBF").string(), {{"LOTE", 'C', 6, 0},
+                                                               {"SILO", 'N', 3, 0},
+                                                               {"SALDO_ATU", 'N', 10, 2},
+                                                               {"LIBERADO", 'L', 1, 0},
+                                                               {"RESERVADO", 'L', 1, 0}});
+    auto fila = Table::create(
+        (dir / "FILA.dbf").string(),
+        {{"CODIGO", 'N', 6, 0}, {"PLACA", 'C', 8, 0}, {"COD_SILO", 'N', 3, 0}, {"STATUS", 'N', 6, 0}});
     auto veic = Table::create((dir / "VEICULO.DBF").string(),
                               {{"CODIGO", 'C', 5, 0}, {"PLACA", 'C', 8, 0}, {"CARGA_EST", 'N', 10, 2}});
     lot->append();
@@ -185,7 +206,8 @@ struct Db {
 long run(sqlite3* db, const std::string& sql, const std::vector<std::pair<std::string, std::string>>& params,
          std::string* first = nullptr) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
     for (const auto& [name, value] : params)
         sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, (":" + name).c_str()), value.c_str(), -1,
                           SQLITE_TRANSIENT);

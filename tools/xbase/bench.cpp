@@ -33,10 +33,10 @@ private:
     int64_t m_s = 1;
 };
 
-const char* kFirst[] = {"Joao", "maria", "JOSE",  "Ana",   "pedro", "Carlos", "lucia", "Marcos",
-                        "Paulo", "rita", "Tiago", "Bruna", "Andre", "Celia",  "Diego", "Elisa"};
-const char* kLast[] = {"Silva", "SOUZA", "oliveira", "Santos", "Pereira", "lima",
-                       "Costa", "Ferreira", "ALVES", "Rocha", "Gomes", "martins"};
+const char* kFirst[] = {"Joao",  "maria", "JOSE",  "Ana",   "pedro", "Carlos", "lucia", "Marcos",
+                        "Paulo", "rita",  "Tiago", "Bruna", "Andre", "Celia",  "Diego", "Elisa"};
+const char* kLast[] = {"Silva", "SOUZA",    "oliveira", "Santos", "Pereira", "lima",
+                       "Costa", "Ferreira", "ALVES",    "Rocha",  "Gomes",   "martins"};
 
 struct Row {
     std::string codigo, placa, nome, hora;
@@ -77,23 +77,33 @@ void generate(Random& rnd, int64_t i, Row& r) {
         r.nome += kLast[rnd.range(12) - 1];
     }
     char h[16];
-    std::snprintf(h, sizeof h, "%02lld:%02lld:%02lld", static_cast<long long>(i % 24), static_cast<long long>(i % 60),
-                  static_cast<long long>((7 * i) % 60));
+    std::snprintf(h, sizeof h, "%02lld:%02lld:%02lld", static_cast<long long>(i % 24),
+                  static_cast<long long>(i % 60), static_cast<long long>((7 * i) % 60));
     r.hora = h;
     for (int n = 9; n <= 33; ++n) {
         Value& v = r.extra[n - 9];
         switch (n % 6) {
-        case 0: {
-            char t[16];
-            std::snprintf(t, sizeof t, "TXT%03lld", static_cast<long long>((i + n) % 1000));
-            v = Value(std::string(t));
-            break;
-        }
-        case 1: v = Value(static_cast<double>((i * n) % 100000) / 100.0); break;
-        case 2: v = Value(Date{kBase.jdn + static_cast<int32_t>((i + n) % 365)}); break;
-        case 3: v = Value((i + n) % 2 == 0); break;
-        case 4: v = Value("Obs " + std::to_string(i)); break;
-        default: v = Value(static_cast<double>((i + n) % 100000)); break;
+            case 0: {
+                char t[16];
+                std::snprintf(t, sizeof t, "TXT%03lld", static_cast<long long>((i + n) % 1000));
+                v = Value(std::string(t));
+                break;
+            }
+            case 1:
+                v = Value(static_cast<double>((i * n) % 100000) / 100.0);
+                break;
+            case 2:
+                v = Value(Date{kBase.jdn + static_cast<int32_t>((i + n) % 365)});
+                break;
+            case 3:
+                v = Value((i + n) % 2 == 0);
+                break;
+            case 4:
+                v = Value("Obs " + std::to_string(i));
+                break;
+            default:
+                v = Value(static_cast<double>((i + n) % 100000));
+                break;
         }
     }
     r.memo = i % 100 == 0 ? "memo text for record " + std::to_string(i) : std::string();
@@ -107,12 +117,24 @@ std::vector<FieldSpec> benchFields() {
         char name[8];
         std::snprintf(name, sizeof name, "F%02d", n);
         switch (n % 6) {
-        case 0: f.push_back({name, 'C', 20, 0}); break;
-        case 1: f.push_back({name, 'N', 12, 2}); break;
-        case 2: f.push_back({name, 'D', 8, 0}); break;
-        case 3: f.push_back({name, 'L', 1, 0}); break;
-        case 4: f.push_back({name, 'C', 30, 0}); break;
-        default: f.push_back({name, 'N', 8, 0}); break;
+            case 0:
+                f.push_back({name, 'C', 20, 0});
+                break;
+            case 1:
+                f.push_back({name, 'N', 12, 2});
+                break;
+            case 2:
+                f.push_back({name, 'D', 8, 0});
+                break;
+            case 3:
+                f.push_back({name, 'L', 1, 0});
+                break;
+            case 4:
+                f.push_back({name, 'C', 30, 0});
+                break;
+            default:
+                f.push_back({name, 'N', 8, 0});
+                break;
         }
     }
     f.push_back({"F34", 'M', 10, 0});
@@ -170,8 +192,9 @@ int cmdBench(const Args& args) {
     int run = std::stoi(o.get("run", "0"));
     bool nsx = o.has("nsx");
     if (n < 1 || n > 1000002) throw std::runtime_error("--records must be 1 .. 1000002");
-    fs::path dir = o.get("dir").empty() ? fs::temp_directory_path() / ("xbase-bench-" + std::to_string(getpid()))
-                                        : fs::path(o.get("dir"));
+    fs::path dir = o.get("dir").empty()
+                       ? fs::temp_directory_path() / ("xbase-bench-" + std::to_string(getpid()))
+                       : fs::path(o.get("dir"));
     fs::create_directories(dir);
     fs::path dbf = dir / "bench.dbf";
     fs::path dbf2 = dir / "bench2.dbf";

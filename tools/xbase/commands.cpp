@@ -33,10 +33,14 @@ std::unique_ptr<Table> openWith(const std::string& path, OpenMode mode, const Op
 
 const char* keyTypeName(KeyType t) {
     switch (t) {
-    case KeyType::Character: return "C";
-    case KeyType::Numeric: return "N";
-    case KeyType::Date: return "D";
-    default: return "L";
+        case KeyType::Character:
+            return "C";
+        case KeyType::Numeric:
+            return "N";
+        case KeyType::Date:
+            return "D";
+        default:
+            return "L";
     }
 }
 
@@ -57,16 +61,17 @@ int cmdInfo(const Args& args) {
               << "version    " << version << "\n"
               << "code page  " << static_cast<int>(t->codePage()) << "\n"
               << "records    " << t->recordCount() << "\n"
-              << "header     " << t->headerLength() << " bytes, record " << t->layout().recordLength << " bytes\n";
+              << "header     " << t->headerLength() << " bytes, record " << t->layout().recordLength
+              << " bytes\n";
     if (MemoFile* m = t->memo())
-        std::cout << "memo       " << m->path() << " (" << (m->kind() == MemoKind::Fpt ? "FPT" : "DBT") << ", block "
-                  << m->blockSize() << ")\n";
+        std::cout << "memo       " << m->path() << " (" << (m->kind() == MemoKind::Fpt ? "FPT" : "DBT")
+                  << ", block " << m->blockSize() << ")\n";
     std::cout << "fields\n";
     for (const FieldDef& f : t->fields())
         std::printf("  %-10s %c %4u %2u\n", f.name.c_str(), f.type, unsigned(f.length), unsigned(f.decimals));
     for (IndexBag* bag : t->bags()) {
-        std::cout << "index      " << bag->path() << " (" << (bag->format() == IndexFormat::Cdx ? "CDX" : "NSX")
-                  << ")\n";
+        std::cout << "index      " << bag->path() << " ("
+                  << (bag->format() == IndexFormat::Cdx ? "CDX" : "NSX") << ")\n";
         for (Tag* tag : bag->tags()) {
             const TagInfo& i = tag->info();
             std::cout << "  " << i.name << "  key " << i.keyExpr << "  (" << keyTypeName(i.keyType) << " "

@@ -13,9 +13,11 @@ namespace {
 const char* kUsage =
     "usage:\n"
     "  xbase info T.dbf [--index BAG]...\n"
-    "  xbase create T.dbf --fields \"NAME TYPE WIDTH DEC, ...\" [--memo fpt|dbt] [--codepage 850|1252] [--vfp]\n"
+    "  xbase create T.dbf --fields \"NAME TYPE WIDTH DEC, ...\" [--memo fpt|dbt] [--codepage 850|1252] "
+    "[--vfp]\n"
     "  xbase append T.dbf FILE.jsonl [--shared] [--index BAG]...\n"
-    "  xbase index T.dbf --tag NAME --key EXPR [--for EXPR] [--unique] [--descending] [--bag FILE.cdx|FILE.nsx]\n"
+    "  xbase index T.dbf --tag NAME --key EXPR [--for EXPR] [--unique] [--descending] [--bag "
+    "FILE.cdx|FILE.nsx]\n"
     "  xbase dump T.dbf [--order TAG] [--index BAG]... [--filter EXPR] [--deleted] [--format jsonl|tsv]\n"
     "  xbase check T.dbf [--index BAG]...\n"
     "  xbase reindex T.dbf [--index BAG]...\n"
@@ -78,9 +80,9 @@ int main(int argc, char** argv) {
         return argc < 2 ? 2 : 0;
     }
     std::map<std::string, int (*)(const xbtool::Args&)> commands = {
-        {"info", xbtool::cmdInfo},   {"create", xbtool::cmdCreate}, {"append", xbtool::cmdAppend},
-        {"index", xbtool::cmdIndex}, {"dump", xbtool::cmdDump},     {"check", xbtool::cmdCheck},
-        {"reindex", xbtool::cmdReindex}, {"bench", xbtool::cmdBench}, {"sql", xbtool::cmdSql},
+        {"info", xbtool::cmdInfo},       {"create", xbtool::cmdCreate}, {"append", xbtool::cmdAppend},
+        {"index", xbtool::cmdIndex},     {"dump", xbtool::cmdDump},     {"check", xbtool::cmdCheck},
+        {"reindex", xbtool::cmdReindex}, {"bench", xbtool::cmdBench},   {"sql", xbtool::cmdSql},
     };
     auto it = commands.find(argv[1]);
     if (it == commands.end()) {

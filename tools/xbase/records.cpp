@@ -34,19 +34,19 @@ std::string fieldJson(Table& t, int i) {
     const FieldDef& f = t.fields()[i];
     Value v = t.get(i);
     switch (v.type()) {
-    case ValueType::Character: {
-        std::string s = v.str();
-        if (f.type == 'C') s.erase(s.find_last_not_of(' ') + 1);
-        return jsonQuote(toUtf8(s, t.codePage()));
-    }
-    case ValueType::Numeric:
-        return numberText(v.num(), f.type == 'B' || f.type == 'Y' ? 4 : f.decimals);
-    case ValueType::Date:
-        return v.date().empty() ? "null" : jsonQuote(v.date().iso());
-    case ValueType::Logical:
-        return v.logical() ? "true" : "false";
-    default:
-        return "null";
+        case ValueType::Character: {
+            std::string s = v.str();
+            if (f.type == 'C') s.erase(s.find_last_not_of(' ') + 1);
+            return jsonQuote(toUtf8(s, t.codePage()));
+        }
+        case ValueType::Numeric:
+            return numberText(v.num(), f.type == 'B' || f.type == 'Y' ? 4 : f.decimals);
+        case ValueType::Date:
+            return v.date().empty() ? "null" : jsonQuote(v.date().iso());
+        case ValueType::Logical:
+            return v.logical() ? "true" : "false";
+        default:
+            return "null";
     }
 }
 
@@ -63,29 +63,29 @@ Value toValue(const FieldDef& f, const JsonValue& j, CodePage cp, const std::str
     };
     if (j.kind == JsonValue::Null) return Value();
     switch (f.type) {
-    case 'C':
-    case 'M':
-    case 'G':
-        if (j.kind != JsonValue::String) return wrong("text");
-        return Value(fromUtf8(j.s, cp));
-    case 'N':
-    case 'F':
-    case 'I':
-    case 'Y':
-    case 'B':
-        if (j.kind != JsonValue::Number) return wrong("a number");
-        return Value(j.n);
-    case 'D':
-    case 'T': {
-        Date d;
-        if (j.kind != JsonValue::String || !Date::fromIso(j.s, d)) return wrong("a date YYYY-MM-DD");
-        return Value(d);
-    }
-    case 'L':
-        if (j.kind != JsonValue::Bool) return wrong("true or false");
-        return Value(j.b);
-    default:
-        return wrong("a supported type");
+        case 'C':
+        case 'M':
+        case 'G':
+            if (j.kind != JsonValue::String) return wrong("text");
+            return Value(fromUtf8(j.s, cp));
+        case 'N':
+        case 'F':
+        case 'I':
+        case 'Y':
+        case 'B':
+            if (j.kind != JsonValue::Number) return wrong("a number");
+            return Value(j.n);
+        case 'D':
+        case 'T': {
+            Date d;
+            if (j.kind != JsonValue::String || !Date::fromIso(j.s, d)) return wrong("a date YYYY-MM-DD");
+            return Value(d);
+        }
+        case 'L':
+            if (j.kind != JsonValue::Bool) return wrong("true or false");
+            return Value(j.b);
+        default:
+            return wrong("a supported type");
     }
 }
 
@@ -112,7 +112,8 @@ int cmdDump(const Args& args) {
     }
     for (bool ok = t->goTop(); ok; ok = t->skip(1)) {
         if (format == "jsonl") {
-            out = "{\"_recno\": " + std::to_string(t->recno()) + ", \"_deleted\": " + (t->deleted() ? "true" : "false");
+            out = "{\"_recno\": " + std::to_string(t->recno()) +
+                  ", \"_deleted\": " + (t->deleted() ? "true" : "false");
             for (size_t i = 0; i < fields.size(); ++i)
                 out += ", " + jsonQuote(fields[i].name) + ": " + fieldJson(*t, static_cast<int>(i));
             out += "}";

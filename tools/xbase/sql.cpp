@@ -33,7 +33,8 @@ std::string cell(sqlite3_stmt* st, int i) {
 
 int cmdSql(const Args& args) {
     Options o = parseOptions(args, {"param"}, {"no-index"});
-    if (o.positional.size() != 2) throw std::runtime_error("usage: xbase sql DATADIR \"STATEMENT\" [--param NAME=VALUE]...");
+    if (o.positional.size() != 2)
+        throw std::runtime_error("usage: xbase sql DATADIR \"STATEMENT\" [--param NAME=VALUE]...");
     sqlite3* db = nullptr;
     if (sqlite3_open(":memory:", &db) != SQLITE_OK) throw std::runtime_error("cannot open SQLite");
     struct Close {

@@ -1,0 +1,99 @@
+#include "access/esquema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace qx {
+
+namespace {
+
+struct Tabela {
+    const char* nome;
+    const char* ddl;
+};
+
+constexpr Tabela kTabelas[] = {
+    {"UCTABUSERS",
+     "CREATE TABLE UCTabUsers ("
+     " UCIdUser INTEGER NOT NULL PRIMARY KEY,"
+     " UCUserName VARCHAR(60) NOT NULL,"
+     " UCLogin VARCHAR(60),"
+     " UCPassword VARCHAR(250),"
+     " UCEmail VARCHAR(150),"
+     " UCPrivileged SMALLINT DEFAULT 0,"
+     " UCTypeRec CHAR(1) DEFAULT 'U' NOT NULL,"
+     " UCProfile INTEGER DEFAULT 0,"
+     " UCKey VARCHAR(250),"
+     " UCPASSEXPIRED SMALLINT DEFAULT 0,"
+     " UCUserExpired SMALLINT DEFAULT 0,"
+     " UCUserDaysSun INTEGER DEFAULT 0,"
+     " UCInative SMALLINT DEFAULT 0)"},
+    {"UCTABRIGHTS",
+     "CREATE TABLE UCTabRights ("
+     " UCIdUser INTEGER NOT NULL,"
+     " UCModule VARCHAR(50) NOT NULL,"
+     " UCCompName VARCHAR(100) NOT NULL,"
+     " UCFormName VARCHAR(100) NOT NULL,"
+     " UCKey VARCHAR(250))"},
+    {"UCTABUSERSLOGGED",
+     "CREATE TABLE UCTabUsersLogged ("
+     " UCIdLogon VARCHAR(38) NOT NULL PRIMARY KEY,"
+     " UCIdUser INTEGER NOT NULL,"
+     " UCApplicationId VARCHAR(50),"
+     " UCMachineName VARCHAR(100),"
+     " UCData TIMESTAMP)"},
+    {"UCLOG",
+     "CREATE TABLE UCLog ("
+     " UCIdUser INTEGER,"
+     " UCApplicationId VARCHAR(50),"
+     " UCMsg VARCHAR(250),"
+     " UCData TIMESTAMP,"
+     " UCNivel SMALLINT)"},
+};
+
+constexpr const char* kIndices[] = {
+    "CREATE INDEX UCTabRights_User ON UCTabRights (UCIdUser, UCModule)",
+    "CREATE INDEX UCLog_Data ON UCLog (UCData)",
+};
+
+}  // namespace
+
+QStringList tabelasAcesso() {
+    QStringList out;
+    for (const Tabela& t : kTabelas) out << QLatin1String(t.nome);
+    return out;
+}
+
+bool tabelasAcessoExistem(const QSqlDatabase& db) {
+    const QStringList existentes = db.tables();
+    for (const Tabela& t : kTabelas)
+        if (!existentes.contains(QLatin1String(t.nome), Qt::CaseInsensitive)) return false;
+    return true;
+}
+
+bool criaTabelasAcesso(QSqlDatabase& db, QString* erro) {
+    const QStringList existentes = db.tables();
+    bool criouDireitos = false, criouLog = false;
+    for (const Tabela& t : kTabelas) {
+        if (existentes.contains(QLatin1String(t.nome), Qt::CaseInsensitive)) continue;
+        QSqlQuery q(db);
+        if (!q.exec(QLatin1String(t.ddl))) {
+            if (erro) *erro = QLatin1String(t.nome) + QStringLiteral(": ") + q.lastError().text();
+            return false;
+        }
+        criouDireitos |= qstrcmp(t.nome, "UCTABRIGHTS") == 0;
+        criouLog |= qstrcmp(t.nome, "UCLOG") == 0;
+    }
+    QSqlQuery q(db);
+    if (criouDireitos && !q.exec(QLatin1String(kIndices[0]))) {
+        if (erro) *erro = q.lastError().text();
+        return false;
+    }
+    if (criouLog && !q.exec(QLatin1String(kIndices[1]))) {
+        if (erro) *erro = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qx

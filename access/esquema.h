@@ -1,0 +1,17 @@
+#pragma once
+// The four tables of the access control, created by the installer when the
+// database is new. Unquoted names: Firebird keeps them upper-cased, so
+// UCTabUsers and UCTABUSERS are the same table.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace qx {
+
+QStringList tabelasAcesso();  // "UCTABUSERS", "UCTABRIGHTS", "UCTABUSERSLOGGED", "UCLOG"
+bool tabelasAcessoExistem(const QSqlDatabase& db);
+// Creates every missing table; false with the engine's text on a failure.
+bool criaTabelasAcesso(QSqlDatabase& db, QString* erro = nullptr);
+
+}  // namespace qx

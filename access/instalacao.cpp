@@ -1,0 +1,109 @@
+#include "access/instalacao.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+
+#include "access/comandosprincipal.h"
+#include "access/conexaoacesso.h"
+#include "access/esquema.h"
+#include "access/usercontrol.h"
+
+namespace qx {
+
+QStringList comandosOperadorDemo() {
+    return {QStringLiteral("actVeiculos"),
+            QStringLiteral("actEspecie"),
+            QStringLiteral("actTicketPesagem"),
+            QStringLiteral("actCheckList"),
+            QStringLiteral("actSairSistema"),
+            QStringLiteral("actMovGeral"),
+            QStringLiteral("actMovData"),
+            QStringLiteral("actMovDiarias"),
+            QStringLiteral("actRelTicketPesagem"),
+            QStringLiteral("actSobreSistema"),
+            QStringLiteral("actAlterarSenha"),
+            QStringLiteral("actLogoff"),
+            QStringLiteral("actSilver"),
+            QStringLiteral("actObisidian"),
+            QStringLiteral("actLuna")};
+}
+
+namespace {
+
+bool garanteUsuario(UserControl& uc, const QString& login, const QString& nome, const QString& senha,
+                    bool admin, const QSet<QString>& direitos, QStringList* relato, QString* erro) {
+    if (auto existente = uc.usuarioPorLogin(login)) {
+        if (relato) *relato << QStringLiteral("Usuário %1 já existe.").arg(login);
+        return true;
+    }
+    Usuario u;
+    u.login = login;
+    u.nome = nome;
+    u.privilegiado = admin;
+    const int id = uc.criaUsuario(u, senha);
+    if (id == 0 || !uc.defineDireitos(id, direitos)) {
+        if (erro) *erro = login + QStringLiteral(": ") + uc.ultimoErro();
+        return false;
+    }
+    if (relato)
+        *relato << QStringLiteral("Usuário %1 criado com %2 comandos.").arg(login).arg(direitos.size());
+    return true;
+}
+
+}  // namespace
+
+bool instalaAcesso(const ConfiguracaoAcesso& cfg, const OpcoesInstalacao& op, const Clock& clock,
+                   QStringList* relato, QString* erro) {
+    const bool existe = !cfg.embarcado() ? false : QFileInfo::exists(caminhoBancoAcesso(cfg));
+    const QString nome = QStringLiteral("qx_access_setup_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        FalhaConexao falha;
+        QSqlDatabase db;
+        if (existe) {
+            db = abreConexaoAcesso(cfg, nome, &falha);
+        } else {
+            // On a server the file may already be there: try it before creating one.
+            if (!cfg.embarcado()) db = abreConexaoAcesso(cfg, nome, &falha);
+            if (!db.isOpen()) {
+                if (!criaBancoAcesso(cfg, erro)) {
+                    db = QSqlDatabase();
+                    QSqlDatabase::removeDatabase(nome);
+                    return false;
+                }
+                if (relato) *relato << QStringLiteral("Banco criado: ") + textoConexaoAcesso(cfg);
+                db = abreConexaoAcesso(cfg, nome, &falha);
+            }
+        }
+        if (!db.isOpen()) {
+            if (erro) *erro = falha.texto;
+        } else if (!criaTabelasAcesso(db, erro)) {
+        } else {
+            if (relato)
+                *relato << QStringLiteral("Tabelas prontas: ") + tabelasAcesso().join(QStringLiteral(", "));
+            ok = true;
+            if (op.demo) {
+                UserControl uc(db, cfg, clock);
+                if (uc.preparaSuporte() == UserControl::Suporte::Erro) {
+                    if (erro) *erro = uc.mensagemErroSuporte();
+                    ok = false;
+                } else {
+                    QSet<QString> todos;
+                    for (const ComandoPrincipal& c : comandosPrincipal()) todos.insert(c.nome);
+                    const QStringList opLista = comandosOperadorDemo();
+                    const QSet<QString> operador(opLista.begin(), opLista.end());
+                    ok = garanteUsuario(uc, QStringLiteral("ADMIN"), QStringLiteral("Administrador"),
+                                        op.senhaAdmin, true, todos, relato, erro) &&
+                         garanteUsuario(uc, QStringLiteral("OPERADOR"), QStringLiteral("Operador da Balança"),
+                                        op.senhaOperador, false, operador, relato, erro);
+                }
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return ok;
+}
+
+}  // namespace qx

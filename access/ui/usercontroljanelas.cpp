@@ -1,0 +1,165 @@
+#include "access/ui/usercontroljanelas.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QWidget>
+
+#include "access/ui/tfrmalterarsenha.h"
+#include "access/ui/tfrmlogin.h"
+#include "access/ui/tfrmusuarios.h"
+#include "data/seams/operatordialogs.h"
+
+namespace qx {
+
+namespace {
+
+QString semAtalho(QString s) { return s.remove(QLatin1Char('&')).trimmed(); }
+
+}  // namespace
+
+UserControlJanelas::UserControlJanelas(UserControl& uc, OperatorDialogs& dialogs, QWidget* principal)
+    : QObject(principal), m_uc(uc), m_dialogs(dialogs), m_principal(principal) {}
+
+UserControlJanelas::~UserControlJanelas() {
+    if (m_sessao) m_uc.sai(*m_sessao);
+}
+
+void UserControlJanelas::setAcoes(const QList<QAction*>& acoes) {
+    m_acoes.clear();
+    for (QAction* a : acoes) {
+        if (!a) continue;
+        m_acoes << a;
+        const QString legenda = semAtalho(a->text());
+        if (legenda == legendaAlterarSenha())
+            connect(a, &QAction::triggered, this, &UserControlJanelas::alterarSenha, Qt::UniqueConnection);
+        else if (legenda == legendaConfigurarUsuarios())
+            connect(a, &QAction::triggered, this, &UserControlJanelas::configurarUsuarios,
+                    Qt::UniqueConnection);
+        else if (legenda == legendaLogoff())
+            connect(a, &QAction::triggered, this, &UserControlJanelas::logoff, Qt::UniqueConnection);
+    }
+}
+
+void UserControlJanelas::setEmpresa(const QString& atual, const QStringList& outras) {
+    m_empresa = atual;
+    m_empresas = outras;
+    if (!atual.isEmpty() && !m_empresas.contains(atual)) m_empresas.prepend(atual);
+}
+
+bool UserControlJanelas::executaLoginArgumentos(const QStringList& argumentosSemPrograma) {
+    return executaLogin(argumentosSemPrograma.value(0), argumentosSemPrograma.value(1));
+}
+
+bool UserControlJanelas::executaLogin(const QString& loginCmd, const QString& senhaCmd) {
+    // UserControl1Login: the support account before the login window.
+    switch (m_uc.preparaSuporte()) {
+        case UserControl::Suporte::SenhaDoDia:
+            break;
+        case UserControl::Suporte::Criado:
+            m_dialogs.informacao(UserControl::mensagemSuporteCriado());
+            emit encerrar();
+            return false;
+        case UserControl::Suporte::Erro:
+            m_dialogs.informacao(m_uc.mensagemErroSuporte());
+            emit encerrar();
+            return false;
+    }
+    if (const auto par = m_uc.parLinhaComando({loginCmd, senhaCmd}); par && confirma(par->login, par->senha))
+        return true;
+    return janelaLogin();
+}
+
+bool UserControlJanelas::confirma(const QString& login, const QString& senha) {
+    auto sessao = m_uc.entra(login, senha);
+    if (!sessao) {
+        m_dialogs.atencao(m_uc.ultimoErro());
+        return false;
+    }
+    m_sessao = std::move(sessao);
+    UserControl1LoginSucess();
+    UserControl1AfterLogin();
+    emit loginRealizado(m_sessao->login);
+    return true;
+}
+
+bool UserControlJanelas::janelaLogin() {
+    TfrmLogin frm(m_principal);
+    frm.setEmpresas(m_empresas, m_empresa);
+    frm.confirmar = [this](const QString& login, const QString& senha, const QString&) {
+        return confirma(login, senha);
+    };
+    frm.esqueciSenha = [this](const QString& login) {
+        if (!login.trimmed().isEmpty()) {
+            const auto u = m_uc.usuarioPorLogin(login);
+            m_uc.registraLog(u ? u->id : 0, QStringLiteral("Recuperação de senha solicitada"), 1);
+        }
+        m_dialogs.informacao(
+            QStringLiteral("As senhas são guardadas de forma protegida e não podem ser recuperadas.\r\n"
+                           "Solicite ao administrador do sistema uma nova senha."));
+    };
+    if (aoAbrirLogin) aoAbrirLogin(frm);
+    if (frm.exec() == QDialog::Accepted && m_sessao) return true;
+    emit encerrar();
+    return false;
+}
+
+void UserControlJanelas::UserControl1LoginSucess() { aplicaDireitos(); }
+void UserControlJanelas::UserControl1AfterLogin() { aplicaDireitos(); }
+
+void UserControlJanelas::aplicaDireitos() {
+    if (!m_sessao) return;
+    QStringList nomes;
+    for (const auto& a : m_acoes) nomes << (a ? a->objectName() : QString());
+    UserControl::aplicaDireitos(
+        nomes, *m_sessao,
+        [this](int i, bool visivel) {
+            if (QAction* a = m_acoes[i]) {
+                a->setEnabled(visivel);
+                a->setVisible(visivel);
+            }
+        },
+        [this] {
+            ++m_filaServicada;
+            QCoreApplication::processEvents();
+        });
+}
+
+void UserControlJanelas::alterarSenha() {
+    if (!m_sessao) return;
+    TfrmAlterarSenha frm(m_principal);
+    frm.confirmar = [this](const QString& atual, const QString& nova, const QString& confirma) {
+        if (m_uc.alteraSenha(*m_sessao, atual, nova, confirma)) {
+            m_dialogs.informacao(QStringLiteral("Senha alterada com sucesso!"));
+            return true;
+        }
+        m_dialogs.atencao(m_uc.ultimoErro());
+        return false;
+    };
+    frm.exec();
+}
+
+void UserControlJanelas::configurarUsuarios() {
+    QList<ComandoPrincipal> comandos;
+    for (const auto& a : m_acoes)
+        if (a) comandos << ComandoPrincipal{a->objectName(), a->text()};
+    if (comandos.isEmpty()) comandos = comandosPrincipal();
+    TfrmUsuarios frm(m_uc, m_dialogs, comandos, m_principal);
+    frm.exec();
+    // A change of the signed-in user's own rights shows at once.
+    if (m_sessao) {
+        m_sessao->direitos = m_uc.direitosEfetivos(m_sessao->idUsuario);
+        aplicaDireitos();
+    }
+}
+
+bool UserControlJanelas::logoff() {
+    if (m_sessao) m_uc.sai(*m_sessao);
+    m_sessao.reset();
+    const bool visivel = m_principal && m_principal->isVisible();
+    if (visivel) m_principal->hide();
+    const bool ok = janelaLogin();
+    if (ok && visivel) m_principal->show();
+    return ok;
+}
+
+}  // namespace qx

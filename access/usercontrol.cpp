@@ -1,0 +1,414 @@
+#include "access/usercontrol.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QUuid>
+#include <QVariant>
+#include <initializer_list>
+
+#include "access/senhas.h"
+#include "data/seams/clock.h"
+
+namespace qx {
+
+namespace {
+
+const QString kCamposUsuario = QStringLiteral(
+    "UCIdUser, UCUserName, UCLogin, UCEmail, UCPrivileged, UCTypeRec, UCProfile, UCInative, UCPASSEXPIRED, "
+    "UCUserDaysSun");
+
+Usuario leUsuario(const QSqlQuery& q) {
+    Usuario u;
+    u.id = q.value(0).toInt();
+    u.nome = q.value(1).toString().trimmed();
+    u.login = q.value(2).toString().trimmed();
+    u.email = q.value(3).toString().trimmed();
+    u.privilegiado = q.value(4).toInt() != 0;
+    u.perfil = q.value(5).toString().trimmed() == QLatin1String("P");
+    u.idPerfil = q.value(6).toInt();
+    u.inativo = q.value(7).toInt() != 0;
+    u.senhaExpirada = q.value(8).toInt() != 0;
+    u.diasSenha = q.value(9).toInt();
+    return u;
+}
+
+}  // namespace
+
+UserControl::UserControl(QSqlDatabase db, ConfiguracaoAcesso cfg, const Clock& clock)
+    : m_db(std::move(db)), m_cfg(std::move(cfg)), m_clock(clock) {}
+
+QDateTime UserControl::agora() const { return m_clock.now(); }
+
+bool UserControl::falha(const QString& texto) {
+    m_erro = texto;
+    return false;
+}
+
+// Every statement is prepared and its values bound; nothing typed is pasted into SQL text.
+static bool executa(QSqlQuery& q, const QString& sql, std::initializer_list<QVariant> valores,
+                    QString* erro) {
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        if (erro) *erro = q.lastError().text();
+        return false;
+    }
+    for (const QVariant& v : valores) q.addBindValue(v);
+    if (!q.exec()) {
+        if (erro) *erro = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+int UserControl::proximoId() {
+    QSqlQuery q(m_db);
+    if (!executa(q, QStringLiteral("SELECT COALESCE(MAX(UCIdUser), 0) + 1 FROM UCTabUsers"), {}, &m_erro) ||
+        !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+// ---- Support account ------------------------------------------------------------------
+
+UserControl::Suporte UserControl::preparaSuporte() {
+    if (!conectado()) {
+        m_erro = m_db.lastError().text();
+        return Suporte::Erro;
+    }
+    QSqlQuery q(m_db);
+    if (!executa(q, QStringLiteral("SELECT UCIdUser FROM UCTABUSERS WHERE UCUSERNAME = ?"),
+                 {QString::fromLatin1(kLoginSuporte)}, &m_erro))
+        return Suporte::Erro;
+    if (q.next()) {
+        const int id = q.value(0).toInt();
+        q.finish();
+        QSqlQuery u(m_db);
+        if (!executa(
+                u,
+                QStringLiteral("UPDATE UCTabUsers SET UCPassword = ?, UCPASSEXPIRED = 0 WHERE UCIdUser = ?"),
+                {QString::fromLatin1(kMarcaSenhaDoDia), id}, &m_erro))
+            return Suporte::Erro;
+        return Suporte::SenhaDoDia;
+    }
+    q.finish();
+    Usuario s;
+    s.nome = s.login = QString::fromLatin1(kLoginSuporte);
+    s.email = m_cfg.emailSuporte;
+    s.privilegiado = true;
+    s.idPerfil = 0;
+    if (criaUsuario(s, m_cfg.senhaInicial) == 0) return Suporte::Erro;
+    registraLog(0, QStringLiteral("Usuário de suporte criado"), 1);
+    return Suporte::Criado;
+}
+
+// ---- Login ----------------------------------------------------------------------------------
+
+QString UserControl::senhaDoDiaHoje() const { return senhaDoDia(agora().date(), m_cfg); }
+
+bool UserControl::suporteCompleto(const QString& login, const QString& senha) const {
+    return login.toUpper() == QLatin1String(kLoginSuporte) && ehSenhaDoDia(senha, agora().date(), m_cfg);
+}
+
+std::optional<UserControl::ParLinhaComando> UserControl::parLinhaComando(
+    const QStringList& argumentos) const {
+    if (argumentos.size() < 2) return std::nullopt;
+    ParLinhaComando p{argumentos[0], argumentos[1]};
+    p.login.remove(QLatin1Char('"'));
+    p.senha.remove(QLatin1Char('"'));
+    if (p.login.isEmpty() || p.senha.isEmpty()) return std::nullopt;
+    if (p.login == QLatin1String(kLoginSuporte) && !m_cfg.senhaMestra.isEmpty() &&
+        textosIguaisTempoConstante(p.senha, m_cfg.senhaMestra))
+        p.senha = senhaDoDiaHoje();
+    return p;
+}
+
+bool UserControl::confereSenha(const QString& armazenada, const QString& senha) const {
+    if (armazenada.trimmed() == QLatin1String(kMarcaSenhaDoDia))
+        return ehSenhaDoDia(senha, agora().date(), m_cfg);
+    return confereHashSenha(senha, armazenada.trimmed());
+}
+
+std::optional<Sessao> UserControl::entra(const QString& login, const QString& senha) {
+    if (!conectado()) {
+        falha(QStringLiteral("Controle de usuários não conectado."));
+        return std::nullopt;
+    }
+    QSqlQuery q(m_db);
+    if (!executa(q,
+                 QStringLiteral("SELECT UCIdUser, UCUserName, UCLogin, UCPassword, UCInative FROM UCTabUsers "
+                                "WHERE UPPER(UCLogin) = ? AND UCTypeRec = 'U'"),
+                 {login.trimmed().toUpper()}, &m_erro))
+        return std::nullopt;
+    if (!q.next()) {
+        registraLog(0, QStringLiteral("Login recusado (usuário desconhecido)"), 2);
+        falha(QStringLiteral("Usuário ou senha inválidos!"));
+        return std::nullopt;
+    }
+    Sessao s;
+    s.idUsuario = q.value(0).toInt();
+    s.nome = q.value(1).toString().trimmed();
+    s.login = q.value(2).toString().trimmed();
+    const QString armazenada = q.value(3).toString();
+    const bool inativo = q.value(4).toInt() != 0;
+    q.finish();
+    if (!confereSenha(armazenada, senha)) {
+        registraLog(s.idUsuario, QStringLiteral("Login recusado (senha inválida)"), 2);
+        falha(QStringLiteral("Usuário ou senha inválidos!"));
+        return std::nullopt;
+    }
+    if (inativo) {
+        registraLog(s.idUsuario, QStringLiteral("Login recusado (usuário inativo)"), 2);
+        falha(QStringLiteral("Usuário inativo! Procure o administrador do sistema."));
+        return std::nullopt;
+    }
+    s.suporteCompleto = suporteCompleto(s.login, senha);
+    s.direitos = direitosEfetivos(s.idUsuario);
+    s.idLogon = QUuid::createUuid().toString(QUuid::WithBraces);
+    QSqlQuery l(m_db);
+    executa(
+        l,
+        QStringLiteral("INSERT INTO UCTabUsersLogged (UCIdLogon, UCIdUser, UCApplicationId, UCMachineName, "
+                       "UCData) VALUES (?, ?, ?, ?, ?)"),
+        {s.idLogon, s.idUsuario, m_cfg.aplicacaoId, QSysInfo::machineHostName(), agora()}, &m_erro);
+    registraLog(s.idUsuario, QStringLiteral("Login"), 0);
+    return s;
+}
+
+void UserControl::sai(const Sessao& sessao) {
+    if (!conectado() || sessao.idLogon.isEmpty()) return;
+    QSqlQuery q(m_db);
+    executa(q, QStringLiteral("DELETE FROM UCTabUsersLogged WHERE UCIdLogon = ?"), {sessao.idLogon}, &m_erro);
+    registraLog(sessao.idUsuario, QStringLiteral("Logoff"), 0);
+}
+
+// ---- Rights ---------------------------------------------------------------------------------
+
+void UserControl::aplicaDireitos(const QStringList& comandos, const Sessao& sessao,
+                                 const std::function<void(int, bool)>& visivel,
+                                 const std::function<void()>& servicaFila) {
+    for (int i = 0; i < comandos.size(); ++i) {
+        visivel(i, sessao.suporteCompleto || sessao.direitos.contains(comandos[i]));
+        if ((i + 1) % 10 == 0 && servicaFila) servicaFila();
+    }
+}
+
+QSet<QString> UserControl::direitosProprios(int idUsuario) {
+    QSet<QString> out;
+    QSqlQuery q(m_db);
+    if (!executa(q,
+                 QStringLiteral("SELECT UCCompName FROM UCTabRights WHERE UCIdUser = ? AND UCModule = ? AND "
+                                "UCFormName = ?"),
+                 {idUsuario, m_cfg.aplicacaoId, QString::fromLatin1(kFormularioPrincipal)}, &m_erro))
+        return out;
+    while (q.next()) out.insert(q.value(0).toString().trimmed());
+    return out;
+}
+
+QSet<QString> UserControl::direitosEfetivos(int idUsuario) {
+    QSet<QString> out = direitosProprios(idUsuario);
+    const auto u = usuario(idUsuario);
+    if (u && u->idPerfil > 0 && u->idPerfil != idUsuario) out.unite(direitosProprios(u->idPerfil));
+    return out;
+}
+
+bool UserControl::concede(int idUsuario, const QString& comando) {
+    if (direitosProprios(idUsuario).contains(comando)) return true;
+    QSqlQuery q(m_db);
+    return executa(q,
+                   QStringLiteral("INSERT INTO UCTabRights (UCIdUser, UCModule, UCCompName, UCFormName) "
+                                  "VALUES (?, ?, ?, ?)"),
+                   {idUsuario, m_cfg.aplicacaoId, comando, QString::fromLatin1(kFormularioPrincipal)},
+                   &m_erro);
+}
+
+bool UserControl::revoga(int idUsuario, const QString& comando) {
+    QSqlQuery q(m_db);
+    return executa(q,
+                   QStringLiteral("DELETE FROM UCTabRights WHERE UCIdUser = ? AND UCModule = ? AND "
+                                  "UCCompName = ? AND UCFormName = ?"),
+                   {idUsuario, m_cfg.aplicacaoId, comando, QString::fromLatin1(kFormularioPrincipal)},
+                   &m_erro);
+}
+
+bool UserControl::defineDireitos(int idUsuario, const QSet<QString>& comandos) {
+    const QSet<QString> atuais = direitosProprios(idUsuario);
+    if (!m_db.transaction()) return falha(m_db.lastError().text());
+    bool ok = true;
+    for (const QString& c : atuais)
+        if (!comandos.contains(c)) ok = ok && revoga(idUsuario, c);
+    for (const QString& c : comandos)
+        if (!atuais.contains(c)) ok = ok && concede(idUsuario, c);
+    if (!ok) {
+        m_db.rollback();
+        return false;
+    }
+    return m_db.commit() || falha(m_db.lastError().text());
+}
+
+// ---- Users and profiles ---------------------------------------------------------------------
+
+QList<Usuario> UserControl::usuarios(bool incluiPerfis) {
+    QList<Usuario> out;
+    QSqlQuery q(m_db);
+    const QString sql =
+        QStringLiteral("SELECT ") + kCamposUsuario +
+        (incluiPerfis ? QStringLiteral(" FROM UCTabUsers ORDER BY UCTypeRec DESC, UCUserName")
+                      : QStringLiteral(" FROM UCTabUsers WHERE UCTypeRec = 'U' ORDER BY UCUserName"));
+    if (!executa(q, sql, {}, &m_erro)) return out;
+    while (q.next()) out << leUsuario(q);
+    return out;
+}
+
+std::optional<Usuario> UserControl::usuario(int id) {
+    QSqlQuery q(m_db);
+    if (!executa(q,
+                 QStringLiteral("SELECT ") + kCamposUsuario +
+                     QStringLiteral(" FROM UCTabUsers WHERE UCIdUser = ?"),
+                 {id}, &m_erro) ||
+        !q.next())
+        return std::nullopt;
+    return leUsuario(q);
+}
+
+std::optional<Usuario> UserControl::usuarioPorLogin(const QString& login) {
+    QSqlQuery q(m_db);
+    if (!executa(q,
+                 QStringLiteral("SELECT ") + kCamposUsuario +
+                     QStringLiteral(" FROM UCTabUsers WHERE UPPER(UCLogin) = ? AND UCTypeRec = 'U'"),
+                 {login.trimmed().toUpper()}, &m_erro) ||
+        !q.next())
+        return std::nullopt;
+    return leUsuario(q);
+}
+
+int UserControl::criaUsuario(const Usuario& u, const QString& senha) {
+    if (u.nome.trimmed().isEmpty()) return falha(QStringLiteral("Informe o nome.")), 0;
+    if (!u.perfil) {
+        if (u.login.trimmed().isEmpty()) return falha(QStringLiteral("Informe o login.")), 0;
+        if (usuarioPorLogin(u.login)) return falha(QStringLiteral("Login já cadastrado!")), 0;
+        if (senha.size() < m_cfg.senhaTamanhoMinimo)
+            return falha(QStringLiteral("A senha deve ter ao menos %1 caracteres.")
+                             .arg(m_cfg.senhaTamanhoMinimo)),
+                   0;
+    }
+    const QString hash = u.perfil ? QString() : geraHashSenha(senha);
+    if (!u.perfil && hash.isEmpty()) return falha(QStringLiteral("Falha ao proteger a senha.")), 0;
+    if (!m_db.transaction()) return falha(m_db.lastError().text()), 0;
+    const int id = proximoId();
+    QSqlQuery q(m_db);
+    const bool ok =
+        id > 0 &&
+        executa(
+            q,
+            QStringLiteral("INSERT INTO UCTabUsers (UCIdUser, UCUserName, UCLogin, UCPassword, UCEmail, "
+                           "UCPrivileged, UCTypeRec, UCProfile, UCPASSEXPIRED, UCUserExpired, UCUserDaysSun, "
+                           "UCInative) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?)"),
+            {id, u.nome.trimmed(), u.perfil ? QVariant() : QVariant(u.login.trimmed()),
+             u.perfil ? QVariant() : QVariant(hash), u.email.trimmed(), int(u.privilegiado),
+             QString::fromLatin1(u.perfil ? "P" : "U"), u.idPerfil, u.diasSenha, int(u.inativo)},
+            &m_erro);
+    if (!ok) {
+        m_db.rollback();
+        return 0;
+    }
+    if (!m_db.commit()) return falha(m_db.lastError().text()), 0;
+    return id;
+}
+
+bool UserControl::alteraUsuario(const Usuario& u) {
+    if (u.nome.trimmed().isEmpty()) return falha(QStringLiteral("Informe o nome."));
+    if (!u.perfil) {
+        const auto outro = usuarioPorLogin(u.login);
+        if (outro && outro->id != u.id) return falha(QStringLiteral("Login já cadastrado!"));
+    }
+    QSqlQuery q(m_db);
+    return executa(
+        q,
+        QStringLiteral("UPDATE UCTabUsers SET UCUserName = ?, UCLogin = ?, UCEmail = ?, UCPrivileged = ?, "
+                       "UCProfile = ?, UCInative = ?, UCUserDaysSun = ? WHERE UCIdUser = ?"),
+        {u.nome.trimmed(), u.perfil ? QVariant() : QVariant(u.login.trimmed()), u.email.trimmed(),
+         int(u.privilegiado), u.idPerfil, int(u.inativo), u.diasSenha, u.id},
+        &m_erro);
+}
+
+bool UserControl::ativa(int idUsuario, bool ativo) {
+    QSqlQuery q(m_db);
+    return executa(q, QStringLiteral("UPDATE UCTabUsers SET UCInative = ? WHERE UCIdUser = ?"),
+                   {int(!ativo), idUsuario}, &m_erro);
+}
+
+bool UserControl::defineSenha(int idUsuario, const QString& senha) {
+    if (senha.size() < m_cfg.senhaTamanhoMinimo)
+        return falha(
+            QStringLiteral("A senha deve ter ao menos %1 caracteres.").arg(m_cfg.senhaTamanhoMinimo));
+    const QString hash = geraHashSenha(senha);
+    if (hash.isEmpty()) return falha(QStringLiteral("Falha ao proteger a senha."));
+    QSqlQuery q(m_db);
+    return executa(
+        q, QStringLiteral("UPDATE UCTabUsers SET UCPassword = ?, UCPASSEXPIRED = 0 WHERE UCIdUser = ?"),
+        {hash, idUsuario}, &m_erro);
+}
+
+bool UserControl::alteraSenha(const Sessao& sessao, const QString& atual, const QString& nova,
+                              const QString& confirma) {
+    QSqlQuery q(m_db);
+    if (!executa(q, QStringLiteral("SELECT UCPassword FROM UCTabUsers WHERE UCIdUser = ?"),
+                 {sessao.idUsuario}, &m_erro) ||
+        !q.next())
+        return falha(QStringLiteral("Usuário não encontrado."));
+    const QString armazenada = q.value(0).toString();
+    q.finish();
+    if (!confereSenha(armazenada, atual)) return falha(QStringLiteral("Senha atual não confere!"));
+    if (nova != confirma) return falha(QStringLiteral("A confirmação não confere com a nova senha!"));
+    if (nova == atual) return falha(QStringLiteral("A nova senha deve ser diferente da atual!"));
+    if (!defineSenha(sessao.idUsuario, nova)) return false;
+    registraLog(sessao.idUsuario, QStringLiteral("Senha alterada"), 1);
+    return true;
+}
+
+// ---- Log and signed-in list -----------------------------------------------------------------
+
+void UserControl::registraLog(int idUsuario, const QString& msg, int nivel) {
+    if (!conectado()) return;
+    QSqlQuery q(m_db);
+    QString erro;
+    executa(q,
+            QStringLiteral("INSERT INTO UCLog (UCIdUser, UCApplicationId, UCMsg, UCData, UCNivel) "
+                           "VALUES (?, ?, ?, ?, ?)"),
+            {idUsuario, m_cfg.aplicacaoId, msg.left(250), agora(), nivel}, &erro);
+}
+
+QList<RegistroLog> UserControl::log(int limite) {
+    QList<RegistroLog> out;
+    QSqlQuery q(m_db);
+    if (!executa(q,
+                 QStringLiteral("SELECT FIRST %1 UCIdUser, UCMsg, UCData, UCNivel FROM UCLog "
+                                "WHERE UCApplicationId = ? ORDER BY UCData DESC")
+                     .arg(qMax(1, limite)),
+                 {m_cfg.aplicacaoId}, &m_erro))
+        return out;
+    while (q.next())
+        out << RegistroLog{q.value(0).toInt(), q.value(1).toString(), q.value(2).toDateTime(),
+                           q.value(3).toInt()};
+    return out;
+}
+
+QList<UsuarioConectado> UserControl::conectados() {
+    QList<UsuarioConectado> out;
+    QSqlQuery q(m_db);
+    if (!executa(q,
+                 QStringLiteral(
+                     "SELECT L.UCIdLogon, L.UCIdUser, U.UCLogin, L.UCApplicationId, L.UCMachineName, "
+                     "L.UCData FROM UCTabUsersLogged L LEFT JOIN UCTabUsers U ON U.UCIdUser = L.UCIdUser "
+                     "ORDER BY L.UCData"),
+                 {}, &m_erro))
+        return out;
+    while (q.next())
+        out << UsuarioConectado{q.value(0).toString().trimmed(), q.value(1).toInt(),
+                                q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
+                                q.value(4).toString().trimmed(), q.value(5).toDateTime()};
+    return out;
+}
+
+}  // namespace qx

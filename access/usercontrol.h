@@ -1,0 +1,141 @@
+#pragma once
+// UserControl: users, profiles, per-command rights, the access log and the
+// signed-in list on the access-control database. No widgets: the windows in
+// access/ui drive this class.
+//
+// Rights: one UCTabRights row (UCIdUser, UCModule = application id,
+// UCCompName = the command's object name, UCFormName = "TfrmPrincipal") per
+// command a user or a profile may use; a user has its own rights and those of
+// its profile. Profiles are UCTabUsers rows with UCTypeRec "P".
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "access/configuracaoacesso.h"
+
+namespace qx {
+
+class Clock;
+
+inline constexpr const char* kLoginSuporte = "Q.X.";
+inline constexpr const char* kFormularioPrincipal = "TfrmPrincipal";
+
+struct Usuario {
+    int id = 0;
+    QString nome;   // UCUserName (the profile's name for a profile)
+    QString login;  // UCLogin
+    QString email;
+    bool privilegiado = false;
+    bool perfil = false;  // UCTypeRec "P"
+    int idPerfil = 0;     // UCProfile
+    bool inativo = false;
+    bool senhaExpirada = false;
+    int diasSenha = 0;  // UCUserDaysSun
+};
+
+struct Sessao {
+    int idUsuario = 0;
+    QString login, nome;
+    QString idLogon;
+    // The support login with its password of the day: every command.
+    bool suporteCompleto = false;
+    QSet<QString> direitos;  // command names the user may use
+};
+
+struct RegistroLog {
+    int idUsuario = 0;
+    QString msg;
+    QDateTime data;
+    int nivel = 0;
+};
+
+struct UsuarioConectado {
+    QString idLogon;
+    int idUsuario = 0;
+    QString login, aplicacao, maquina;
+    QDateTime data;
+};
+
+class UserControl {
+public:
+    UserControl(QSqlDatabase db, ConfiguracaoAcesso cfg, const Clock& clock);
+
+    const ConfiguracaoAcesso& configuracao() const { return m_cfg; }
+    QSqlDatabase& banco() { return m_db; }
+    bool conectado() const { return m_db.isValid() && m_db.isOpen(); }
+    QString ultimoErro() const { return m_erro; }
+
+    // ---- UserControl1Login: the support account before the login window ----
+    enum class Suporte { SenhaDoDia, Criado, Erro };
+    Suporte preparaSuporte();
+    static QString mensagemSuporteCriado() {
+        return QStringLiteral("Usuário de Suporte criado. Entre no sistema novamente!  ");
+    }
+    QString mensagemErroSuporte() const {
+        return QStringLiteral("Erro ao Criar usuário Suporte!\r\n") + m_erro;
+    }
+
+    // ---- Login ----------------------------------------------------------------
+    // The password is used only here and in suporteCompleto; it is never kept.
+    std::optional<Sessao> entra(const QString& login, const QString& senha);
+    void sai(const Sessao& sessao);  // Logoff and the end of the program
+    // True for the support login (upper-cased) with the password of the day.
+    bool suporteCompleto(const QString& login, const QString& senha) const;
+    // Command-line pair: both needed; the support login with the master
+    // password becomes the support login with the password of the day.
+    struct ParLinhaComando {
+        QString login, senha;
+    };
+    std::optional<ParLinhaComando> parLinhaComando(const QStringList& argumentos) const;
+    QString senhaDoDiaHoje() const;
+
+    // ---- Rights after login ------------------------------------------------------
+    // visivel(i, true) for every command the session may use (every command for
+    // the full support), visivel(i, false) for the others; servicaFila() after
+    // every tenth command.
+    static void aplicaDireitos(const QStringList& comandos, const Sessao& sessao,
+                               const std::function<void(int, bool)>& visivel,
+                               const std::function<void()>& servicaFila);
+    QSet<QString> direitosEfetivos(int idUsuario);
+    QSet<QString> direitosProprios(int idUsuario);
+    bool defineDireitos(int idUsuario, const QSet<QString>& comandos);
+    bool concede(int idUsuario, const QString& comando);
+    bool revoga(int idUsuario, const QString& comando);
+
+    // ---- Users and profiles ------------------------------------------------------
+    QList<Usuario> usuarios(bool incluiPerfis = true);
+    std::optional<Usuario> usuario(int id);
+    std::optional<Usuario> usuarioPorLogin(const QString& login);
+    // New user or profile with its password (ignored for a profile); the new id or 0.
+    int criaUsuario(const Usuario& u, const QString& senha);
+    bool alteraUsuario(const Usuario& u);
+    bool ativa(int idUsuario, bool ativo);
+    bool defineSenha(int idUsuario, const QString& senha);
+    // "Alterar Senha": the current password, then the new one twice.
+    bool alteraSenha(const Sessao& sessao, const QString& atual, const QString& nova,
+                     const QString& confirma);
+
+    // ---- Log and signed-in list --------------------------------------------------
+    void registraLog(int idUsuario, const QString& msg, int nivel = 0);
+    QList<RegistroLog> log(int limite = 500);
+    QList<UsuarioConectado> conectados();
+
+private:
+    bool falha(const QString& texto);
+    int proximoId();
+    bool confereSenha(const QString& armazenada, const QString& senha) const;
+    QDateTime agora() const;
+
+    QSqlDatabase m_db;
+    ConfiguracaoAcesso m_cfg;
+    const Clock& m_clock;
+    QString m_erro;
+};
+
+}  // namespace qx

@@ -2,7 +2,7 @@
 
 namespace qx {
 
-QList<ComandoPrincipal> comandosPrincipal() {
+QList<ComandoPrincipal> comandosControleAcesso() {
     return {
         {QStringLiteral("actProduto"), QStringLiteral("Produto")},
         {QStringLiteral("actCliente"), QStringLiteral("Cliente")},
@@ -14,15 +14,15 @@ QList<ComandoPrincipal> comandosPrincipal() {
         {QStringLiteral("actCheckList"), QStringLiteral("Check-List Carregamento")},
         {QStringLiteral("actNFePedidos"), QStringLiteral("NFe (Pedidos)")},
         {QStringLiteral("actTicketNF"), QStringLiteral("Ticket")},
-        {QStringLiteral("actSairSistema"), QStringLiteral("&Sair Sistema")},
+        {QStringLiteral("actSair"), QStringLiteral("&Sair Sistema")},
         {QStringLiteral("actMovGeral"), QStringLiteral("Movimentação &Geral")},
         {QStringLiteral("actMovVeiculoFornecedor"), QStringLiteral("Mov. Veículo / Fornecedor ")},
         {QStringLiteral("actMovVeiculoCliente"), QStringLiteral("Mov. Veículo / Cliente")},
         {QStringLiteral("actMovData"), QStringLiteral("Movimentação por &Data")},
         {QStringLiteral("actMovDiarias"), QStringLiteral("Movimentação Diarias")},
         {QStringLiteral("actMovClienteSilo"), QStringLiteral("Movimentação Cliente/Silo")},
-        {QStringLiteral("actRelTicketPesagem"), QStringLiteral("Ticket de Pesagem")},
-        {QStringLiteral("actSobreSistema"), QStringLiteral("&Sobre Sistema")},
+        {QStringLiteral("actRelTicket"), QStringLiteral("Ticket de Pesagem")},
+        {QStringLiteral("actSobre"), QStringLiteral("&Sobre Sistema")},
         {QStringLiteral("actTesteComunicacao"), QStringLiteral("Teste Comunicação")},
         {QStringLiteral("actConfiguracoes"), QStringLiteral("&Configurações")},
         {QStringLiteral("actAlterarSenha"), legendaAlterarSenha()},

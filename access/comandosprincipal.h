@@ -1,7 +1,8 @@
 #pragma once
 // The main window's commands as the access control names them: the object
-// name of each QAction (the key of its rights) and its caption. The main
-// window may use these names for its actions; rights are kept by name.
+// name of each QAction (the key of its rights, the same ids as the main
+// window's command table) and its caption. The installer grants them to the
+// demo users; the administration window lists the actions it was given.
 
 #include <QList>
 #include <QString>
@@ -13,7 +14,7 @@ struct ComandoPrincipal {
     QString legenda;  // caption
 };
 
-QList<ComandoPrincipal> comandosPrincipal();
+QList<ComandoPrincipal> comandosControleAcesso();
 // The captions of the pack's own three commands.
 inline QString legendaAlterarSenha() { return QStringLiteral("Alterar Senha"); }
 inline QString legendaConfigurarUsuarios() { return QStringLiteral("Configurar Usuários"); }

@@ -12,21 +12,12 @@
 namespace qx {
 
 QStringList comandosOperadorDemo() {
-    return {QStringLiteral("actVeiculos"),
-            QStringLiteral("actEspecie"),
-            QStringLiteral("actTicketPesagem"),
-            QStringLiteral("actCheckList"),
-            QStringLiteral("actSairSistema"),
-            QStringLiteral("actMovGeral"),
-            QStringLiteral("actMovData"),
-            QStringLiteral("actMovDiarias"),
-            QStringLiteral("actRelTicketPesagem"),
-            QStringLiteral("actSobreSistema"),
-            QStringLiteral("actAlterarSenha"),
-            QStringLiteral("actLogoff"),
-            QStringLiteral("actSilver"),
-            QStringLiteral("actObisidian"),
-            QStringLiteral("actLuna")};
+    return {
+        QStringLiteral("actVeiculos"),  QStringLiteral("actEspecie"),      QStringLiteral("actTicketPesagem"),
+        QStringLiteral("actCheckList"), QStringLiteral("actSair"),         QStringLiteral("actMovGeral"),
+        QStringLiteral("actMovData"),   QStringLiteral("actMovDiarias"),   QStringLiteral("actRelTicket"),
+        QStringLiteral("actSobre"),     QStringLiteral("actAlterarSenha"), QStringLiteral("actLogoff"),
+        QStringLiteral("actSilver"),    QStringLiteral("actObisidian"),    QStringLiteral("actLuna")};
 }
 
 namespace {
@@ -90,7 +81,7 @@ bool instalaAcesso(const ConfiguracaoAcesso& cfg, const OpcoesInstalacao& op, co
                     ok = false;
                 } else {
                     QSet<QString> todos;
-                    for (const ComandoPrincipal& c : comandosPrincipal()) todos.insert(c.nome);
+                    for (const ComandoPrincipal& c : comandosControleAcesso()) todos.insert(c.nome);
                     const QStringList opLista = comandosOperadorDemo();
                     const QSet<QString> operador(opLista.begin(), opLista.end());
                     ok = garanteUsuario(uc, QStringLiteral("ADMIN"), QStringLiteral("Administrador"),

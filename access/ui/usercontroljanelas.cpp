@@ -142,7 +142,7 @@ void UserControlJanelas::configurarUsuarios() {
     QList<ComandoPrincipal> comandos;
     for (const auto& a : m_acoes)
         if (a) comandos << ComandoPrincipal{a->objectName(), a->text()};
-    if (comandos.isEmpty()) comandos = comandosPrincipal();
+    if (comandos.isEmpty()) comandos = comandosControleAcesso();
     TfrmUsuarios frm(m_uc, m_dialogs, comandos, m_principal);
     frm.exec();
     // A change of the signed-in user's own rights shows at once.

@@ -1,0 +1,291 @@
+// The access control on a real embedded database: the support account's first
+// and later starts, logins, rights, profiles, password change, the log and the
+// signed-in list, and hostile login names handled as data.
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include "access/esquema.h"
+#include "access/senhas.h"
+#include "access/usercontrol.h"
+#include "bancoteste.h"
+
+using namespace qx;
+
+class TestUserControl : public QObject {
+    Q_OBJECT
+
+    FixedClock m_relogio{QDateTime(QDate(2026, 12, 12), QTime(8, 30))};
+
+    static int contaUsuarios(QSqlDatabase& db) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM UCTabUsers"));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+private slots:
+    void tabelasCriadas() {
+        BancoTeste b(m_relogio);
+        QVERIFY2(b.ok(), qPrintable(b.erro));
+        QVERIFY(tabelasAcessoExistem(b.db));
+        for (const QString& t : tabelasAcesso()) QVERIFY2(b.db.tables().contains(t), qPrintable(t));
+        // A second run of the installer on the same file changes nothing.
+        QString erro;
+        QVERIFY2(instalaAcesso(b.cfg, {}, m_relogio, nullptr, &erro), qPrintable(erro));
+    }
+
+    void primeiroInicioCriaSuporte() {
+        BancoTeste b(m_relogio);
+        QVERIFY2(b.ok(), qPrintable(b.erro));
+        UserControl uc(b.db, b.cfg, m_relogio);
+        QCOMPARE(contaUsuarios(b.db), 0);
+        QCOMPARE(uc.preparaSuporte(), UserControl::Suporte::Criado);
+        const auto s = uc.usuarioPorLogin(QStringLiteral("Q.X."));
+        QVERIFY(s);
+        QCOMPARE(s->nome, QStringLiteral("Q.X."));
+        QVERIFY(s->privilegiado);
+        QCOMPARE(s->idPerfil, 0);
+        QCOMPARE(s->email, b.cfg.emailSuporte);
+        // Created with the initial password, kept as a hash.
+        QSqlQuery q(b.db);
+        QVERIFY(q.exec(QStringLiteral("SELECT UCPassword FROM UCTabUsers")) && q.next());
+        QVERIFY(confereHashSenha(b.cfg.senhaInicial, q.value(0).toString()));
+        q.finish();
+        // The second start sets the password of the day (computed, not stored).
+        QCOMPARE(uc.preparaSuporte(), UserControl::Suporte::SenhaDoDia);
+        QCOMPARE(contaUsuarios(b.db), 1);
+        QVERIFY(q.exec(QStringLiteral("SELECT UCPassword FROM UCTabUsers")) && q.next());
+        QCOMPARE(q.value(0).toString().trimmed(), QString::fromLatin1(kMarcaSenhaDoDia));
+        QVERIFY(!q.value(0).toString().contains(uc.senhaDoDiaHoje()));
+        q.finish();
+        QVERIFY(!uc.entra(QStringLiteral("Q.X."), b.cfg.senhaInicial));
+        const auto sessao = uc.entra(QStringLiteral("Q.X."), uc.senhaDoDiaHoje());
+        QVERIFY2(sessao, qPrintable(uc.ultimoErro()));
+        QVERIFY(sessao->suporteCompleto);
+        // The next day yesterday's password is refused.
+        FixedClock amanha(m_relogio.now().addDays(1));
+        UserControl uc2(b.db, b.cfg, amanha);
+        QVERIFY(!uc2.entra(QStringLiteral("Q.X."), uc.senhaDoDiaHoje()));
+    }
+
+    void erroDoSuporteSemBanco() {
+        UserControl uc(QSqlDatabase(), configuracaoAcessoPadrao(), m_relogio);
+        QCOMPARE(uc.preparaSuporte(), UserControl::Suporte::Erro);
+        QVERIFY(uc.mensagemErroSuporte().startsWith(QStringLiteral("Erro ao Criar usuário Suporte!\r\n")));
+    }
+
+    void loginEDireitos() {
+        BancoTeste b(m_relogio, true);
+        QVERIFY2(b.ok(), qPrintable(b.erro));
+        UserControl uc(b.db, b.cfg, m_relogio);
+        QVERIFY(!uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("errada")));
+        QCOMPARE(uc.ultimoErro(), QStringLiteral("Usuário ou senha inválidos!"));
+        QVERIFY(!uc.entra(QStringLiteral("NINGUEM"), QStringLiteral("oper-demo")));
+        const auto op = uc.entra(QStringLiteral("operador"), QStringLiteral("oper-demo"));
+        QVERIFY2(op, qPrintable(uc.ultimoErro()));
+        QVERIFY(!op->suporteCompleto);
+        QVERIFY(op->direitos.contains(QStringLiteral("actTicketPesagem")));
+        QVERIFY(!op->direitos.contains(QStringLiteral("actConfigurarUsuarios")));
+        QVERIFY(!op->direitos.contains(QStringLiteral("actConfiguracoes")));
+        const auto adm = uc.entra(QStringLiteral("ADMIN"), QStringLiteral("admin-demo"));
+        QVERIFY(adm);
+        QVERIFY(adm->direitos.contains(QStringLiteral("actConfigurarUsuarios")));
+        // Signed in twice, listed twice; logoff takes one out.
+        QCOMPARE(uc.conectados().size(), 2);
+        uc.sai(*op);
+        QCOMPARE(uc.conectados().size(), 1);
+        QCOMPARE(uc.conectados().first().login, QStringLiteral("ADMIN"));
+        // The log names the refusals and the logins, never a password.
+        const auto log = uc.log();
+        QVERIFY(log.size() >= 5);
+        for (const RegistroLog& r : log) {
+            QVERIFY(!r.msg.contains(QStringLiteral("oper-demo")));
+            QVERIFY(!r.msg.contains(QStringLiteral("errada")));
+        }
+    }
+
+    void revogaEConcede() {
+        BancoTeste b(m_relogio, true);
+        QVERIFY2(b.ok(), qPrintable(b.erro));
+        UserControl uc(b.db, b.cfg, m_relogio);
+        const int id = uc.usuarioPorLogin(QStringLiteral("OPERADOR"))->id;
+        QVERIFY(uc.revoga(id, QStringLiteral("actTicketPesagem")));
+        QVERIFY(uc.concede(id, QStringLiteral("actConfiguracoes")));
+        QVERIFY(uc.concede(id, QStringLiteral("actConfiguracoes")));  // twice: one row
+        const auto s = uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("oper-demo"));
+        QVERIFY(!s->direitos.contains(QStringLiteral("actTicketPesagem")));
+        QVERIFY(s->direitos.contains(QStringLiteral("actConfiguracoes")));
+        QSqlQuery q(b.db);
+        QVERIFY(q.prepare(
+            QStringLiteral("SELECT COUNT(*) FROM UCTabRights WHERE UCIdUser = ? AND UCCompName = ?")));
+        q.addBindValue(id);
+        q.addBindValue(QStringLiteral("actConfiguracoes"));
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    void perfil() {
+        BancoTeste b(m_relogio);
+        QVERIFY2(b.ok(), qPrintable(b.erro));
+        UserControl uc(b.db, b.cfg, m_relogio);
+        Usuario p;
+        p.perfil = true;
+        p.nome = QStringLiteral("Balanceiros");
+        const int idPerfil = uc.criaUsuario(p, {});
+        QVERIFY2(idPerfil, qPrintable(uc.ultimoErro()));
+        QVERIFY(uc.defineDireitos(idPerfil,
+                                  {QStringLiteral("actTicketPesagem"), QStringLiteral("actCheckList")}));
+        Usuario u;
+        u.login = QStringLiteral("JOAO");
+        u.nome = QStringLiteral("João");
+        u.idPerfil = idPerfil;
+        const int id = uc.criaUsuario(u, QStringLiteral("joao1234"));
+        QVERIFY2(id, qPrintable(uc.ultimoErro()));
+        QVERIFY(uc.concede(id, QStringLiteral("actLogoff")));
+        QCOMPARE(uc.direitosEfetivos(id), (QSet<QString>{"actTicketPesagem", "actCheckList", "actLogoff"}));
+        // A profile cannot sign in.
+        QVERIFY(!uc.entra(QStringLiteral("Balanceiros"), QString()));
+        // Same login twice refused; too short a password refused.
+        Usuario outro = u;
+        QCOMPARE(uc.criaUsuario(outro, QStringLiteral("outra123")), 0);
+        QCOMPARE(uc.ultimoErro(), QStringLiteral("Login já cadastrado!"));
+        outro.login = QStringLiteral("MARIA");
+        QCOMPARE(uc.criaUsuario(outro, QStringLiteral("ab")), 0);
+    }
+
+    void desativado() {
+        BancoTeste b(m_relogio, true);
+        QVERIFY2(b.ok(), qPrintable(b.erro));
+        UserControl uc(b.db, b.cfg, m_relogio);
+        const int id = uc.usuarioPorLogin(QStringLiteral("OPERADOR"))->id;
+        QVERIFY(uc.ativa(id, false));
+        QVERIFY(!uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("oper-demo")));
+        QCOMPARE(uc.ultimoErro(), QStringLiteral("Usuário inativo! Procure o administrador do sistema."));
+        QVERIFY(uc.ativa(id, true));
+        QVERIFY(uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("oper-demo")));
+    }
+
+    void alteraSenha() {
+        BancoTeste b(m_relogio, true);
+        QVERIFY2(b.ok(), qPrintable(b.erro));
+        UserControl uc(b.db, b.cfg, m_relogio);
+        const auto s = uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("oper-demo"));
+        QVERIFY(s);
+        QVERIFY(!uc.alteraSenha(*s, QStringLiteral("errada"), QStringLiteral("nova-1"),
+                                QStringLiteral("nova-1")));
+        QCOMPARE(uc.ultimoErro(), QStringLiteral("Senha atual não confere!"));
+        QVERIFY(!uc.alteraSenha(*s, QStringLiteral("oper-demo"), QStringLiteral("nova-1"),
+                                QStringLiteral("nova-2")));
+        QVERIFY(uc.alteraSenha(*s, QStringLiteral("oper-demo"), QStringLiteral("nova-1"),
+                               QStringLiteral("nova-1")));
+        QVERIFY(!uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("oper-demo")));
+        QVERIFY(uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("nova-1")));
+    }
+
+    // The support account with any password but the password of the day is an
+    // ordinary user: its rights decide.
+    void suporteComOutraSenha() {
+        BancoTeste b(m_relogio, true);
+        QVERIFY2(b.ok(), qPrintable(b.erro));
+        UserControl uc(b.db, b.cfg, m_relogio);
+        const int id = uc.usuarioPorLogin(QStringLiteral("Q.X."))->id;
+        QVERIFY(uc.defineSenha(id, QStringLiteral("outra-senha")));
+        QVERIFY(uc.concede(id, QStringLiteral("actSobre")));
+        const auto s = uc.entra(QStringLiteral("Q.X."), QStringLiteral("outra-senha"));
+        QVERIFY2(s, qPrintable(uc.ultimoErro()));
+        QVERIFY(!s->suporteCompleto);
+        QCOMPARE(s->direitos, QSet<QString>{QStringLiteral("actSobre")});
+    }
+
+    void loginHostil_data() {
+        QTest::addColumn<QString>("login");
+        QTest::newRow("aspa") << QStringLiteral("O'Brien");
+        QTest::newRow("aspas duplas") << QStringLiteral("\"ADMIN\"");
+        QTest::newRow("or 1=1") << QStringLiteral("' OR '1'='1");
+        QTest::newRow("drop") << QStringLiteral("x'; DROP TABLE UCTabUsers; --");
+        QTest::newRow("comentario") << QStringLiteral("ADMIN'--");
+    }
+    void loginHostil() {
+        QFETCH(QString, login);
+        BancoTeste b(m_relogio, true);
+        QVERIFY2(b.ok(), qPrintable(b.erro));
+        UserControl uc(b.db, b.cfg, m_relogio);
+        QVERIFY(!uc.entra(login, QStringLiteral("' OR '1'='1")));
+        QCOMPARE(uc.ultimoErro(), QStringLiteral("Usuário ou senha inválidos!"));
+        QVERIFY(tabelasAcessoExistem(b.db));
+        const int antes = contaUsuarios(b.db);
+        // The same text is a valid login name, stored and found as data.
+        Usuario u;
+        u.login = login;
+        u.nome = login;
+        const int id = uc.criaUsuario(u, QStringLiteral("senha-1"));
+        QVERIFY2(id, qPrintable(uc.ultimoErro()));
+        QCOMPARE(contaUsuarios(b.db), antes + 1);
+        const auto s = uc.entra(login, QStringLiteral("senha-1"));
+        QVERIFY2(s, qPrintable(uc.ultimoErro()));
+        QCOMPARE(s->login, login);
+        QVERIFY(!uc.entra(QStringLiteral("ADMIN"), QStringLiteral("senha-1")));
+    }
+
+    void nenhumaSenhaEmClaroNoArquivo() {
+        BancoTeste b(m_relogio, true);
+        QVERIFY2(b.ok(), qPrintable(b.erro));
+        UserControl uc(b.db, b.cfg, m_relogio);
+        QCOMPARE(uc.preparaSuporte(), UserControl::Suporte::SenhaDoDia);
+        QVERIFY(uc.entra(QStringLiteral("ADMIN"), QStringLiteral("admin-demo")));
+        b.db.close();
+        QFile f(caminhoBancoAcesso(b.cfg));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(!bytes.contains("admin-demo"));
+        QVERIFY(!bytes.contains("oper-demo"));
+        QVERIFY(!bytes.contains(uc.senhaDoDiaHoje().toUtf8()));
+        QVERIFY(!bytes.contains(b.cfg.senhaInicial.toUtf8()));
+    }
+
+    void falhaDeConexao() {
+        BancoTeste::preparaLocks();
+        QTemporaryDir dir;
+        ConfiguracaoAcesso c = configuracaoAcessoPadrao();
+        c.diretorio = dir.path() + QStringLiteral("/nao-existe");
+        c.usuario = QStringLiteral("SYSDBA");
+        FalhaConexao falha;
+        {
+            QSqlDatabase db = abreConexaoAcesso(c, QStringLiteral("falha"), &falha);
+            QVERIFY(!db.isOpen());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("falha"));
+        QVERIFY(falha.erroBanco);
+        QVERIFY(mensagemFalhaConexao(falha).startsWith(
+            QStringLiteral("Erro o iniciar o Controle de Usuários (QXZUNQUC.FDB não encontrado)!ϵ")));
+        QVERIFY(mensagemFalhaConexao({false, QStringLiteral("x")}) ==
+                QStringLiteral("Erro ao iniciar o controle dos usuários!ϵx"));
+    }
+
+    void caminhoDoBanco_data() {
+        QTest::addColumn<QString>("diretorio");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("windows") << "d:\\sis"
+                                 << "servidor"
+                                 << "servidor:d:\\sis\\SENHA\\QXZUNQUC.FDB";
+        QTest::newRow("porta") << "/srv/sis"
+                               << "10.0.0.5/3051"
+                               << "10.0.0.5/3051:/srv/sis/SENHA/QXZUNQUC.FDB";
+        QTest::newRow("local") << "/home/qx/sis"
+                               << "local"
+                               << "/home/qx/sis/SENHA/QXZUNQUC.FDB";
+    }
+    void caminhoDoBanco() {
+        ConfiguracaoAcesso c;
+        QFETCH(QString, diretorio);
+        QFETCH(QString, ip);
+        c.diretorio = diretorio;
+        c.ip = ip;
+        QTEST(textoConexaoAcesso(c), "texto");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserControl)
+#include "test_usercontrol.moc"

@@ -1,16 +1,373 @@
 #include "app/tfrmprincipal.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
+#include <QLocale>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
 
+#include "app/comandos.h"
+#include "app/lancadorerp.h"
+#include "app/tfrmsobre.h"
+#include "data/caminhos.h"
+#include "data/inifile.h"
+#include "data/seams/clock.h"
+#include "data/seams/operatordialogs.h"
+#include "data/tdm.h"
+#include "ticket/tfrmpesagem.h"
+#include "ticket/tfrmutitestecom.h"
 #include "ui_tfrmprincipal.h"
 
-TfrmPrincipal::TfrmPrincipal(QWidget* parent)
-    : QMainWindow(parent), m_ui(std::make_unique<Ui::TfrmPrincipal>()) {
+using qx::Comando;
+using qx::EfeitoComando;
+
+namespace {
+
+const QString kFormularioPrincipal = QStringLiteral("Formulário Principal");
+
+QStyle::StandardPixmap iconeDe(EfeitoComando e) {
+    switch (e) {
+        case EfeitoComando::Erp:
+            return QStyle::SP_FileDialogContentsView;
+        case EfeitoComando::Janela:
+            return QStyle::SP_FileDialogDetailedView;
+        case EfeitoComando::TicketPesagem:
+            return QStyle::SP_ComputerIcon;
+        case EfeitoComando::TesteComunicacao:
+            return QStyle::SP_DriveNetIcon;
+        case EfeitoComando::Configuracoes:
+            return QStyle::SP_FileDialogInfoView;
+        case EfeitoComando::Sobre:
+            return QStyle::SP_MessageBoxInformation;
+        case EfeitoComando::Estilo:
+            return QStyle::SP_DesktopIcon;
+        case EfeitoComando::Acesso:
+            return QStyle::SP_DialogYesButton;
+        case EfeitoComando::Sair:
+            return QStyle::SP_DialogCloseButton;
+    }
+    return QStyle::SP_FileIcon;
+}
+
+}  // namespace
+
+TfrmPrincipal::TfrmPrincipal(const qx::ServicosPrincipal& servicos, QWidget* parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::TfrmPrincipal>()), m_s(servicos) {
     m_ui->setupUi(this);
-    // A permanent label, not showMessage(): status tips of menus and buttons would erase a temporary message.
-    m_lblStatus = new QLabel(tr("Formulário Principal"), this);
-    m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    m_ui->statusbar->addWidget(m_lblStatus);
+    criaStatus();
+    criaComandos();
+
+    m_logoQX = new QLabel(this);
+    m_logoQX->setObjectName(QStringLiteral("imgLogoQX"));
+    m_logoQX->setPixmap(QIcon(QStringLiteral(":/icones/qxbalanca.svg")).pixmap(96, 96));
+    m_logoQX->resize(96, 96);
+    m_logoQX->setAttribute(Qt::WA_TransparentForMouseEvents);
+    posicionaLogo();
+
+    encerraAplicacao = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    pedeDiretorioDados = [this]() -> std::optional<QString> {
+        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Diretório de Dados"));
+        if (dir.isEmpty()) return std::nullopt;
+        return dir;
+    };
+
+    // The ribbon starts every run in its white scheme; the stored style is not applied.
+    m_esquema.clear();
+    aplicaEstilo(QString());
+
+    connect(&m_relogio, &QTimer::timeout, this, &TfrmPrincipal::atualizaRelogio);
+    m_relogio.start(1000);
+    atualizaRelogio();
 }
 
 TfrmPrincipal::~TfrmPrincipal() = default;
+
+// ---- Construction -------------------------------------------------------------------
+
+void TfrmPrincipal::criaStatus() {
+    const char* nomes[5] = {"lblSistema", "lblData", "lblHora", "lblStatus", "lblUsuarioStatus"};
+    for (int i = 0; i < 5; ++i) {
+        // Permanent labels, not showMessage(): status tips of the commands would erase a message.
+        m_paineis[i] = new QLabel(this);
+        m_paineis[i]->setObjectName(QLatin1String(nomes[i]));
+        m_paineis[i]->setFrameShape(QFrame::StyledPanel);
+        m_ui->statusbar->addWidget(m_paineis[i], i == 3 ? 1 : 0);
+    }
+    m_paineis[0]->setText(QStringLiteral("Q.X. - Sistema "));
+    m_paineis[2]->setMinimumWidth(110);
+    m_paineis[3]->setText(kFormularioPrincipal);
+    m_paineis[4]->setMinimumWidth(180);
+}
+
+void TfrmPrincipal::criaComandos() {
+    for (const Comando& c : qx::comandosPrincipal()) {
+        auto* a = new QAction(QString::fromUtf8(c.legenda), this);
+        a->setObjectName(QLatin1String(c.id));
+        a->setToolTip(*c.dica ? QString::fromUtf8(c.dica) : a->text().remove(QLatin1Char('&')));
+        a->setStatusTip(QString::fromUtf8(c.dica));
+        a->setIcon(style()->standardIcon(iconeDe(c.efeito)));
+        a->setProperty("qxComando", QLatin1String(c.id));
+        bool habilitado = true;
+        switch (c.efeito) {
+            case EfeitoComando::Janela:
+            case EfeitoComando::Acesso:
+                habilitado = false;
+                break;
+            case EfeitoComando::TicketPesagem:
+            case EfeitoComando::TesteComunicacao:
+                habilitado = m_s.balanca != nullptr;
+                break;
+            default:
+                break;
+        }
+        a->setEnabled(habilitado);
+        const Comando* pc = &c;
+        connect(a, &QAction::triggered, this, [this, pc] { executaComando(*pc); });
+        if (QGroupBox* g = grupo(QLatin1String(c.grupo))) {
+            auto* b = new QToolButton(g);
+            b->setObjectName(QStringLiteral("btn") + QLatin1String(c.id).mid(3));
+            b->setDefaultAction(a);
+            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            b->setAutoRaise(true);
+            b->setIconSize(QSize(32, 32));
+            g->layout()->addWidget(b);
+        }
+        if (c.acessoRapido) m_ui->tbAcessoRapido->addAction(a);
+        m_comandos << a;
+        m_porId.insert(QLatin1String(c.id), a);
+    }
+}
+
+QGroupBox* TfrmPrincipal::grupo(const QString& nome) const {
+    return m_ui->ribbon->findChild<QGroupBox*>(nome);
+}
+
+// ---- Start-up -------------------------------------------------------------------------
+
+void TfrmPrincipal::FormCreate(const qx::ArgumentosLogin& login) {
+    setWindowState(windowState() | Qt::WindowMaximized);
+    m_primeiraAtivacao = true;
+    // Kept for the access-control login, which signs the user in with them.
+    m_login = login;
+    m_usuario = login.presentes ? login.login : qEnvironmentVariable("USER");
+    m_s.dm.setUsuarioLogado(m_usuario);
+    const QString iniErp = qx::caminhos::iniErp(m_s.dm.DiretorioRaiz);
+    if (!iniErp.isEmpty() && QFileInfo::exists(iniErp)) {
+        qx::IniFile ini;
+        if (ini.load(iniErp))
+            m_filtroGrid = ini.readString(QStringLiteral("GERAL"), QStringLiteral("FILTRO_GRID"));
+    }
+    m_ui->ribbon->setCurrentWidget(m_ui->tabCadastro);
+}
+
+void TfrmPrincipal::FormActivate() {
+    if (!m_primeiraAtivacao || m_encerrando) return;
+    m_primeiraAtivacao = false;
+    qx::TDM& dm = m_s.dm;
+
+    const QString desliga = qx::caminhos::marcaDesliga(dm.DiretorioRaiz);
+    const bool parar = QFileInfo::exists(desliga);
+    if (parar) {
+        m_s.dialogs.informacao(
+            QStringLiteral(" QXBalança será encerrado!\nArquivo desliga.qx no diretório ") + desliga);
+        encerra();
+    } else {
+        preencheEmpresa();
+        m_gerador = dm.Gerador;
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        static const char* dias[7] = {"Seg", "Ter", "Qua", "Qui", "Sex", "Sab", "Dom"};
+        const QDate hoje = m_s.clock.now().date();
+        m_paineis[1]->setText(QLatin1String(dias[hoje.dayOfWeek() - 1]) + QStringLiteral(" - ") +
+                              hoje.toString(QStringLiteral("dd/MM/yyyy")));
+        setStatus(kFormularioPrincipal);
+    }
+    m_paineis[4]->setText(QStringLiteral("Usuário:  ") + m_usuario);
+    carregaLogoCliente();
+    // A station being stopped neither reindexes the ERP nor opens its tables.
+    if (parar) return;
+
+    if (dm.Reindexa == QLatin1String("S"))
+        m_s.erp.ExecutaQXZUNQxHarbour(QStringLiteral("172"), false, QStringLiteral("Reindexação do Sistema"));
+    if (!dm.procIndicesOk()) {
+        encerra();
+        return;
+    }
+    m_s.dialogs.mostraAguarde(QStringLiteral("Iniciando Sistema..."));
+    QAction* ticket = comando(QStringLiteral("actTicketNF"));
+    QAction* nfe = comando(QStringLiteral("actNFePedidos"));
+    QGroupBox* g = grupo(QStringLiteral("grpNotaFiscal"));
+    auto fora = [](QAction* a) { return !a->isEnabled() || !a->isVisible(); };
+    if (fora(ticket) && fora(nfe) && g && g->findChildren<QToolButton*>().size() == 2) g->hide();
+    dm.abrePesagemRecente();
+    m_s.dialogs.mostraAguarde(QString());
+}
+
+void TfrmPrincipal::preencheEmpresa() {
+    const qx::TDM& dm = m_s.dm;
+    m_ui->lblEmpresa->setText(QStringLiteral("Empresa: ") + dm.EmpresaNome);
+    m_ui->lblEndereco->setText(QStringLiteral("End.: ") + dm.EmpresaEndereco);
+    m_ui->lblBairro->setText(QStringLiteral("Bairro: ") + dm.EmpresaBairro);
+    m_ui->lblCidadeUF->setText(QStringLiteral("Cidade/UF: ") + dm.EmpresaCidade + QLatin1Char('-') +
+                               dm.EmpresaUF);
+    m_ui->lblTelefone->setText(QStringLiteral("Telefone: ") + dm.EmpresaTelefone);
+    m_ui->lblUsuario->setText(QStringLiteral("Usuário: ") + m_usuario);
+}
+
+void TfrmPrincipal::carregaLogoCliente() {
+    const QString arquivo = qx::caminhos::logoCliente(m_s.dm.Unidade);
+    if (arquivo.isEmpty()) return;
+    QPixmap logo;
+    if (logo.load(arquivo)) m_ui->imgLogoCliente->setPixmap(logo);  // an unreadable picture is ignored
+}
+
+void TfrmPrincipal::encerra() {
+    m_encerrando = true;
+    if (encerraAplicacao) encerraAplicacao();
+}
+
+// ---- Window events --------------------------------------------------------------------
+
+void TfrmPrincipal::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    // Queued: the checks show modal boxes, which must not run inside the activation itself.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_primeiraAtivacao)
+        QMetaObject::invokeMethod(this, &TfrmPrincipal::FormActivate, Qt::QueuedConnection);
+}
+
+void TfrmPrincipal::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    // Platforms without window activation (offscreen) still finish start-up.
+    if (m_primeiraAtivacao)
+        QMetaObject::invokeMethod(this, &TfrmPrincipal::FormActivate, Qt::QueuedConnection);
+}
+
+void TfrmPrincipal::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    posicionaLogo();
+}
+
+void TfrmPrincipal::posicionaLogo() {
+    if (!m_logoQX) return;
+    m_logoQX->move(width() - m_logoQX->width() - 20, height() - m_logoQX->height() - 33);
+    m_logoQX->raise();
+}
+
+// ---- Status and styles ----------------------------------------------------------------
+
+void TfrmPrincipal::setStatus(const QString& texto) { m_paineis[3]->setText(texto); }
+
+void TfrmPrincipal::atualizaRelogio() {
+    m_paineis[2]->setText(QStringLiteral("Hora: ") + m_s.clock.now().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void TfrmPrincipal::aplicaEstilo(const QString& estilo) {
+    struct Esquema {
+        const char* nome;
+        const char* fita;
+        const char* texto;
+        QColor painel;
+    };
+    static const Esquema branco{"White", "#ffffff", "#000000", QColor(0xf4, 0xf4, 0xf4)};
+    static const Esquema esquemas[3] = {
+        {"Blue", "#d5e4f7", "#000000", QColor(0x87, 0xce, 0xeb)},    // Luna: sky blue
+        {"Silver", "#e6e7ea", "#000000", QColor(0xc0, 0xc0, 0xc0)},  // silver
+        {"Black", "#4b4b4b", "#ffffff", QColor(0x80, 0x80, 0x80)},   // Obisidian: grey
+    };
+    const int i = estilo.isEmpty() ? -1 : estilo.toInt();
+    const Esquema& e = (i >= 0 && i < 3) ? esquemas[i] : branco;
+    m_esquema = QLatin1String(e.nome);
+    m_ui->ribbon->setStyleSheet(
+        QStringLiteral("QTabWidget#ribbon > QStackedWidget > QWidget, QTabWidget#ribbon "
+                       "QGroupBox, QTabWidget#ribbon QToolButton { background-color: %1; "
+                       "color: %2; }")
+            .arg(QLatin1String(e.fita), QLatin1String(e.texto)));
+    QPalette p = m_ui->pnlEsquerdo->palette();
+    p.setColor(QPalette::Window, e.painel);
+    m_ui->pnlEsquerdo->setPalette(p);
+    m_ui->statusbar->update();
+    if (i < 0 || i > 2) return;
+    if (!m_s.dm.gravaEstilo(estilo))
+        m_s.dialogs.erro(QStringLiteral("Erro ao gravar o estilo no arquivo de configuração."));
+}
+
+// ---- Commands ---------------------------------------------------------------------------
+
+void TfrmPrincipal::executaComando(const Comando& c) {
+    const QString status = QString::fromUtf8(c.status);
+    switch (c.efeito) {
+        case EfeitoComando::Erp:
+            m_s.erp.ExecutaQXZUNQxHarbour(QLatin1String(c.valor), false, QString::fromUtf8(c.legenda));
+            break;
+        case EfeitoComando::TicketPesagem:
+            btnTicketPesagemClick();
+            break;
+        case EfeitoComando::TesteComunicacao:
+            btnTesteComunicacaoClick();
+            break;
+        case EfeitoComando::Configuracoes:
+            btnConfiguracoesClick();
+            break;
+        case EfeitoComando::Sobre:
+            btnSobreClick();
+            break;
+        case EfeitoComando::Estilo:
+            aplicaEstilo(QLatin1String(c.valor));
+            break;
+        case EfeitoComando::Sair:
+            close();
+            break;
+        case EfeitoComando::Janela:
+        case EfeitoComando::Acesso:
+            if (!status.isEmpty()) setStatus(status);
+            break;
+    }
+}
+
+void TfrmPrincipal::btnSobreClick() {
+    setStatus(QStringLiteral("Informação sobre o sistema."));
+    TfrmSobre frm(this);
+    frm.aoFechar = [this] { setStatus(kFormularioPrincipal); };
+    frm.exec();
+}
+
+void TfrmPrincipal::btnTesteComunicacaoClick() {
+    if (!m_s.balanca) return;
+    abreTesteComunicacao(*m_s.balanca, m_s.dialogs, this, [this](const QString& t) { setStatus(t); });
+}
+
+void TfrmPrincipal::btnTicketPesagemClick() {
+    if (!m_s.balanca) return;
+    setStatus(QStringLiteral("Formulário de Pesagem"));
+    {
+        TfrmPesagem frm(*m_s.balanca, m_s.dialogs, this);
+        frm.exec();
+    }
+    setStatus(kFormularioPrincipal);
+}
+
+void TfrmPrincipal::btnConfiguracoesClick() {
+    if (QFileInfo::exists(marcaBackup ? marcaBackup()
+                                      : qx::caminhos::marcaBackup(qx::caminhos::unidade({})))) {
+        m_s.dialogs.informacao(QStringLiteral("Backup em andamento. Aguarde ser finalizado!"));
+        return;
+    }
+    setStatus(QStringLiteral("Formulário de Configuraçãos da Porta Serial"));
+    const std::optional<QString> dir = pedeDiretorioDados ? pedeDiretorioDados() : std::nullopt;
+    if (dir && !dir->isEmpty() && *dir != m_s.dm.DiretorioDados) {
+        qx::IniFile& ini = m_s.dm.ini();
+        if (ini.writeString(QStringLiteral("Apollo"), QStringLiteral("BDNome"), *dir) && ini.save())
+            m_s.dialogs.informacao(QStringLiteral(
+                "O novo diretório de dados será usado a partir do próximo início do sistema."));
+        else
+            m_s.dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração."));
+    }
+    setStatus(kFormularioPrincipal);
+}

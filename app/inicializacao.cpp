@@ -1,0 +1,134 @@
+#include "app/inicializacao.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+
+#include "data/configuracao.h"
+#include "data/seams/operatordialogs.h"
+#include "data/tdm.h"
+#include "scale/dispositivosbalanca.h"
+
+namespace qx {
+
+namespace {
+
+QString semAspas(QString s) { return s.remove(QLatin1Char('"')); }
+
+}  // namespace
+
+LinhaComando leLinhaComando(const QStringList& argumentos) {
+    LinhaComando linha;
+    QStringList posicionais;
+    for (qsizetype i = 0; i < argumentos.size(); ++i) {
+        const QString& a = argumentos.at(i);
+        if (a == QLatin1String("--ini") && i + 1 < argumentos.size()) {
+            linha.ini = argumentos.at(++i);
+        } else if (a.startsWith(QLatin1String("--ini="))) {
+            linha.ini = a.mid(6);
+        } else {
+            posicionais << a;
+        }
+    }
+    if (posicionais.size() >= 2) {
+        linha.login.login = semAspas(posicionais.at(0));
+        linha.login.senha = semAspas(posicionais.at(1));
+        linha.login.presentes = true;
+    }
+    return linha;
+}
+
+QString caminhoIni(const LinhaComando& linha, const QString& diretorioPrograma) {
+    if (!linha.ini.isEmpty()) return QDir::current().absoluteFilePath(linha.ini);
+    const QString env = QProcessEnvironment::systemEnvironment().value(QLatin1String(kVariavelIni));
+    if (!env.isEmpty()) return QDir::current().absoluteFilePath(env);
+    return QDir(diretorioPrograma).filePath(QStringLiteral("Balanca.ini"));
+}
+
+ScaleSettings configuracaoBalanca(TDM& dm) {
+    ScaleSettings s;
+    s.Modelo = dm.Modelo.trimmed();
+    s.PesagemAut = dm.PesagemAut;
+    s.TempoIntervalo = dm.TempoIntervalo;
+    s.FilaPesagem = dm.FilaPesagem;
+    s.Porta = dm.Porta;
+    s.BaudRate = dm.BaudRate;
+    s.DataBits = dm.DataBits;
+    s.Parity = dm.Parity;
+    s.StopBits = dm.StopBits;
+    s.FlowControl = dm.FlowControl;
+    s.ExibirAbaTerminalConsulta = dm.ExibirAbaTerminalConsulta;
+    const QString linux = QStringLiteral("Linux");
+    IniFile& ini = dm.ini();
+    for (int i = 1; i <= 8; ++i) {
+        const QString com = QStringLiteral("COM%1").arg(i);
+        const QString caminho = ini.readString(linux, com).trimmed();
+        if (!caminho.isEmpty()) s.PortasCOM[com] = caminho;
+    }
+    const QString biblioteca = ini.readString(linux, QStringLiteral("BibliotecaSaturno")).trimmed();
+    if (!biblioteca.isEmpty()) s.BibliotecaSaturno = biblioteca;
+    const int porta = ini.readInteger(linux, QStringLiteral("PortaSocket"), s.PortaSocket);
+    if (porta > 0 && porta < 65536) s.PortaSocket = quint16(porta);
+    return s;
+}
+
+Inicializacao::Inicializacao(TDM& dm, DispositivosBalanca* balanca) : m_dm(dm), m_balanca(balanca) {}
+
+void Inicializacao::criaModuloDados(const QString& caminhoIni) {
+    OperatorDialogs& dialogs = m_dm.dialogs();
+    m_dm.TesteComAtivo = false;
+    if (m_balanca) m_balanca->setTesteCom(false, nullptr);
+
+    QString erro;
+    m_passos << QStringLiteral("ini");
+    if (!m_dm.abreIni(caminhoIni, &erro))
+        dialogs.erro(QStringLiteral("Erro ao abrir o arquivo de configuração %1: %2").arg(caminhoIni, erro));
+
+    if (m_dm.bdNomeVazio()) {
+        m_passos << QStringLiteral("configuracoes");
+        const std::optional<QString> dir = m_pedeDiretorio ? m_pedeDiretorio() : std::nullopt;
+        if (dir && !dir->trimmed().isEmpty()) {
+            m_dm.ini().writeString(QStringLiteral("Apollo"), QStringLiteral("BDNome"), dir->trimmed());
+            if (!m_dm.ini().save(&erro))
+                dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração: ") + erro);
+        }
+    }
+
+    m_passos << QStringLiteral("chaves");
+    if (!m_dm.gravaChavesFaltantes(PadroesSerial{}, &erro))
+        dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração: ") + erro);
+    m_passos << QStringLiteral("configuracao");
+    m_dm.leConfiguracao();
+    // The access-control database is connected here once the access-control pack is in place.
+    blocoFinal();
+}
+
+void Inicializacao::blocoFinal() {
+    OperatorDialogs& dialogs = m_dm.dialogs();
+    QString erro;
+    if (m_dm.DiretorioDados.isEmpty()) {
+        // Without a data directory the table steps would work on the current directory.
+        dialogs.erro(
+            QStringLiteral("Diretório de dados não informado (Apollo.BDNome). "
+                           "As tabelas não foram abertas."));
+    } else {
+        m_passos << QStringLiteral("conexao");
+        if (!m_dm.apontaDiretorioDados(&erro)) {
+            dialogs.erro(QStringLiteral("Erro ao conectar o diretório de dados %1: %2")
+                             .arg(m_dm.DiretorioDados, erro));
+        } else {
+            m_passos << QStringLiteral("dadossis");
+            if (!m_dm.leDadosSis(&erro)) dialogs.erro(QStringLiteral("Erro ao ler DADOSSIS.DBF: ") + erro);
+            m_passos << QStringLiteral("tabelas");
+            erro.clear();
+            if (!m_dm.verificaEmpresaETabelas(&erro))
+                dialogs.erro(QStringLiteral("Erro ao ler os dados da empresa: ") + erro);
+        }
+    }
+    if (m_balanca) {
+        m_passos << QStringLiteral("balanca");
+        const QString e = m_balanca->configuraDispositivo(configuracaoBalanca(m_dm));
+        if (!e.isEmpty()) dialogs.informacao(e);
+    }
+}
+
+}  // namespace qx

@@ -1,0 +1,67 @@
+#pragma once
+// The program's start-up on top of the data module's routines: the configuration file, the data
+// directory, the company record, the missing tables and the scale device (the data module's creation),
+// the login arguments of the command line, and where Balanca.ini is found.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "scale/scalesettings.h"
+
+namespace qx {
+
+class DispositivosBalanca;
+class TDM;
+
+// The optional login name and password of the command line, double quotes removed; used only when both
+// are present.
+struct ArgumentosLogin {
+    QString login;
+    QString senha;
+    bool presentes = false;
+};
+
+// What the command line says besides the login: "--ini CAMINHO" (or "--ini=CAMINHO") names the
+// configuration file; every other argument is positional.
+struct LinhaComando {
+    QString ini;
+    ArgumentosLogin login;
+};
+LinhaComando leLinhaComando(const QStringList& argumentos);  // argumentos without the program name
+
+// Balanca.ini: the file of the command line, else of the environment variable QXBALANCA_INI, else the one
+// beside the program.
+QString caminhoIni(const LinhaComando& linha, const QString& diretorioPrograma);
+inline constexpr const char* kVariavelIni = "QXBALANCA_INI";
+
+// The scale settings from the data module's fields and the Linux keys of Balanca.ini: [Linux] COM1 to
+// COM8 (device paths of the old port names), BibliotecaSaturno, PortaSocket.
+ScaleSettings configuracaoBalanca(TDM& dm);
+
+class Inicializacao {
+public:
+    // The stand-in of the settings window when Apollo.BDNome is empty: the data directory chosen, or
+    // nullopt when the operator gives up.
+    using PedeDiretorio = std::function<std::optional<QString>()>;
+
+    Inicializacao(TDM& dm, DispositivosBalanca* balanca);
+    void setPedeDiretorio(PedeDiretorio f) { m_pedeDiretorio = std::move(f); }
+
+    // DataModuleCreate: never stops the program; failures are shown through the data module's dialogs.
+    void criaModuloDados(const QString& caminhoIni);
+
+    // The steps that ran, in order, for the log and the tests.
+    const QStringList& passos() const { return m_passos; }
+
+private:
+    void blocoFinal();
+
+    TDM& m_dm;
+    DispositivosBalanca* m_balanca;
+    PedeDiretorio m_pedeDiretorio;
+    QStringList m_passos;
+};
+
+}  // namespace qx

@@ -1,0 +1,191 @@
+// Start-up of the data module on a fresh company directory, the command line, and the scale settings.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/inicializacao.h"
+#include "data/caminhos.h"
+#include "data/seams/clock.h"
+#include "data/seams/scripteddialogs.h"
+#include "data/tdm.h"
+#include "empresateste.h"
+#include "scale/dispositivosbalanca.h"
+#include "sqlbridge/bridge.hpp"
+
+using namespace qx;
+
+namespace {
+const QDateTime kAgora(QDate(2024, 3, 15), QTime(10, 11, 12));
+}
+
+class TestInicializacao : public QObject {
+    Q_OBJECT
+
+private slots:
+    void linhaComando_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<bool>("presentes");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("senha");
+        QTest::newRow("none") << QStringList{} << "" << false << ""
+                              << "";
+        QTest::newRow("login only") << QStringList{"ana"} << "" << false << ""
+                                    << "";
+        QTest::newRow("both") << QStringList{"ana", "s3nha"} << "" << true << "ana"
+                              << "s3nha";
+        QTest::newRow("quotes removed") << QStringList{"\"Q.X.\"", "a\"b\""} << "" << true << "Q.X."
+                                        << "ab";
+        QTest::newRow("ini option") << QStringList{"--ini", "/tmp/B.ini", "ana", "x"} << "/tmp/B.ini" << true
+                                    << "ana"
+                                    << "x";
+        QTest::newRow("ini with =") << QStringList{"--ini=/tmp/C.ini"} << "/tmp/C.ini" << false << ""
+                                    << "";
+    }
+    void linhaComando() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, ini);
+        QFETCH(bool, presentes);
+        QFETCH(QString, login);
+        QFETCH(QString, senha);
+        const LinhaComando l = leLinhaComando(args);
+        QCOMPARE(l.ini, ini);
+        QCOMPARE(l.login.presentes, presentes);
+        QCOMPARE(l.login.login, login);
+        QCOMPARE(l.login.senha, senha);
+    }
+
+    void caminhoDoIni() {
+        qunsetenv(kVariavelIni);
+        QCOMPARE(caminhoIni({}, QStringLiteral("/opt/qx")), QStringLiteral("/opt/qx/Balanca.ini"));
+        qputenv(kVariavelIni, "/srv/estacao/Balanca.ini");
+        QCOMPARE(caminhoIni({}, QStringLiteral("/opt/qx")), QStringLiteral("/srv/estacao/Balanca.ini"));
+        LinhaComando l;
+        l.ini = QStringLiteral("/etc/qx/B.ini");
+        QCOMPARE(caminhoIni(l, QStringLiteral("/opt/qx")), QStringLiteral("/etc/qx/B.ini"));
+        qunsetenv(kVariavelIni);
+    }
+
+    // A fresh company gets every table of the system, in order, and the three ticket indexes.
+    void diretorioNovo() {
+        EmpresaTeste e;
+        ScriptedDialogs dialogs;
+        FixedClock clock(kAgora);
+        TDM dm(dialogs, clock);
+        DispositivosBalanca balanca;
+        Inicializacao inicio(dm, &balanca);
+        bool perguntou = false;
+        inicio.setPedeDiretorio([&] {
+            perguntou = true;
+            return std::optional<QString>();
+        });
+        inicio.criaModuloDados(e.ini);
+        QVERIFY(!perguntou);
+        QCOMPARE(inicio.passos(),
+                 (QStringList{"ini", "chaves", "configuracao", "conexao", "dadossis", "tabelas", "balanca"}));
+        QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.texts().join('|')));
+        for (const char* t : {"VEICULO.dbf", "PESAGEM.dbf", "SICHKLIST.dbf", "FILA.dbf", "SISILO.DBF",
+                              "SIBOX.DBF", "SIFORNO.DBF", "SILOTBAL.DBF", "SILOTSAL.DBF"})
+            QVERIFY2(!caminhos::procuraArquivo(e.dados, QLatin1String(t)).isEmpty(), t);
+        for (const char* i : {"PECODPES.cdx", "PEDATPES.cdx", "PEPLAPES.cdx"})
+            QVERIFY2(!caminhos::procuraArquivo(e.dados, QLatin1String(i)).isEmpty(), i);
+        QVERIFY(dm.procIndicesOk());
+        // Derivations of the data directory.
+        QCOMPARE(dm.DiretorioRaiz, e.base.filePath(QStringLiteral("sis/")));
+        QCOMPARE(dm.DiretorioPDF, e.base.filePath(QStringLiteral("sis/PDF_TICKET/")));
+        QVERIFY(QFileInfo(dm.DiretorioPDF).isDir());
+        QVERIFY(!dm.Unidade.isEmpty() && dm.Unidade.endsWith(QLatin1Char('/')));
+        // The company record and the defaults written.
+        QCOMPARE(dm.EmpresaNome, QStringLiteral("CAL DO VALE LTDA"));
+        QCOMPARE(dm.EmpresaCNPJ, QStringLiteral("12.345.678/0001-90"));
+        QCOMPARE(dm.TamItem, 5);
+        QCOMPARE(dm.TempoIntervalo, 4000);
+        QCOMPARE(dm.Gerador, QStringLiteral("FORTES"));
+        QFile f(e.ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray texto = f.readAll();
+        QVERIFY(texto.contains("OrdPesagem=A"));
+        QVERIFY(texto.contains("TempoIntervalo=4000"));
+    }
+
+    // A second start on the same directory packs the queue and creates nothing.
+    void segundoInicio() {
+        EmpresaTeste e;
+        ScriptedDialogs dialogs;
+        FixedClock clock(kAgora);
+        {
+            TDM dm(dialogs, clock);
+            Inicializacao(dm, nullptr).criaModuloDados(e.ini);
+        }
+        const QDateTime antes = QFileInfo(QDir(e.dados).filePath("PESAGEM.dbf")).lastModified();
+        TDM dm(dialogs, clock);
+        Inicializacao inicio(dm, nullptr);
+        inicio.criaModuloDados(e.ini);
+        QVERIFY(dialogs.shown.empty());
+        QCOMPARE(QFileInfo(QDir(e.dados).filePath("PESAGEM.dbf")).lastModified(), antes);
+        QVERIFY(!inicio.passos().contains(QStringLiteral("balanca")));
+    }
+
+    // No Balanca.ini: created with every default; the stand-in of the settings window gives the directory.
+    void iniNovoPedeDiretorio() {
+        EmpresaTeste e;
+        QVERIFY(QFile::remove(e.ini));
+        ScriptedDialogs dialogs;
+        FixedClock clock(kAgora);
+        TDM dm(dialogs, clock);
+        Inicializacao inicio(dm, nullptr);
+        int perguntas = 0;
+        inicio.setPedeDiretorio([&] {
+            ++perguntas;
+            return std::optional<QString>(e.dados);
+        });
+        inicio.criaModuloDados(e.ini);
+        QCOMPARE(perguntas, 1);
+        QCOMPARE(inicio.passos().mid(0, 2), (QStringList{"ini", "configuracoes"}));
+        QCOMPARE(dm.DiretorioDados, e.dados);
+        QVERIFY(QFileInfo::exists(e.ini));
+        QVERIFY(dm.procIndicesOk());
+    }
+
+    // The operator gives up: nothing is created in the current directory, the reason is shown.
+    void iniNovoSemDiretorio() {
+        QTemporaryDir dir;
+        const QString atual = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        ScriptedDialogs dialogs;
+        FixedClock clock(kAgora);
+        TDM dm(dialogs, clock);
+        Inicializacao inicio(dm, nullptr);
+        inicio.setPedeDiretorio([] { return std::optional<QString>(); });
+        inicio.criaModuloDados(dir.filePath(QStringLiteral("Balanca.ini")));
+        QDir::setCurrent(atual);
+        QCOMPARE(dialogs.shown.size(), size_t(1));
+        QVERIFY(dialogs.shown[0].text.startsWith(QStringLiteral("Diretório de dados não informado")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Balanca.ini"});
+    }
+
+    void configuracaoDaBalanca() {
+        EmpresaTeste e(
+            QStringLiteral("[Balanca]\r\nModelo=7\r\nPesagemAut=A\r\n[Comunicacao]\r\nPorta=COM2\r\n"
+                           "[Linux]\r\nCOM2=/dev/ttyUSB0\r\nBibliotecaSaturno=/opt/lib.so\r\n"
+                           "PortaSocket=6660\r\n"));
+        ScriptedDialogs dialogs;
+        FixedClock clock(kAgora);
+        TDM dm(dialogs, clock);
+        DispositivosBalanca balanca;
+        Inicializacao(dm, &balanca).criaModuloDados(e.ini);
+        const ScaleSettings s = configuracaoBalanca(dm);
+        QCOMPARE(s.Modelo, QStringLiteral("7"));
+        QCOMPARE(s.PesagemAut, QStringLiteral("A"));
+        QCOMPARE(s.devicePath(s.Porta), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(s.devicePath(QStringLiteral("COM1")), QStringLiteral("/dev/ttyS0"));
+        QCOMPARE(s.BibliotecaSaturno, QStringLiteral("/opt/lib.so"));
+        QCOMPARE(s.PortaSocket, quint16(6660));
+        QCOMPARE(balanca.settings().Modelo, QStringLiteral("7"));
+    }
+};
+
+QTEST_MAIN(TestInicializacao)
+#include "test_inicializacao.moc"

@@ -79,7 +79,8 @@ bool DispositivoSerial::envia(const QByteArray& dados) {
 
 std::optional<QByteArray> DispositivoSerial::lePacote(int timeoutMs) {
     if (!m_porta.isOpen()) return std::nullopt;
-    if (m_porta.bytesAvailable() == 0 && !m_porta.waitForReadyRead(std::max(0, timeoutMs))) return std::nullopt;
+    if (m_porta.bytesAvailable() == 0 && !m_porta.waitForReadyRead(std::max(0, timeoutMs)))
+        return std::nullopt;
     while (m_porta.waitForReadyRead(0)) {
         if (m_porta.bytesAvailable() >= kPacoteMaximo) break;
     }
@@ -186,10 +187,16 @@ TACBrBAL::~TACBrBAL() {
 
 void TACBrBAL::criaDriver() {
     switch (m_modelo) {
-        case balToledo: m_driver = std::make_unique<TACBrBALToledo>(*this); break;
-        case balDigitron: m_driver = std::make_unique<TACBrBALDigitron>(*this); break;
+        case balToledo:
+            m_driver = std::make_unique<TACBrBALToledo>(*this);
+            break;
+        case balDigitron:
+            m_driver = std::make_unique<TACBrBALDigitron>(*this);
+            break;
         // The models the system never selects run on the base driver, which reads nothing for them.
-        default: m_driver = std::make_unique<TACBrBALClass>(*this); break;
+        default:
+            m_driver = std::make_unique<TACBrBALClass>(*this);
+            break;
     }
     m_device.linhaPadrao();
 }

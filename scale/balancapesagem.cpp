@@ -78,7 +78,8 @@ void BalancaPesagem::FormCreate() {
                 modoManualPorFalha();
                 bal.FecharBalanca();
             } else if (!bal.Device().avisos().isEmpty()) {
-                m_dialogs.messageBox(bal.Device().avisos().join(QLatin1Char('\n')), MsgKind::Information, BtnOk);
+                m_dialogs.messageBox(bal.Device().avisos().join(QLatin1Char('\n')), MsgKind::Information,
+                                     BtnOk);
             }
         }
     }

@@ -61,7 +61,9 @@ QString DispositivosBalanca::configuraDispositivo(const ScaleSettings& s) {
 
 void DispositivosBalanca::setJanelaPesagem(BalancaPesagem* janela) { m_janela = janela; }
 
-BalancaPesagem* DispositivosBalanca::janelaPesagem() const { return qobject_cast<BalancaPesagem*>(m_janela.data()); }
+BalancaPesagem* DispositivosBalanca::janelaPesagem() const {
+    return qobject_cast<BalancaPesagem*>(m_janela.data());
+}
 
 void DispositivosBalanca::setTesteCom(bool ativo, TextLog* log) {
     m_testeComAtivo = ativo;

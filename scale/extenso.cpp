@@ -6,12 +6,12 @@
 namespace qx {
 namespace {
 
-const char* const kUnidades[] = {"",      "um",     "dois",    "três",     "quatro",   "cinco",    "seis",
-                                 "sete",  "oito",   "nove",    "dez",      "onze",     "doze",     "treze",
-                                 "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
-const char* const kDezenas[] = {"", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta",
-                                "oitenta", "noventa"};
-const char* const kCentenas[] = {"",           "cento",      "duzentos", "trezentos",  "quatrocentos",
+const char* const kUnidades[] = {
+    "",    "um",   "dois", "três",  "quatro",   "cinco",  "seis",      "sete",      "oito",    "nove",
+    "dez", "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
+const char* const kDezenas[] = {"",          "",         "vinte",   "trinta",  "quarenta",
+                                "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
+const char* const kCentenas[] = {"",           "cento",      "duzentos",   "trezentos",  "quatrocentos",
                                  "quinhentos", "seiscentos", "setecentos", "oitocentos", "novecentos"};
 
 // 1..999 in words.
@@ -92,7 +92,8 @@ QString pesoPorExtenso(double valor) {
     }
     if (centavos > 0) {
         if (!out.isEmpty()) out += QStringLiteral(" e ");
-        out += inteiroPorExtenso(centavos) + (centavos == 1 ? QStringLiteral(" Centavo") : QStringLiteral(" Centavos"));
+        out += inteiroPorExtenso(centavos) +
+               (centavos == 1 ? QStringLiteral(" Centavo") : QStringLiteral(" Centavos"));
     }
     return negativo ? QStringLiteral("menos ") + out : out;
 }

@@ -61,7 +61,8 @@ LinhaDriver linhaPortaDriver(const ScaleSettings& s) {
     LinhaSerial& l = r.linha;
     // A device path is kept: on this platform ports are paths, and the old
     // rule would turn every one of them into COM1.
-    static const std::array<const char*, 7> kPortas = {"COM8", "COM7", "COM6", "COM5", "COM4", "COM3", "COM2"};
+    static const std::array<const char*, 7> kPortas = {"COM8", "COM7", "COM6", "COM5",
+                                                       "COM4", "COM3", "COM2"};
     l.porta = QStringLiteral("COM1");
     if (s.Porta.startsWith(QLatin1Char('/'))) l.porta = s.Porta;
     for (const char* p : kPortas)
@@ -90,11 +91,16 @@ namespace {
 
 QString nomeParidade(QSerialPort::Parity p) {
     switch (p) {
-        case QSerialPort::EvenParity: return QStringLiteral("par");
-        case QSerialPort::OddParity: return QStringLiteral("ímpar");
-        case QSerialPort::MarkParity: return QStringLiteral("marca");
-        case QSerialPort::SpaceParity: return QStringLiteral("espaço");
-        default: return QStringLiteral("nenhuma");
+        case QSerialPort::EvenParity:
+            return QStringLiteral("par");
+        case QSerialPort::OddParity:
+            return QStringLiteral("ímpar");
+        case QSerialPort::MarkParity:
+            return QStringLiteral("marca");
+        case QSerialPort::SpaceParity:
+            return QStringLiteral("espaço");
+        default:
+            return QStringLiteral("nenhuma");
     }
 }
 
@@ -123,10 +129,11 @@ bool abrePortaSerial(QSerialPort& porta, const QString& caminho, const LinhaSeri
     if (!porta.setBaudRate(linha.baud)) recusa(QStringLiteral("a velocidade %1").arg(linha.baud));
     if (!porta.setDataBits(QSerialPort::DataBits(linha.dataBits)))
         recusa(QStringLiteral("%1 bits de dados").arg(linha.dataBits));
-    if (!porta.setParity(linha.paridade)) recusa(QStringLiteral("a paridade %1").arg(nomeParidade(linha.paridade)));
+    if (!porta.setParity(linha.paridade))
+        recusa(QStringLiteral("a paridade %1").arg(nomeParidade(linha.paridade)));
     if (!porta.setStopBits(linha.stopBits))
         recusa(linha.stopBits == QSerialPort::OneAndHalfStop ? QStringLiteral("1,5 bit de parada")
-                                                              : QStringLiteral("2 bits de parada"));
+                                                             : QStringLiteral("2 bits de parada"));
     if (!porta.setFlowControl(linha.fluxo)) recusa(QStringLiteral("o controle de fluxo"));
     if (linha.dtr && !porta.setDataTerminalReady(true)) recusa(QStringLiteral("o sinal DTR"));
     if (linha.rts && linha.fluxo != QSerialPort::HardwareControl && !porta.setRequestToSend(true))

@@ -39,8 +39,8 @@ QString validaBaud(qint32 baud);
 QString validaDataBits(int bits);
 inline const QString kErroBaud = QStringLiteral(
     "Valor deve estar na faixa de 50 a 4000000.\nNormalmente os equipamentos Seriais utilizam: 9600");
-inline const QString kErroDataBits =
-    QStringLiteral("Valor deve estar na faixa de 5 a 8.\nNormalmente os equipamentos Seriais utilizam: 7 ou 8");
+inline const QString kErroDataBits = QStringLiteral(
+    "Valor deve estar na faixa de 5 a 8.\nNormalmente os equipamentos Seriais utilizam: 7 ou 8");
 
 // Opens the port at its device path and applies the line. A line setting the
 // port refuses (a pseudo-terminal refuses 7 data bits and parity) does not

@@ -137,7 +137,8 @@ QString pesoDigitron(const QByteArray& pacote, const QLocale& locale) {
     return numeroLocal(double(*v) / 100.0, locale);
 }
 
-MensagemSocket interpretaMensagemSocket(const QByteArray& mensagem, bool seletorSocket, const QString& modelo) {
+MensagemSocket interpretaMensagemSocket(const QByteArray& mensagem, bool seletorSocket,
+                                        const QString& modelo) {
     MensagemSocket m;
     if (!seletorSocket) return m;
     const QString texto = bytesComoTexto(mensagem);

@@ -20,8 +20,8 @@ std::optional<qint64> textoParaInteiro(const QString& texto);
 
 // ---- Toledo 9091 continuous frames -----------------------------------------
 inline constexpr char kStx = '\x02';
-inline constexpr int kTamanhoQuadro9091 = 16;   // STX, 3 status, 6 weight, 6 tare
-inline constexpr int kLeituraMaxima9091 = 32;   // bytes taken per receive event
+inline constexpr int kTamanhoQuadro9091 = 16;  // STX, 3 status, 6 weight, 6 tare
+inline constexpr int kLeituraMaxima9091 = 32;  // bytes taken per receive event
 
 struct Quadro9091 {
     QByteArray quadro;  // 16 bytes from the first STX (from the start when there is none)
@@ -62,19 +62,20 @@ QString numeroLocal(double valor, const QLocale& locale);
 
 // ---- Weight socket ----------------------------------------------------------
 struct MensagemSocket {
-    bool descarta = false;         // neither shown nor echoed
-    std::optional<QString> peso;   // live weight text to show, when shown
+    bool descarta = false;        // neither shown nor echoed
+    std::optional<QString> peso;  // live weight text to show, when shown
 };
 // What one message does: seletorSocket is whether the ticket window's
 // selector shows "Socket" (false when there is no ticket window).
-MensagemSocket interpretaMensagemSocket(const QByteArray& mensagem, bool seletorSocket, const QString& modelo);
+MensagemSocket interpretaMensagemSocket(const QByteArray& mensagem, bool seletorSocket,
+                                        const QString& modelo);
 
 // ---- MostraPeso: the net of the ticket --------------------------------------
 struct Liquido {
     double tara = 0;
     double bruto = 0;
     double liquido = 0;
-    bool zeraTara = false;   // the tare editor needed the live weight and it was not an integer
+    bool zeraTara = false;  // the tare editor needed the live weight and it was not an integer
     bool zeraBruto = false;
 };
 Liquido calculaLiquido(double taraEditor, double brutoEditor, const QString& pesoAtual);

@@ -36,7 +36,8 @@ struct ScaleSettings {
 
     static QMap<QString, QString> defaultComPaths() {
         QMap<QString, QString> m;
-        for (int i = 1; i <= 8; ++i) m.insert(QStringLiteral("COM%1").arg(i), QStringLiteral("/dev/ttyS%1").arg(i - 1));
+        for (int i = 1; i <= 8; ++i)
+            m.insert(QStringLiteral("COM%1").arg(i), QStringLiteral("/dev/ttyS%1").arg(i - 1));
         return m;
     }
 

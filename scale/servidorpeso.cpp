@@ -13,9 +13,12 @@ QString ServidorPeso::ativa(quint16 porta) {
     if (!m_server.listen(QHostAddress::Any, porta)) {
         QString motivo = m_server.errorString();
         if (m_server.serverError() == QAbstractSocket::SocketAccessError)
-            motivo = QStringLiteral("sem permissão para usar a porta %1 (portas abaixo de 1024 exigem privilégio)")
-                         .arg(porta);
-        return QStringLiteral("Não foi possível ativar o serviço de peso na porta %1: %2").arg(porta).arg(motivo);
+            motivo =
+                QStringLiteral("sem permissão para usar a porta %1 (portas abaixo de 1024 exigem privilégio)")
+                    .arg(porta);
+        return QStringLiteral("Não foi possível ativar o serviço de peso na porta %1: %2")
+            .arg(porta)
+            .arg(motivo);
     }
     return {};
 }

@@ -25,16 +25,19 @@ TfrmPesagem::TfrmPesagem(DispositivosBalanca& d, OperatorDialogs& dialogs, QWidg
     if (d.settings().ExibirAbaTerminalConsulta != QLatin1String("S"))
         m_ui->pgcPesagem->setTabVisible(m_ui->pgcPesagem->indexOf(m_ui->tsConsultaPesoAtual), false);
 
-    connect(m_ui->cbbComboBPesagem, &QComboBox::activated, this, [this] { m_balanca->cbbComboBPesagemClick(); });
+    connect(m_ui->cbbComboBPesagem, &QComboBox::activated, this,
+            [this] { m_balanca->cbbComboBPesagemClick(); });
     m_ui->cbbComboBPesagem->installEventFilter(this);
     connect(m_ui->btnIncluir, &QPushButton::clicked, this, &TfrmPesagem::btnIncluirClick);
     connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::close);
     connect(m_ui->pgcPesagem, &QTabWidget::currentChanged, this, [this](int i) {
-        if (m_ui->pgcPesagem->widget(i) == m_ui->tsConsultaPesoAtual) m_balanca->terminal().tsConsultaPesoAtualShow();
+        if (m_ui->pgcPesagem->widget(i) == m_ui->tsConsultaPesoAtual)
+            m_balanca->terminal().tsConsultaPesoAtualShow();
     });
     connect(m_ui->lstFila, &QListWidget::itemClicked, this, [this] { m_balanca->terminal().lstFilaClick(); });
     connect(m_ui->EdtTara, &QLineEdit::editingFinished, this, [this] { m_balanca->terminal().editorExit(); });
-    connect(m_ui->edtPesoBruto, &QLineEdit::editingFinished, this, [this] { m_balanca->terminal().editorExit(); });
+    connect(m_ui->edtPesoBruto, &QLineEdit::editingFinished, this,
+            [this] { m_balanca->terminal().editorExit(); });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] { m_ui->pgcPesagem->setCurrentWidget(m_ui->tsPesagem); });
     auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
@@ -112,7 +115,9 @@ void TfrmPesagem::statusConexao(bool conectado) {
     m_ui->lblStatusBalanca->repaint();
 }
 
-bool TfrmPesagem::terminalAtivo() const { return m_ui->pgcPesagem->currentWidget() == m_ui->tsConsultaPesoAtual; }
+bool TfrmPesagem::terminalAtivo() const {
+    return m_ui->pgcPesagem->currentWidget() == m_ui->tsConsultaPesoAtual;
+}
 
 QStringList TfrmPesagem::linhasFila() const {
     QStringList out;

@@ -24,8 +24,8 @@ class DispositivosBalanca;
 class TfrmPesagem : public QDialog, public qx::PainelPesagem {
     Q_OBJECT
 public:
-    TfrmPesagem(qx::DispositivosBalanca& dispositivos, qx::OperatorDialogs& dialogs, QWidget* parent = nullptr,
-                qx::FonteFila* fila = nullptr);
+    TfrmPesagem(qx::DispositivosBalanca& dispositivos, qx::OperatorDialogs& dialogs,
+                QWidget* parent = nullptr, qx::FonteFila* fila = nullptr);
     ~TfrmPesagem() override;
 
     qx::BalancaPesagem& balanca() { return *m_balanca; }

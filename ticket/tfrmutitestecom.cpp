@@ -36,10 +36,12 @@ void TfrmUtiTesteCom::btnConectarClick() {
     }
     if (!erro.isEmpty()) {
         m_ui->lblStatus->setText(QStringLiteral("Status: Erro ao conectar"));
-        m_dialogs.messageBox(QStringLiteral("Verifique configuração básica: ") + erro, MsgKind::Information, BtnOk);
+        m_dialogs.messageBox(QStringLiteral("Verifique configuração básica: ") + erro, MsgKind::Information,
+                             BtnOk);
         return;
     }
-    m_ui->lblStatus->setText(sucesso ? QStringLiteral("Status: Conectado") : QStringLiteral("Status: Desconectado"));
+    m_ui->lblStatus->setText(sucesso ? QStringLiteral("Status: Conectado")
+                                     : QStringLiteral("Status: Desconectado"));
     m_ui->btnConectar->setEnabled(!sucesso);
     m_ui->btnReceber->setEnabled(sucesso);
     m_ui->lblStatus->repaint();

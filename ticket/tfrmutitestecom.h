@@ -20,7 +20,8 @@ class DispositivosBalanca;
 class TfrmUtiTesteCom : public QDialog, public qx::TextLog {
     Q_OBJECT
 public:
-    TfrmUtiTesteCom(qx::DispositivosBalanca& dispositivos, qx::OperatorDialogs& dialogs, QWidget* parent = nullptr);
+    TfrmUtiTesteCom(qx::DispositivosBalanca& dispositivos, qx::OperatorDialogs& dialogs,
+                    QWidget* parent = nullptr);
     ~TfrmUtiTesteCom() override;
 
     Ui::TfrmUtiTesteCom& ui() { return *m_ui; }
@@ -53,5 +54,5 @@ private:
 // The main window's command "Teste Comunicação": shows "Testando comunicação."
 // in its status first, runs the window modally and frees it; on closing the
 // status reads "Formulário Principal".
-void abreTesteComunicacao(qx::DispositivosBalanca& dispositivos, qx::OperatorDialogs& dialogs, QWidget* parent,
-                          const std::function<void(const QString&)>& status);
+void abreTesteComunicacao(qx::DispositivosBalanca& dispositivos, qx::OperatorDialogs& dialogs,
+                          QWidget* parent, const std::function<void(const QString&)>& status);

@@ -86,7 +86,8 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("peso");
         QTest::newRow("Saturno") << int(balSaturno) << "saturno" << QStringList() << "0012340";
-        QTest::newRow("Saturno bit alto") << int(balSaturno) << "saturno" << QStringList{"--bit-alto"} << "0012340";
+        QTest::newRow("Saturno bit alto")
+            << int(balSaturno) << "saturno" << QStringList{"--bit-alto"} << "0012340";
         QTest::newRow("Jundiaí") << int(balJundiai) << "jundiai" << QStringList() << "12340";
         QTest::newRow("Toledo") << int(balToledo) << "toledo" << QStringList() << "12340";
         QTest::newRow("Digitron") << int(balDigitron) << "digitron" << QStringList() << "12340";
@@ -100,8 +101,9 @@ private slots:
         SocatPar par;
         if (!par.ok()) QSKIP("socat not available");
         QProcess sim;
-        sim.start(QStringLiteral(QX_SCALE_SIM), QStringList{"--device", par.b, "--protocolo", protocolo, "--script",
-                                                            "steady 12340 3600"} + args);
+        sim.start(
+            QStringLiteral(QX_SCALE_SIM),
+            QStringList{"--device", par.b, "--protocolo", protocolo, "--script", "steady 12340 3600"} + args);
         QVERIFY(sim.waitForStarted(3000));
         QTest::qWait(200);
         TACBrBAL bal;
@@ -212,8 +214,8 @@ private slots:
             pico = std::max(pico, rssKb());
         }
         sim.waitForFinished(5000);
-        qInfo("enxurrada %d s a 57600 baud: RSS antes %ld kB, pico %ld kB (+%ld kB), %d eventos de recepção", segundos,
-              antes, pico, pico - antes, eventos);
+        qInfo("enxurrada %d s a 57600 baud: RSS antes %ld kB, pico %ld kB (+%ld kB), %d eventos de recepção",
+              segundos, antes, pico, pico - antes, eventos);
         QVERIFY(pico - antes < 8 * 1024);
         QVERIFY(eventos >= segundos * 3);
     }

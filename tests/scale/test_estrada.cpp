@@ -27,7 +27,8 @@ struct Janela {
     }
 };
 
-ScaleSettings com(const QString& modelo, const QString& forma, const QString& porta = QStringLiteral("COM1")) {
+ScaleSettings com(const QString& modelo, const QString& forma,
+                  const QString& porta = QStringLiteral("COM1")) {
     ScaleSettings s;
     s.Modelo = modelo;
     s.PesagemAut = forma;
@@ -93,9 +94,9 @@ private slots:
         j.painel.gravar = falta != QLatin1String("gravar");
         j.painel.focoBruto = falta == QLatin1String("foco");
         j.painel.fixa = falta != QLatin1String("fixa");
-        j.painel.item = falta == QLatin1String("seletor") ? SelManual
+        j.painel.item = falta == QLatin1String("seletor")  ? SelManual
                         : falta == QLatin1String("socket") ? SelSocket
-                                                            : SelAutomatica;
+                                                           : SelAutomatica;
         j.road->MostraPeso(QStringLiteral("30000"));
         QCOMPARE(j.painel.copiasBruto > 0, copia);
         if (copia) {
@@ -115,7 +116,8 @@ private slots:
         j.road->cbbComboBPesagemClick();
         QCOMPARE(j.road->FormaPesagem, QStringLiteral("M"));
         QCOMPARE(j.painel.peso, QStringLiteral("0"));
-        QVERIFY(j.painel.taraEditavel && j.painel.taraHabilitada && j.painel.brutoEditavel && j.painel.brutoHabilitado);
+        QVERIFY(j.painel.taraEditavel && j.painel.taraHabilitada && j.painel.brutoEditavel &&
+                j.painel.brutoHabilitado);
 
         // "Desconectado" keeps the form.
         j.painel.item = SelDesconectado;
@@ -146,7 +148,8 @@ private slots:
     void garanteConexaoFalhaMostraMensagem() {
         QFETCH(QString, modelo);
         QFETCH(bool, mensagem);
-        Janela j(com(modelo, "A", modelo == QLatin1String("6") ? QStringLiteral("COM5") : QStringLiteral("COM1")));
+        Janela j(
+            com(modelo, "A", modelo == QLatin1String("6") ? QStringLiteral("COM5") : QStringLiteral("COM1")));
         j.road->FormaPesagem = QStringLiteral("A");
         j.painel.item = SelAutomatica;
         j.road->cbbComboBPesagemClick();
@@ -169,7 +172,8 @@ private slots:
         QTemporaryDir dir;
         const QString log = dir.filePath(QStringLiteral("chamadas.txt"));
         qputenv("PESOSATURNO_LOG", log.toLocal8Bit());
-        Janela j(com(modelo, "A", modelo == QLatin1String("6") ? QStringLiteral("COM5") : QStringLiteral("COM1")));
+        Janela j(
+            com(modelo, "A", modelo == QLatin1String("6") ? QStringLiteral("COM5") : QStringLiteral("COM1")));
         j.road->FormCreate();
         QCOMPARE(j.dialogs.texts(), QStringList{kMsgErroComunicacao});
         QCOMPARE(j.road->FormaPesagem, QStringLiteral("M"));
@@ -255,7 +259,9 @@ private slots:
         QCOMPARE(j.road->BalancaConectada, -1);
         QCOMPARE(j.painel.item, int(SelAutomatica));
 
-        QVERIFY(par.escreveB(QByteArray("\x02" "0q 001234000000\r")));
+        QVERIFY(
+            par.escreveB(QByteArray("\x02"
+                                    "0q 001234000000\r")));
         QTRY_COMPARE(j.painel.peso, QStringLiteral("1234"));
         QCOMPARE(j.painel.liquido, 0.0);
 
@@ -264,7 +270,9 @@ private slots:
         j.road->cbbComboBPesagemClick();
         QCOMPARE(j.painel.peso, QStringLiteral("0"));
         QVERIFY(j.disp.ComPort1().estaAberta());
-        QVERIFY(par.escreveB(QByteArray("\x02" "0s 000500000000\r")));
+        QVERIFY(
+            par.escreveB(QByteArray("\x02"
+                                    "0s 000500000000\r")));
         QTRY_COMPARE(j.painel.peso, QStringLiteral("500"));
 
         // "Desconectado" with the form "A" closes the port; "Automática" opens it again.
@@ -280,7 +288,9 @@ private slots:
         // STX at position 20: nothing shown.
         j.road->definePesoAtual(QStringLiteral("7"));
         QByteArray stx20(19, 'x');
-        stx20 += QByteArray("\x02" "0q 009999000000");
+        stx20 += QByteArray(
+            "\x02"
+            "0q 009999000000");
         QVERIFY(par.escreveB(stx20));
         QTest::qWait(400);
         QCOMPARE(j.painel.peso, QStringLiteral("7"));
@@ -305,9 +315,12 @@ private slots:
         LogMemoria log;
         j.disp.setTesteCom(true, &log);
         j.road->definePesoAtual(QStringLiteral("42"));
-        QVERIFY(par.escreveB(QByteArray("\x02" "0q 001234000000\r")));
+        QVERIFY(
+            par.escreveB(QByteArray("\x02"
+                                    "0q 001234000000\r")));
         QTRY_COMPARE(log.linhas.size(), 1);
-        QCOMPARE(log.linhas[0], QString::fromLatin1("\x02" "0q 001234000000"));
+        QCOMPARE(log.linhas[0], QString::fromLatin1("\x02"
+                                                    "0q 001234000000"));
         QCOMPARE(j.painel.peso, QStringLiteral("42"));  // the ticket window does not change
         j.disp.setTesteCom(false, nullptr);
     }

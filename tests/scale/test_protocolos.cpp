@@ -14,9 +14,12 @@ private slots:
     void somenteDigitos_data() {
         QTest::addColumn<QString>("entrada");
         QTest::addColumn<QString>("saida");
-        QTest::newRow("sinal e separadores") << "-12.340,5 kg" << "123405";
-        QTest::newRow("vazio") << "" << "";
-        QTest::newRow("só letras") << "abc" << "";
+        QTest::newRow("sinal e separadores") << "-12.340,5 kg"
+                                             << "123405";
+        QTest::newRow("vazio") << ""
+                               << "";
+        QTest::newRow("só letras") << "abc"
+                                   << "";
     }
     void somenteDigitos() {
         QFETCH(QString, entrada);
@@ -28,20 +31,77 @@ private slots:
         QTest::addColumn<QByteArray>("lido");
         QTest::addColumn<QString>("peso");  // "" = nothing shown
         QTest::addColumn<QByteArray>("log");
-        const QByteArray q = QByteArray("\x02" "0q 001234000000\r", 17);
+        const QByteArray q = QByteArray(
+            "\x02"
+            "0q 001234000000\r",
+            17);
         QTest::newRow("status 0 q branco") << q << "1234" << q.left(16);
-        QTest::newRow("status s") << QByteArray("\x02" "0s 000500000000\r") << "500" << QByteArray("\x02" "0s 000500000000");
-        QTest::newRow("status q 500") << QByteArray("\x02" "0q 000500000000\r") << "500" << QByteArray("\x02" "0q 000500000000");
-        QTest::newRow("zero") << QByteArray("\x02" "0q 000000000000\r") << "0" << QByteArray("\x02" "0q 000000000000");
-        QTest::newRow("tara não muda") << QByteArray("\x02" "0q 000500123456\r") << "500" << QByteArray("\x02" "0q 000500123456");
-        QTest::newRow("negativo mostra absoluto") << QByteArray("\x02" "0q -01234000000\r") << "1234" << QByteArray("\x02" "0q -01234000000");
-        QTest::newRow("lixo antes do STX") << QByteArray("ab\r\x02" "0q 045210000000\r") << "45210" << QByteArray("\x02" "0q 045210000000");
-        QTest::newRow("peso não numérico") << QByteArray("\x02" "0q 0a1234000000\r") << "" << QByteArray("\x02" "0q 0a1234000000");
+        QTest::newRow("status s") << QByteArray(
+                                         "\x02"
+                                         "0s 000500000000\r")
+                                  << "500"
+                                  << QByteArray(
+                                         "\x02"
+                                         "0s 000500000000");
+        QTest::newRow("status q 500") << QByteArray(
+                                             "\x02"
+                                             "0q 000500000000\r")
+                                      << "500"
+                                      << QByteArray(
+                                             "\x02"
+                                             "0q 000500000000");
+        QTest::newRow("zero") << QByteArray(
+                                     "\x02"
+                                     "0q 000000000000\r")
+                              << "0"
+                              << QByteArray(
+                                     "\x02"
+                                     "0q 000000000000");
+        QTest::newRow("tara não muda") << QByteArray(
+                                              "\x02"
+                                              "0q 000500123456\r")
+                                       << "500"
+                                       << QByteArray(
+                                              "\x02"
+                                              "0q 000500123456");
+        QTest::newRow("negativo mostra absoluto") << QByteArray(
+                                                         "\x02"
+                                                         "0q -01234000000\r")
+                                                  << "1234"
+                                                  << QByteArray(
+                                                         "\x02"
+                                                         "0q -01234000000");
+        QTest::newRow("lixo antes do STX") << QByteArray(
+                                                  "ab\r\x02"
+                                                  "0q 045210000000\r")
+                                           << "45210"
+                                           << QByteArray(
+                                                  "\x02"
+                                                  "0q 045210000000");
+        QTest::newRow("peso não numérico") << QByteArray(
+                                                  "\x02"
+                                                  "0q 0a1234000000\r")
+                                           << ""
+                                           << QByteArray(
+                                                  "\x02"
+                                                  "0q 0a1234000000");
         QByteArray stx20(19, 'x');
-        stx20 += QByteArray("\x02" "0q 001234000000");
-        QTest::newRow("STX na posição 20") << stx20 << "" << QByteArray("\x02" "0q 001234000");  // 13 characters
-        QTest::newRow("sem STX") << QByteArray("0q 001234000000xxxxx") << "" << QByteArray("0q 001234000000x");
-        QTest::newRow("curto") << QByteArray("\x02" "0q 0012") << "" << QByteArray("\x02" "0q 0012");
+        stx20 += QByteArray(
+            "\x02"
+            "0q 001234000000");
+        QTest::newRow("STX na posição 20") << stx20 << ""
+                                           << QByteArray(
+                                                  "\x02"
+                                                  "0q 001234000");  // 13 characters
+        QTest::newRow("sem STX") << QByteArray("0q 001234000000xxxxx") << ""
+                                 << QByteArray("0q 001234000000x");
+        QTest::newRow("curto") << QByteArray(
+                                      "\x02"
+                                      "0q 0012")
+                               << ""
+                               << QByteArray(
+                                      "\x02"
+                                      "0q 0012");
         QTest::newRow("vazio") << QByteArray() << "" << QByteArray();
     }
     void quadro9091() {
@@ -58,13 +118,23 @@ private slots:
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("peso");
         // positions are 1-based: first E at 12 -> 5..11
-        QTest::newRow("E na 12") << QByteArray("abcd0012345Exx") << "0012345" << "0012345";
-        QTest::newRow("E na 3, O na 10") << QByteArray("abEd12345Ox") << "Ed12345" << "Ed12345";
-        QTest::newRow("e minúsculo") << QByteArray("xx 001200e") << " 001200" << " 001200";
-        QTest::newRow("bit alto") << QByteArray("\x02  \xb0\xb1\xb2" "3456E\r\n") << "0123456" << "0123456";
-        QTest::newRow("sem E nem O") << QByteArray("\x02 0012345\r\n") << "" << "-1";
-        QTest::newRow("E antes da 8") << QByteArray("E123") << "" << "-1";
-        QTest::newRow("campo em branco") << QByteArray("\x02       E") << "       " << "-1";
+        QTest::newRow("E na 12") << QByteArray("abcd0012345Exx") << "0012345"
+                                 << "0012345";
+        QTest::newRow("E na 3, O na 10") << QByteArray("abEd12345Ox") << "Ed12345"
+                                         << "Ed12345";
+        QTest::newRow("e minúsculo") << QByteArray("xx 001200e") << " 001200"
+                                     << " 001200";
+        QTest::newRow("bit alto") << QByteArray(
+                                         "\x02  \xb0\xb1\xb2"
+                                         "3456E\r\n")
+                                  << "0123456"
+                                  << "0123456";
+        QTest::newRow("sem E nem O") << QByteArray("\x02 0012345\r\n") << ""
+                                     << "-1";
+        QTest::newRow("E antes da 8") << QByteArray("E123") << ""
+                                      << "-1";
+        QTest::newRow("campo em branco") << QByteArray("\x02       E") << "       "
+                                         << "-1";
     }
     void saturno() {
         QFETCH(QByteArray, resposta);
@@ -78,14 +148,22 @@ private slots:
         QTest::addColumn<QByteArray>("pacote");
         QTest::addColumn<QString>("resposta");
         QTest::addColumn<QString>("peso");
-        QTest::newRow("exemplo") << QByteArray("  001234kg B/") << "001234kg B/" << "1234";
-        QTest::newRow("sem barra") << QByteArray("  001234kg B") << "001234kg B" << "0";
-        QTest::newRow("barra cedo") << QByteArray("12/") << "12/" << "0";
-        QTest::newRow("I") << QByteArray("IIIIIIkg B/") << "IIIIIIkg B/" << "-1";
-        QTest::newRow("N") << QByteArray("N00000kg B/") << "N00000kg B/" << "-2";
-        QTest::newRow("S") << QByteArray("S00000kg B/") << "S00000kg B/" << "-10";
-        QTest::newRow("X") << QByteArray("X00000kg B/") << "X00000kg B/" << "0";
-        QTest::newRow("campo em branco") << QByteArray("      kg B/\r\n") << "kg B/" << "0";
+        QTest::newRow("exemplo") << QByteArray("  001234kg B/") << "001234kg B/"
+                                 << "1234";
+        QTest::newRow("sem barra") << QByteArray("  001234kg B") << "001234kg B"
+                                   << "0";
+        QTest::newRow("barra cedo") << QByteArray("12/") << "12/"
+                                    << "0";
+        QTest::newRow("I") << QByteArray("IIIIIIkg B/") << "IIIIIIkg B/"
+                           << "-1";
+        QTest::newRow("N") << QByteArray("N00000kg B/") << "N00000kg B/"
+                           << "-2";
+        QTest::newRow("S") << QByteArray("S00000kg B/") << "S00000kg B/"
+                           << "-10";
+        QTest::newRow("X") << QByteArray("X00000kg B/") << "X00000kg B/"
+                           << "0";
+        QTest::newRow("campo em branco") << QByteArray("      kg B/\r\n") << "kg B/"
+                                         << "0";
     }
     void jundiai() {
         QFETCH(QByteArray, pacote);
@@ -99,10 +177,14 @@ private slots:
         QTest::addColumn<QByteArray>("pacote");
         QTest::addColumn<QString>("peso");
         QTest::addColumn<QString>("mostrado");
-        QTest::newRow("1-234") << QByteArray("\x02 01.234 \x03") << "1-234" << "1234";
-        QTest::newRow("vírgula e crase") << QByteArray("\x02 0`1,23 \x03") << "1@23" << "123";
-        QTest::newRow("seis dígitos") << QByteArray("\x02 012340 \x03") << "12340" << "12340";
-        QTest::newRow("curto") << QByteArray("\x02") << "" << "";
+        QTest::newRow("1-234") << QByteArray("\x02 01.234 \x03") << "1-234"
+                               << "1234";
+        QTest::newRow("vírgula e crase") << QByteArray("\x02 0`1,23 \x03") << "1@23"
+                                         << "123";
+        QTest::newRow("seis dígitos") << QByteArray("\x02 012340 \x03") << "12340"
+                                      << "12340";
+        QTest::newRow("curto") << QByteArray("\x02") << ""
+                               << "";
     }
     void toledo() {
         QFETCH(QByteArray, pacote);
@@ -116,15 +198,51 @@ private slots:
         QTest::addColumn<QByteArray>("pacote");
         QTest::addColumn<QString>("peso");
         QTest::addColumn<QString>("mostrado");
-        QTest::newRow("centésimos") << QByteArray("\x02" "0012345\r\n") << "123,45" << "12345";
-        QTest::newRow("inteiro") << QByteArray("\x02" "0012300\r\n") << "123" << "123";
-        QTest::newRow("com vírgula") << QByteArray("\x02" "1234,5 \r\n") << "1234,5" << "12345";
-        QTest::newRow("com ponto") << QByteArray("\x02" "1234.5 \r\n") << "1234,5" << "12345";
-        QTest::newRow("I") << QByteArray("\x02" "IIIIIII\r\n") << "-1" << "1";
-        QTest::newRow("N") << QByteArray("\x02" "NNNNNNN\r\n") << "-2" << "2";
-        QTest::newRow("S") << QByteArray("\x02" "SSSSSSS\r\n") << "-10" << "10";
-        QTest::newRow("outro") << QByteArray("\x02" "xxxxxxx\r\n") << "0" << "0";
-        QTest::newRow("só 10 bytes contam") << QByteArray("\x02" "0012345\r\n999") << "123,45" << "12345";
+        QTest::newRow("centésimos") << QByteArray(
+                                           "\x02"
+                                           "0012345\r\n")
+                                    << "123,45"
+                                    << "12345";
+        QTest::newRow("inteiro") << QByteArray(
+                                        "\x02"
+                                        "0012300\r\n")
+                                 << "123"
+                                 << "123";
+        QTest::newRow("com vírgula") << QByteArray(
+                                            "\x02"
+                                            "1234,5 \r\n")
+                                     << "1234,5"
+                                     << "12345";
+        QTest::newRow("com ponto") << QByteArray(
+                                          "\x02"
+                                          "1234.5 \r\n")
+                                   << "1234,5"
+                                   << "12345";
+        QTest::newRow("I") << QByteArray(
+                                  "\x02"
+                                  "IIIIIII\r\n")
+                           << "-1"
+                           << "1";
+        QTest::newRow("N") << QByteArray(
+                                  "\x02"
+                                  "NNNNNNN\r\n")
+                           << "-2"
+                           << "2";
+        QTest::newRow("S") << QByteArray(
+                                  "\x02"
+                                  "SSSSSSS\r\n")
+                           << "-10"
+                           << "10";
+        QTest::newRow("outro") << QByteArray(
+                                      "\x02"
+                                      "xxxxxxx\r\n")
+                               << "0"
+                               << "0";
+        QTest::newRow("só 10 bytes contam") << QByteArray(
+                                                   "\x02"
+                                                   "0012345\r\n999")
+                                            << "123,45"
+                                            << "12345";
     }
     void digitron() {
         QFETCH(QByteArray, pacote);
@@ -230,20 +348,48 @@ private slots:
         QTest::addColumn<QString>("chave");
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("porta vazia") << "Porta" << "" << "porta=COM1";
-        QTest::newRow("porta caminho") << "Porta" << "/dev/ttyUSB0" << "porta=/dev/ttyUSB0";
-        QTest::newRow("115200 mantém 9600") << "BaudRate" << "115200" << "baud=9600";
-        QTest::newRow("110") << "BaudRate" << "110" << "baud=110";
-        QTest::newRow("57600") << "BaudRate" << "57600" << "baud=57600";
-        QTest::newRow("bits 4 mantém 8") << "DataBits" << "4" << "bits=8";
-        QTest::newRow("bits 7") << "DataBits" << "7" << "bits=7";
-        QTest::newRow("pEven") << "Parity" << "pEven" << "par=2";
-        QTest::newRow("peven") << "Parity" << "peven" << "par=0";
-        QTest::newRow("s2 minúsculo") << "StopBits" << "s2" << "stop=1";
-        QTest::newRow("S2") << "StopBits" << "S2" << "stop=2";
-        QTest::newRow("fcRTS_CTS é XON") << "FlowControl" << "fcRTS_CTS" << "fluxo=2";
-        QTest::newRow("fcDSR_DTR é hardware") << "FlowControl" << "fcDSR_DTR" << "fluxo=1";
-        QTest::newRow("fcXON_XOFF é nenhum") << "FlowControl" << "fcXON_XOFF" << "fluxo=0";
+        QTest::newRow("porta vazia") << "Porta"
+                                     << ""
+                                     << "porta=COM1";
+        QTest::newRow("porta caminho") << "Porta"
+                                       << "/dev/ttyUSB0"
+                                       << "porta=/dev/ttyUSB0";
+        QTest::newRow("115200 mantém 9600") << "BaudRate"
+                                            << "115200"
+                                            << "baud=9600";
+        QTest::newRow("110") << "BaudRate"
+                             << "110"
+                             << "baud=110";
+        QTest::newRow("57600") << "BaudRate"
+                               << "57600"
+                               << "baud=57600";
+        QTest::newRow("bits 4 mantém 8") << "DataBits"
+                                         << "4"
+                                         << "bits=8";
+        QTest::newRow("bits 7") << "DataBits"
+                                << "7"
+                                << "bits=7";
+        QTest::newRow("pEven") << "Parity"
+                               << "pEven"
+                               << "par=2";
+        QTest::newRow("peven") << "Parity"
+                               << "peven"
+                               << "par=0";
+        QTest::newRow("s2 minúsculo") << "StopBits"
+                                      << "s2"
+                                      << "stop=1";
+        QTest::newRow("S2") << "StopBits"
+                            << "S2"
+                            << "stop=2";
+        QTest::newRow("fcRTS_CTS é XON") << "FlowControl"
+                                         << "fcRTS_CTS"
+                                         << "fluxo=2";
+        QTest::newRow("fcDSR_DTR é hardware") << "FlowControl"
+                                              << "fcDSR_DTR"
+                                              << "fluxo=1";
+        QTest::newRow("fcXON_XOFF é nenhum") << "FlowControl"
+                                             << "fcXON_XOFF"
+                                             << "fluxo=0";
     }
     void portaBruta() {
         QFETCH(QString, chave);
@@ -257,18 +403,52 @@ private slots:
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("esperado");
         QTest::addColumn<QString>("erro");
-        QTest::newRow("COM5") << "Porta" << "COM5" << "porta=COM5" << "";
-        QTest::newRow("com5 vira COM1") << "Porta" << "com5" << "porta=COM1" << "";
-        QTest::newRow("COM9 vira COM1") << "Porta" << "COM9" << "porta=COM1" << "";
-        QTest::newRow("caminho mantido") << "Porta" << "/dev/ttyUSB1" << "porta=/dev/ttyUSB1" << "";
-        QTest::newRow("19200") << "BaudRate" << "19200" << "baud=19200" << "";
-        QTest::newRow("110 rejeitado") << "BaudRate" << "110" << "baud=9600" << kErroBaud;
-        QTest::newRow("bits 4 rejeitado") << "DataBits" << "4" << "bits=8" << kErroDataBits;
-        QTest::newRow("s2 minúsculo") << "StopBits" << "s2" << "stop=1" << "";
-        QTest::newRow("S1eMeio") << "StopBits" << "S1eMeio" << "stop=3" << "";
-        QTest::newRow("fcRTS_CTS") << "FlowControl" << "fcRTS_CTS" << "fluxo=1" << "";
-        QTest::newRow("fcXON_XOFF") << "FlowControl" << "fcXON_XOFF" << "fluxo=2" << "";
-        QTest::newRow("fcDSR_DTR") << "FlowControl" << "fcDSR_DTR" << "dtr=1" << "";
+        QTest::newRow("COM5") << "Porta"
+                              << "COM5"
+                              << "porta=COM5"
+                              << "";
+        QTest::newRow("com5 vira COM1") << "Porta"
+                                        << "com5"
+                                        << "porta=COM1"
+                                        << "";
+        QTest::newRow("COM9 vira COM1") << "Porta"
+                                        << "COM9"
+                                        << "porta=COM1"
+                                        << "";
+        QTest::newRow("caminho mantido") << "Porta"
+                                         << "/dev/ttyUSB1"
+                                         << "porta=/dev/ttyUSB1"
+                                         << "";
+        QTest::newRow("19200") << "BaudRate"
+                               << "19200"
+                               << "baud=19200"
+                               << "";
+        QTest::newRow("110 rejeitado") << "BaudRate"
+                                       << "110"
+                                       << "baud=9600" << kErroBaud;
+        QTest::newRow("bits 4 rejeitado") << "DataBits"
+                                          << "4"
+                                          << "bits=8" << kErroDataBits;
+        QTest::newRow("s2 minúsculo") << "StopBits"
+                                      << "s2"
+                                      << "stop=1"
+                                      << "";
+        QTest::newRow("S1eMeio") << "StopBits"
+                                 << "S1eMeio"
+                                 << "stop=3"
+                                 << "";
+        QTest::newRow("fcRTS_CTS") << "FlowControl"
+                                   << "fcRTS_CTS"
+                                   << "fluxo=1"
+                                   << "";
+        QTest::newRow("fcXON_XOFF") << "FlowControl"
+                                    << "fcXON_XOFF"
+                                    << "fluxo=2"
+                                    << "";
+        QTest::newRow("fcDSR_DTR") << "FlowControl"
+                                   << "fcDSR_DTR"
+                                   << "dtr=1"
+                                   << "";
     }
     void portaDriver() {
         QFETCH(QString, chave);

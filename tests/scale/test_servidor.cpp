@@ -139,7 +139,8 @@ private slots:
         road.FormActivate();
         road.FormActivate();
         QCOMPARE(dialogs.shown.size(), size_t(1));
-        QVERIFY(dialogs.shown[0].text.startsWith(QStringLiteral("Não foi possível ativar o serviço de peso na porta")));
+        QVERIFY(dialogs.shown[0].text.startsWith(
+            QStringLiteral("Não foi possível ativar o serviço de peso na porta")));
         road.ConectaBalanca();  // swallowed there
         QCOMPARE(dialogs.shown.size(), size_t(1));
     }
@@ -172,7 +173,8 @@ private slots:
         }
         // Every client receives every byte sent by all ten.
         for (auto& c : clientes) QCOMPARE(recebe(*c, int(enviados), 30000).size(), int(enviados));
-        qInfo("10 clientes x 1000 mensagens: %lld bytes ecoados a cada cliente em %lld ms", enviados, t.elapsed());
+        qInfo("10 clientes x 1000 mensagens: %lld bytes ecoados a cada cliente em %lld ms", enviados,
+              t.elapsed());
         QCOMPARE(SomenteDigitos(painel.peso).isEmpty(), false);
     }
 };

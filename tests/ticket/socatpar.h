@@ -17,8 +17,9 @@ public:
     SocatPar() {
         if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty()) return;
         m_proc.setProcessChannelMode(QProcess::SeparateChannels);
-        m_proc.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
-                                               QStringLiteral("pty,raw,echo=0"), QStringLiteral("pty,raw,echo=0")});
+        m_proc.start(QStringLiteral("socat"),
+                     {QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0"),
+                      QStringLiteral("pty,raw,echo=0")});
         if (!m_proc.waitForStarted(5000)) return;
         QByteArray err;
         QElapsedTimer t;
@@ -28,7 +29,8 @@ public:
             m_proc.waitForReadyRead(200);
             err += m_proc.readAllStandardError();
             QStringList achados;
-            for (auto it = re.globalMatch(QString::fromLatin1(err)); it.hasNext();) achados << it.next().captured(1);
+            for (auto it = re.globalMatch(QString::fromLatin1(err)); it.hasNext();)
+                achados << it.next().captured(1);
             if (achados.size() >= 2 && err.contains("starting data transfer loop")) {
                 a = achados[0];
                 b = achados[1];
@@ -61,7 +63,9 @@ public:
         m_fd = -1;
     }
     int fdB() const { return m_fd; }
-    bool escreveB(const QByteArray& d) { return m_fd >= 0 && ::write(m_fd, d.constData(), size_t(d.size())) == d.size(); }
+    bool escreveB(const QByteArray& d) {
+        return m_fd >= 0 && ::write(m_fd, d.constData(), size_t(d.size())) == d.size();
+    }
     QByteArray leB() {
         QByteArray out;
         char buf[512];

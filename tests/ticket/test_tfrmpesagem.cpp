@@ -26,7 +26,8 @@ private slots:
         QCOMPARE(frm.ui().edtEdBPeso->text(), QStringLiteral("000000"));
         QVERIFY(frm.ui().edtEdBPeso->isReadOnly());
         QStringList itens;
-        for (int i = 0; i < frm.ui().cbbComboBPesagem->count(); ++i) itens << frm.ui().cbbComboBPesagem->itemText(i);
+        for (int i = 0; i < frm.ui().cbbComboBPesagem->count(); ++i)
+            itens << frm.ui().cbbComboBPesagem->itemText(i);
         QCOMPARE(itens, (QStringList{"Desconectado", "Automática", "Manual", "Socket"}));
         QCOMPARE(frm.ui().chkBitCheckBTaraFixa->text(), QStringLiteral("Fixa"));
         const int t = frm.ui().pgcPesagem->indexOf(frm.ui().tsConsultaPesoAtual);

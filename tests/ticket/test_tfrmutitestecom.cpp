@@ -1,9 +1,9 @@
 // The communication test window: its log per model, on socat pseudo-terminal
 // pairs with the simulated indicator answering on the far end.
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QLabel>
 #include <QTest>
 
 #include "data/seams/scripteddialogs.h"
@@ -19,8 +19,9 @@ namespace {
 struct Indicador {
     QProcess proc;
     Indicador(const QString& dispositivo, const QString& protocolo) {
-        proc.start(QStringLiteral(QX_SCALE_SIM), {QStringLiteral("--device"), dispositivo, QStringLiteral("--protocolo"),
-                                                  protocolo, QStringLiteral("--script"), QStringLiteral("steady 1234 3600")});
+        proc.start(QStringLiteral(QX_SCALE_SIM),
+                   {QStringLiteral("--device"), dispositivo, QStringLiteral("--protocolo"), protocolo,
+                    QStringLiteral("--script"), QStringLiteral("steady 1234 3600")});
         proc.waitForStarted(3000);
         QTest::qWait(200);
     }
@@ -51,11 +52,20 @@ private slots:
         QTest::addColumn<QString>("modelo");
         QTest::addColumn<QString>("protocolo");
         QTest::addColumn<QString>("linha");  // "" = the log stays empty
-        QTest::newRow("4 Jundiaí") << "4" << "jundiai" << "001234kg B/";
-        QTest::newRow("5 Saturno") << "5" << "saturno" << QString::fromLatin1("\x02  0001234E");
-        QTest::newRow("0 Toledo") << "0" << "toledo" << "";
-        QTest::newRow("2 Digitron") << "2" << "digitron" << "";
-        QTest::newRow("3 Sem Balança") << "3" << "jundiai" << "";
+        QTest::newRow("4 Jundiaí") << "4"
+                                   << "jundiai"
+                                   << "001234kg B/";
+        QTest::newRow("5 Saturno") << "5"
+                                   << "saturno" << QString::fromLatin1("\x02  0001234E");
+        QTest::newRow("0 Toledo") << "0"
+                                  << "toledo"
+                                  << "";
+        QTest::newRow("2 Digitron") << "2"
+                                    << "digitron"
+                                    << "";
+        QTest::newRow("3 Sem Balança") << "3"
+                                       << "jundiai"
+                                       << "";
     }
     void logPorModelo() {
         QFETCH(QString, modelo);
@@ -93,9 +103,9 @@ private slots:
         SocatPar par;
         if (!par.ok()) QSKIP("socat not available");
         QProcess sim;
-        sim.start(QStringLiteral(QX_SCALE_SIM), {QStringLiteral("--device"), par.b, QStringLiteral("--periodo"),
-                                                 QStringLiteral("300"), QStringLiteral("--script"),
-                                                 QStringLiteral("steady 1234 3600")});
+        sim.start(QStringLiteral(QX_SCALE_SIM),
+                  {QStringLiteral("--device"), par.b, QStringLiteral("--periodo"), QStringLiteral("300"),
+                   QStringLiteral("--script"), QStringLiteral("steady 1234 3600")});
         QVERIFY(sim.waitForStarted(3000));
         DispositivosBalanca disp;
         disp.configuraDispositivo(com(QStringLiteral("7"), par.a));
@@ -111,7 +121,8 @@ private slots:
             for (const QString& l : linhasLog(frm)) {
                 if (l.startsWith(QLatin1String("A porta"))) continue;
                 QCOMPARE(l.size(), 16);
-                QCOMPARE(l, QString::fromLatin1("\x02" "0q 001234000000"));
+                QCOMPARE(l, QString::fromLatin1("\x02"
+                                                "0q 001234000000"));
             }
             frm.btnFecharClick();
             QVERIFY(!disp.ComPort1().estaAberta());

@@ -65,14 +65,38 @@ double lePeso(int porta, const char* nome) {
 
 #define QX_EXPORTA extern "C" __attribute__((visibility("default")))
 
-QX_EXPORTA double AbreCom1() { registra("AbreCom1"); return valorEnv("PESOSATURNO_ABRE", 1.0); }
-QX_EXPORTA double AbreCom2() { registra("AbreCom2"); return valorEnv("PESOSATURNO_ABRE", 1.0); }
-QX_EXPORTA double AbreCom3() { registra("AbreCom3"); return valorEnv("PESOSATURNO_ABRE", 1.0); }
-QX_EXPORTA double AbreCom4() { registra("AbreCom4"); return valorEnv("PESOSATURNO_ABRE", 1.0); }
-QX_EXPORTA double FechaCom1() { registra("FechaCom1"); return valorEnv("PESOSATURNO_FECHA", 1.0); }
-QX_EXPORTA double FechaCom2() { registra("FechaCom2"); return valorEnv("PESOSATURNO_FECHA", 1.0); }
-QX_EXPORTA double FechaCom3() { registra("FechaCom3"); return valorEnv("PESOSATURNO_FECHA", 1.0); }
-QX_EXPORTA double FechaCom4() { registra("FechaCom4"); return valorEnv("PESOSATURNO_FECHA", 1.0); }
+QX_EXPORTA double AbreCom1() {
+    registra("AbreCom1");
+    return valorEnv("PESOSATURNO_ABRE", 1.0);
+}
+QX_EXPORTA double AbreCom2() {
+    registra("AbreCom2");
+    return valorEnv("PESOSATURNO_ABRE", 1.0);
+}
+QX_EXPORTA double AbreCom3() {
+    registra("AbreCom3");
+    return valorEnv("PESOSATURNO_ABRE", 1.0);
+}
+QX_EXPORTA double AbreCom4() {
+    registra("AbreCom4");
+    return valorEnv("PESOSATURNO_ABRE", 1.0);
+}
+QX_EXPORTA double FechaCom1() {
+    registra("FechaCom1");
+    return valorEnv("PESOSATURNO_FECHA", 1.0);
+}
+QX_EXPORTA double FechaCom2() {
+    registra("FechaCom2");
+    return valorEnv("PESOSATURNO_FECHA", 1.0);
+}
+QX_EXPORTA double FechaCom3() {
+    registra("FechaCom3");
+    return valorEnv("PESOSATURNO_FECHA", 1.0);
+}
+QX_EXPORTA double FechaCom4() {
+    registra("FechaCom4");
+    return valorEnv("PESOSATURNO_FECHA", 1.0);
+}
 QX_EXPORTA double LePeso1() { return lePeso(0, "LePeso1"); }
 QX_EXPORTA double LePeso2() { return lePeso(1, "LePeso2"); }
 QX_EXPORTA double LePeso3() { return lePeso(2, "LePeso3"); }

@@ -43,10 +43,10 @@ struct Opcoes {
     std::string tcp;
     std::string script = "steady 12340 3600";
     int periodoMs = 100;
-    long baud = 0;        // bytes per second = baud / 10; 0: unthrottled
-    double duracao = 0;   // seconds; 0: for ever
-    bool bitAlto = false; // Saturno digits with the high bit set
-    bool flood = false;   // 9091: write frames back to back at the line rate
+    long baud = 0;         // bytes per second = baud / 10; 0: unthrottled
+    double duracao = 0;    // seconds; 0: for ever
+    bool bitAlto = false;  // Saturno digits with the high bit set
+    bool flood = false;    // 9091: write frames back to back at the line rate
 };
 
 std::vector<Passo> leScript(std::string texto) {
@@ -96,7 +96,8 @@ public:
                 t = 0;
                 continue;
             }
-            if (p.tipo == "ramp") return std::lround(p.a + (p.b - p.a) * std::min(1.0, t / std::max(dur, 1e-9)));
+            if (p.tipo == "ramp")
+                return std::lround(p.a + (p.b - p.a) * std::min(1.0, t / std::max(dur, 1e-9)));
             if (p.tipo == "noise") {
                 std::uniform_real_distribution<double> d(-p.b, p.b);
                 return std::lround(p.a + d(m_rng));
@@ -181,11 +182,12 @@ int conectaTcp(const std::string& alvo) {
 }
 
 void uso() {
-    std::fprintf(stderr,
-                 "uso: scale-sim (--pty | --device CAMINHO | --tcp HOST:PORTA) [--protocolo "
-                 "toledo9091|saturno|jundiai|toledo|digitron]\n"
-                 "                [--script TEXTO|@arquivo] [--periodo MS] [--baud N] [--duracao S] [--bit-alto] "
-                 "[--flood]\n");
+    std::fprintf(
+        stderr,
+        "uso: scale-sim (--pty | --device CAMINHO | --tcp HOST:PORTA) [--protocolo "
+        "toledo9091|saturno|jundiai|toledo|digitron]\n"
+        "                [--script TEXTO|@arquivo] [--periodo MS] [--baud N] [--duracao S] [--bit-alto] "
+        "[--flood]\n");
 }
 
 }  // namespace
@@ -201,16 +203,26 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--pty") o.pty = true;
-        else if (a == "--device") o.dispositivo = proximo();
-        else if (a == "--protocolo") o.protocolo = proximo();
-        else if (a == "--tcp") o.tcp = proximo();
-        else if (a == "--script") o.script = proximo();
-        else if (a == "--periodo") o.periodoMs = std::atoi(proximo().c_str());
-        else if (a == "--baud") o.baud = std::atol(proximo().c_str());
-        else if (a == "--duracao") o.duracao = std::atof(proximo().c_str());
-        else if (a == "--bit-alto") o.bitAlto = true;
-        else if (a == "--flood") o.flood = true;
+        if (a == "--pty")
+            o.pty = true;
+        else if (a == "--device")
+            o.dispositivo = proximo();
+        else if (a == "--protocolo")
+            o.protocolo = proximo();
+        else if (a == "--tcp")
+            o.tcp = proximo();
+        else if (a == "--script")
+            o.script = proximo();
+        else if (a == "--periodo")
+            o.periodoMs = std::atoi(proximo().c_str());
+        else if (a == "--baud")
+            o.baud = std::atol(proximo().c_str());
+        else if (a == "--duracao")
+            o.duracao = std::atof(proximo().c_str());
+        else if (a == "--bit-alto")
+            o.bitAlto = true;
+        else if (a == "--flood")
+            o.flood = true;
         else {
             uso();
             return 2;

@@ -95,11 +95,11 @@ TfrmPrincipal::~TfrmPrincipal() = default;
 void TfrmPrincipal::criaStatus() {
     const char* nomes[5] = {"lblSistema", "lblData", "lblHora", "lblStatus", "lblUsuarioStatus"};
     for (int i = 0; i < 5; ++i) {
-        // Permanent labels, not showMessage(): status tips of the commands would erase a message.
+        // Permanent widgets: a temporary message (a status tip) never hides the panels.
         m_paineis[i] = new QLabel(this);
         m_paineis[i]->setObjectName(QLatin1String(nomes[i]));
         m_paineis[i]->setFrameShape(QFrame::StyledPanel);
-        m_ui->statusbar->addWidget(m_paineis[i], i == 3 ? 1 : 0);
+        m_ui->statusbar->addPermanentWidget(m_paineis[i], i == 3 ? 1 : 0);
     }
     m_paineis[0]->setText(QStringLiteral("Q.X. - Sistema "));
     m_paineis[2]->setMinimumWidth(110);
@@ -112,7 +112,6 @@ void TfrmPrincipal::criaComandos() {
         auto* a = new QAction(QString::fromUtf8(c.legenda), this);
         a->setObjectName(QLatin1String(c.id));
         a->setToolTip(*c.dica ? QString::fromUtf8(c.dica) : a->text().remove(QLatin1Char('&')));
-        a->setStatusTip(QString::fromUtf8(c.dica));
         a->setIcon(style()->standardIcon(iconeDe(c.efeito)));
         a->setProperty("qxComando", QLatin1String(c.id));
         bool habilitado = true;
@@ -138,6 +137,8 @@ void TfrmPrincipal::criaComandos() {
             b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             b->setAutoRaise(true);
             b->setIconSize(QSize(32, 32));
+            // Whole captions, never elided: the ribbon sets the window's minimum width.
+            b->setMinimumSize(b->sizeHint());
             g->layout()->addWidget(b);
         }
         if (c.acessoRapido) m_ui->tbAcessoRapido->addAction(a);

@@ -1,5 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it. Arguments are passed on to qxbalanca.
+# Installs what is missing, builds the program, creates the demo company when missing, starts the scale
+# simulator and then qxbalanca on the demo's Balanca.ini. Arguments are passed on to qxbalanca.
+#
+#   QX_DEMO_DIR  where the demo company lives (default ~/.local/share/qxbalanca/demo): the ERP root with
+#                FIRMA1, qxzunq.ini, Balanca.ini and zunq-demo.sh (the stand-in ERP, which writes its calls
+#                to zunq-chamadas.log). Delete the folder to start again from a fresh company.
+#   QX_JOBS      build jobs (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -9,8 +15,39 @@ jobs="${QX_JOBS:-$(nproc)}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 
+demo="${QX_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/qxbalanca/demo}"
+mkdir -p "$demo"
+# Creates the company once; on later runs it only adds the lot of the day.
+build/tools/demo/qxdemo "$demo"
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "run.sh: no graphical display (DISPLAY/WAYLAND_DISPLAY unset); built build/app/qxbalanca but not starting it." >&2
+  echo "run.sh: no graphical display (DISPLAY/WAYLAND_DISPLAY unset); built build/app/qxbalanca and the demo" \
+       "company in $demo but not starting it." >&2
   exit 1
 fi
-exec build/app/qxbalanca "$@"
+
+# The simulated indicator: Toledo 9091 frames on a pseudo-terminal, linked where the demo's Balanca.ini
+# expects COM1 ([Linux] COM1=$demo/balanca.tty). A truck drives on, is loaded and drives off, over and over.
+sim_pid=""
+sim="build/tools/scale-sim/scale-sim"
+if [ -x "$sim" ]; then
+  sim_out="$(mktemp)"
+  "$sim" --pty --protocolo toledo9091 \
+    --script "steady 0 10; ramp 0 14800 8; steady 14800 25; ramp 14800 46350 40; steady 46350 30; ramp 46350 0 8" \
+    >"$sim_out" 2>/dev/null &
+  sim_pid=$!
+  trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -f "$sim_out"' EXIT
+  for _ in $(seq 50); do
+    [ -s "$sim_out" ] && break
+    sleep 0.1
+  done
+  pty="$(head -n 1 "$sim_out")"
+  if [ -n "$pty" ]; then
+    ln -sfn "$pty" "$demo/balanca.tty"
+    echo "run.sh: simulated scale on $pty ($demo/balanca.tty)"
+  else
+    echo "run.sh: the scale simulator did not start; the program starts without a scale." >&2
+  fi
+fi
+
+build/app/qxbalanca --ini "$demo/Balanca.ini" "$@"

@@ -1,0 +1,81 @@
+// The demo company of scripts/run.sh through the program's start-up: created once, every table of the
+// system added beside the ERP's, the company record read, no message shown, and the statements of the
+// windows find the ERP columns they read.
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/inicializacao.h"
+#include "app/lancadorerp.h"
+#include "data/seams/clock.h"
+#include "data/seams/scripteddialogs.h"
+#include "data/tdm.h"
+
+using namespace qx;
+
+class TestEmpresaDemo : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    static int rodaDemo(const QString& dir) {
+        QProcess p;
+        p.start(QStringLiteral(QX_DEMO), {dir});
+        if (!p.waitForFinished(60000)) return -1;
+        return p.exitCode();
+    }
+
+private slots:
+    void initTestCase() { QCOMPARE(rodaDemo(m_dir.path()), 0); }
+
+    void criadaUmaVez() {
+        const QString dadossis = m_dir.filePath(QStringLiteral("FIRMA1/DADOSSIS.DBF"));
+        const QDateTime antes = QFileInfo(dadossis).lastModified();
+        QCOMPARE(rodaDemo(m_dir.path()), 0);
+        QCOMPARE(QFileInfo(dadossis).lastModified(), antes);
+        for (const char* f : {"Balanca.ini", "qxzunq.ini", "zunq-demo.sh"})
+            QVERIFY2(QFileInfo::exists(m_dir.filePath(QLatin1String(f))), f);
+    }
+
+    void inicioSemMensagens() {
+        ScriptedDialogs dialogs;
+        const Clock clock;
+        TDM dm(dialogs, clock);
+        Inicializacao(dm, nullptr).criaModuloDados(m_dir.filePath(QStringLiteral("Balanca.ini")));
+        QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.texts().join('|')));
+        QCOMPARE(dm.EmpresaNome, QStringLiteral("CAL E CALCÁRIO DEMONSTRAÇÃO LTDA"));
+        QCOMPARE(dm.TamItem, 5);
+        QCOMPARE(dm.Modelo, QStringLiteral("7"));
+        QCOMPARE(numeroEmpresaErp(dm.DiretorioDados), QStringLiteral("1"));
+        QVERIFY(dm.procIndicesOk());
+        QCOMPARE(dm.DiretorioRaiz, QDir(m_dir.path()).absolutePath() + QLatin1Char('/'));
+        QCOMPARE(configuracaoBalanca(dm).devicePath(QStringLiteral("COM1")), m_dir.filePath("balanca.tty"));
+
+        auto conta = [&](const QString& sql) {
+            QSqlQuery q(dm.AdsConnection1());
+            if (!q.exec(sql) || !q.next()) return -1;
+            return q.value(0).toInt();
+        };
+        QCOMPARE(conta("SELECT COUNT(*) FROM CLIENTES"), 200);
+        QCOMPARE(conta("SELECT COUNT(*) FROM CLIENTES WHERE EMAIL LIKE '%@%'"), 200);
+        QCOMPARE(conta("SELECT COUNT(*) FROM FORNECED"), 50);
+        QCOMPARE(conta("SELECT COUNT(*) FROM ITEM"), 40);
+        QCOMPARE(conta("SELECT COUNT(*) FROM SIESTTRA WHERE PESOB_VEI > 0"), 20);
+        QCOMPARE(conta("SELECT COUNT(*) FROM CLIENTES WHERE CODIGO_CLI = '   12'"), 1);
+        QCOMPARE(conta("SELECT COUNT(*) FROM SILOTBAL WHERE DATA_LOT = date('now', 'localtime')"), 1);
+        QVERIFY(conta("SELECT COUNT(*) FROM SILOTSAL S JOIN SILOTBAL L ON L.CODIGO_LOT = S.LOTE "
+                      "WHERE L.DATA_LOT = date('now', 'localtime') AND S.SALDO_ATU > 0") > 0);
+        QVERIFY(conta("SELECT COUNT(*) FROM SIRBMOV WHERE NUMERO_DOC <> ''") > 0);
+        QVERIFY(conta("SELECT COUNT(*) FROM SIESTORC WHERE TIPO_ORC = 'C'") > 0);
+        QVERIFY(conta("SELECT COUNT(*) FROM SESPECIE") > 0);
+        QCOMPARE(conta("SELECT COUNT(*) FROM SICHAVES WHERE U_PESAG = '000000'"), 1);
+        QCOMPARE(conta("SELECT COUNT(*) FROM PESAGEM"), 0);
+    }
+};
+
+QTEST_MAIN(TestEmpresaDemo)
+#include "test_empresademo.moc"

@@ -84,17 +84,27 @@ private:
 }  // namespace
 
 ModeloLista::ModeloLista(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ModeloLista::inicioReset() {
+    m_mudando = true;
+    beginResetModel();
+}
+
+void ModeloLista::fimReset() {
+    endResetModel();
+    m_mudando = false;
+}
 ModeloLista::~ModeloLista() = default;
 
 void ModeloLista::setColunas(const QList<ColunaLista>& colunas) {
-    beginResetModel();
+    inicioReset();
     m_colunas = colunas;
     m_filtros = QList<QString>(colunas.size());
     m_formatos = QList<std::function<QString(const QString&)>>(colunas.size());
     m_mapa.clear();
     for (const ColunaLista& c : m_colunas) m_mapa << int(m_campos.indexOf(c.campo.trimmed().toUpper()));
     reconstroi();
-    endResetModel();
+    fimReset();
 }
 
 void ModeloLista::carregaConsulta(QSqlQuery& query, Carga carga) {
@@ -105,7 +115,7 @@ void ModeloLista::carregaTabela(DbfTable& tabela, Carga carga) {
 }
 
 void ModeloLista::carrega(std::unique_ptr<FonteLinhas> fonte, Carga carga) {
-    beginResetModel();
+    inicioReset();
     ++m_geracao;
     m_agendado = false;
     m_linhas.clear();
@@ -123,7 +133,7 @@ void ModeloLista::carrega(std::unique_ptr<FonteLinhas> fonte, Carga carga) {
     }
     m_mapa.clear();
     for (const ColunaLista& c : std::as_const(m_colunas)) m_mapa << int(m_campos.indexOf(c.campo.trimmed().toUpper()));
-    endResetModel();
+    fimReset();
     // The first rows at once; with groups or an order the whole result is needed to draw them.
     if (!m_grupos.isEmpty() || m_colunaOrdem >= 0)
         carregaTudo();
@@ -133,13 +143,13 @@ void ModeloLista::carrega(std::unique_ptr<FonteLinhas> fonte, Carga carga) {
 }
 
 void ModeloLista::limpa() {
-    beginResetModel();
+    inicioReset();
     ++m_geracao;
     m_fonte.reset();
     m_linhas.clear();
     m_visiveis.clear();
     m_entradas.clear();
-    endResetModel();
+    fimReset();
 }
 
 void ModeloLista::setCarga(Carga carga) {
@@ -168,9 +178,9 @@ int ModeloLista::le(int maximo) {
     const bool fim = lidas < maximo;
     if (!m_grupos.isEmpty() || m_colunaOrdem >= 0) {
         if (lidas) {
-            beginResetModel();
+            inicioReset();
             reconstroi();
-            endResetModel();
+            fimReset();
         }
     } else {
         std::vector<int> novas;
@@ -178,9 +188,11 @@ int ModeloLista::le(int maximo) {
             if (passa(int(i))) novas.push_back(int(i));
         if (!novas.empty()) {
             const int primeira = int(m_visiveis.size());
+            m_mudando = true;
             beginInsertRows({}, primeira, primeira + int(novas.size()) - 1);
             m_visiveis.insert(m_visiveis.end(), novas.begin(), novas.end());
             endInsertRows();
+            m_mudando = false;
         }
     }
     if (fim) terminaFonte();
@@ -228,28 +240,28 @@ bool ModeloLista::passa(int linhaFonte) const {
 void ModeloLista::setFiltro(int coluna, const QString& texto) {
     if (coluna < 0 || coluna >= m_filtros.size() || m_filtros[coluna] == texto) return;
     m_filtros[coluna] = texto;
-    beginResetModel();
+    inicioReset();
     reconstroi();
-    endResetModel();
+    fimReset();
 }
 
 QString ModeloLista::filtro(int coluna) const { return m_filtros.value(coluna); }
 
 void ModeloLista::limpaFiltros() {
-    beginResetModel();
+    inicioReset();
     for (QString& f : m_filtros) f.clear();
     reconstroi();
-    endResetModel();
+    fimReset();
 }
 
 void ModeloLista::setGrupos(const QList<Grupo>& grupos, const QString& campoSoma,
                             std::function<QString(double)> formata) {
-    beginResetModel();
+    inicioReset();
     m_grupos = grupos;
     m_campoSoma = campoSoma;
     m_formataSoma = std::move(formata);
     reconstroi();
-    endResetModel();
+    fimReset();
 }
 
 bool ModeloLista::linhaDeGrupo(int linha) const {
@@ -412,7 +424,8 @@ Qt::ItemFlags ModeloLista::flags(const QModelIndex& index) const {
 bool ModeloLista::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && m_fonte != nullptr; }
 
 void ModeloLista::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid()) return;
+    // Views and testers ask for more from inside the change signals: the rows come on the next call.
+    if (parent.isValid() || m_mudando) return;
     // With a filter, read on until some row passes (or the source ends), so the view fills.
     QElapsedTimer relogio;
     relogio.start();
@@ -424,11 +437,11 @@ void ModeloLista::fetchMore(const QModelIndex& parent) {
 
 void ModeloLista::sort(int column, Qt::SortOrder order) {
     carregaTudo();
-    beginResetModel();
+    inicioReset();
     m_colunaOrdem = column;
     m_ordem = order;
     reconstroi();
-    endResetModel();
+    fimReset();
 }
 
 }  // namespace qx

@@ -114,6 +114,8 @@ private:
     void reconstroi();  // filter, order and groups again, with a reset
     void montaGrupos();
     void terminaFonte();
+    void inicioReset();
+    void fimReset();
 
     QList<ColunaLista> m_colunas;
     QList<int> m_mapa;  // column → source field, -1 when absent
@@ -132,6 +134,7 @@ private:
     int m_colunaOrdem = -1;
     Qt::SortOrder m_ordem = Qt::AscendingOrder;
     bool m_agendado = false;
+    bool m_mudando = false;  // inside a change and its signals
     quint64 m_geracao = 0;  // drops background slices of an earlier source
 };
 

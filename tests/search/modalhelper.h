@@ -1,0 +1,46 @@
+#pragma once
+// Answers the modal window that the code under test is about to show: the action runs as soon as the
+// window is the active modal widget, from inside its event loop.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+inline void whenModal(std::function<void(QWidget*)> action) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [action, clock, poll] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            action(modal);
+            *poll = nullptr;  // breaks the cycle
+            return;
+        }
+        if (clock->elapsed() > 5000) {
+            *poll = nullptr;
+            return;
+        }
+        QTimer::singleShot(5, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// The visible push buttons of a window, left to right.
+inline QList<QPushButton*> visibleButtons(QWidget* window) {
+    QList<QPushButton*> out;
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->isVisibleTo(window)) out << b;
+    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+    return out;
+}
+
+inline QPushButton* buttonCaptioned(QWidget* window, const QString& caption) {
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == caption) return b;
+    return nullptr;
+}

@@ -1,0 +1,404 @@
+// The client picker and the client warnings, the silo query, and the search bindings of the code editors.
+#include <QSqlQuery>
+#include <QtTest>
+
+#include "data/qxutil.h"
+#include "empresa.h"
+#include "modalhelper.h"
+#include "search/configurapesquisas.h"
+#include "search/listagrid.h"
+#include "search/tfrmconsultasilo.h"
+#include "search/tfrmpesquisacliente.h"
+#include "search/tfrmpesquisageral.h"
+
+using namespace qx;
+
+namespace {
+
+using Valores = std::map<std::string, std::string>;
+
+void criaTabela(const QString& dir, const char* nome, const std::vector<Valores>& linhas) {
+    auto t = xbase::Table::create(QDir(dir).filePath(QString(nome) + ".DBF").toStdString(),
+                                  company::fieldsOf(company::layoutOf(nome)));
+    for (const Valores& l : linhas) {
+        t->append();
+        for (const auto& [campo, valor] : l) {
+            if (t->fields().at(size_t(t->fieldIndex(campo))).type == 'L')
+                t->put(campo, xbase::Value(valor == "1"));
+            else
+                t->putText(campo, valor);
+        }
+        t->post();
+    }
+    t->commit();
+}
+
+// Kiln 1 with box 1: silo 1 (balance 100,000, two trucks queued with 30,000 and 25,000) and silo 2
+// (reserved, 50,000); an older lot; an inactive box and a silo whose balance is not released.
+void criaSilos(const QString& dir) {
+    criaTabela(dir, "SIFORNO", {{{"COD_FORNO", "1"}, {"NOME_FORNO", "FORNO A"}}, {{"COD_FORNO", "2"}, {"NOME_FORNO", "FORNO B"}}});
+    criaTabela(dir, "SIBOX", {{{"COD_BOX", "1"}, {"NO_BOX", "1"}, {"FORNO", "1"}, {"STATUS_BOX", "A"}},
+                              {{"COD_BOX", "2"}, {"NO_BOX", "2"}, {"FORNO", "2"}, {"STATUS_BOX", "I"}}});
+    criaTabela(dir, "SISILO",
+               {{{"COD_SILO", "1"}, {"NO_SILO", "1"}, {"BOX", "1"}, {"CAPACIDADE", "200000"}, {"STATUS_SIL", "A"},
+                 {"DESCRICAO", "CAL VIRGEM"}},
+                {{"COD_SILO", "2"}, {"NO_SILO", "2"}, {"BOX", "1"}, {"CAPACIDADE", "100000"}, {"STATUS_SIL", "A"},
+                 {"DESCRICAO", "CALCÁRIO"}},
+                {{"COD_SILO", "3"}, {"NO_SILO", "3"}, {"BOX", "2"}, {"CAPACIDADE", "100000"}, {"STATUS_SIL", "A"},
+                 {"DESCRICAO", "BOX INATIVO"}},
+                {{"COD_SILO", "4"}, {"NO_SILO", "4"}, {"BOX", "1"}, {"CAPACIDADE", "100000"}, {"STATUS_SIL", "A"},
+                 {"DESCRICAO", "NÃO LIBERADO"}}});
+    criaTabela(dir, "SILOTBAL", {{{"CODIGO_LOT", "000001"}}, {{"CODIGO_LOT", "000002"}}});
+    criaTabela(dir, "SILOTSAL",
+               {{{"LOTE", "000001"}, {"SILO", "1"}, {"SALDO_ATU", "999"}, {"LIBERADO", "1"}},
+                {{"LOTE", "000002"}, {"SILO", "1"}, {"SALDO_ATU", "100000"}, {"LIBERADO", "1"}, {"RESERVADO", "0"}},
+                {{"LOTE", "000002"}, {"SILO", "2"}, {"SALDO_ATU", "50000"}, {"LIBERADO", "1"}, {"RESERVADO", "1"}},
+                {{"LOTE", "000002"}, {"SILO", "3"}, {"SALDO_ATU", "7000"}, {"LIBERADO", "1"}},
+                {{"LOTE", "000002"}, {"SILO", "4"}, {"SALDO_ATU", "8000"}, {"LIBERADO", "0"}}});
+    criaTabela(dir, "FILA", {{{"CODIGO", "1"}, {"PLACA", "AAA1111"}, {"COD_SILO", "1"}},
+                             {{"CODIGO", "2"}, {"PLACA", "BBB2222"}, {"COD_SILO", "1"}}});
+    criaTabela(dir, "VEICULO", {{{"CODIGO", "00001"}, {"PLACA", "AAA1111"}, {"CARGA_EST", "30000"}},
+                                {{"CODIGO", "00002"}, {"PLACA", "BBB2222"}, {"CARGA_EST", "25000"}}});
+}
+
+}  // namespace
+
+class TestJanelas : public QObject {
+    Q_OBJECT
+private slots:
+    void picker();
+    void pickerEscEscolhe();
+    void pickerFechaSemEscolher();
+    void pickerVazio();
+    void avisos_data();
+    void avisos();
+    void silo();
+    void siloCancela();
+    void siloVazio();
+    void construcao();
+    void teclas_data();
+    void teclas();
+    void registroSoEmEdicao();
+    void registroPesquisaEDescricao();
+    void registroValidaSaida();
+    void parSimples();
+};
+
+void TestJanelas::picker() {
+    Empresa e;
+    e.abre();
+    TfrmPesquisaCliente w(*e.dm);
+    QCOMPARE(w.windowTitle(), QString("Pesquisa de Clientes"));
+    QCOMPARE(w.estado(), 2);
+    QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
+    w.modelo()->carregaTudo();
+    QStringList codigos;
+    for (int r = 0; r < w.modelo()->rowCount(); ++r) {
+        QVERIFY(w.modelo()->valor(r, "STATUS_CLI") != "I");  // inactive clients never listed
+        codigos << w.modelo()->valor(r, "CODIGO_CLI");
+    }
+    QVERIFY(codigos.contains("   12"));
+    QVERIFY(!codigos.contains("  100"));
+    QCOMPARE(w.grade()->cabecalho()->celula(0)->placeholderText(), QString("Clique aqui para definir um filtro"));
+    QCOMPARE(w.grade()->textoVazio(), QString("Nenhum Registro Encontrado"));
+    QCOMPARE(w.grade()->palette().color(QPalette::AlternateBase), QColor(0xA6, 0xCA, 0xF0));
+    QCOMPARE(w.grade()->columnWidth(0), 62);
+    QCOMPARE(w.modelo()->headerData(5, Qt::Horizontal).toString(), QString("C.E.P"));
+}
+
+void TestJanelas::pickerEscEscolhe() {
+    Empresa e;
+    e.abre();
+    TfrmPesquisaCliente w(*e.dm);
+    whenModal([](QWidget*) {
+        QTest::qWait(20);
+        QWidget* foco = QApplication::focusWidget();
+        QVERIFY(foco && foco->objectName() == "filtro0");  // the code column's filter cell
+        QTest::keyClicks(foco, "34");
+        QTest::keyClick(foco, Qt::Key_Escape);
+    });
+    w.exec();
+    QCOMPARE(w.estado(), 1);
+    QCOMPARE(w.codigo(), QString("   34"));
+    QCOMPARE(w.nome(), QString("MINERAÇÃO SÃO JOSÉ"));
+}
+
+void TestJanelas::pickerFechaSemEscolher() {
+    Empresa e;
+    e.abre();
+    TfrmPesquisaCliente w(*e.dm);
+    whenModal([](QWidget* j) { buttonCaptioned(j, "&Fechar")->click(); });
+    w.exec();
+    QCOMPARE(w.estado(), 2);
+    QCOMPARE(w.codigo(), QString());
+}
+
+void TestJanelas::pickerVazio() {
+    Empresa e;
+    e.abre();
+    TfrmPesquisaCliente w(*e.dm);
+    whenModal([](QWidget*) {
+        QTest::qWait(20);
+        QTest::keyClicks(QApplication::focusWidget(), "zzz");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+    });
+    w.exec();
+    QCOMPARE(w.estado(), 1);
+    QCOMPARE(w.codigo(), QString());
+    QCOMPARE(w.nome(), QString());
+}
+
+void TestJanelas::avisos_data() {
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("conceito");
+    QTest::addColumn<QStringList>("mensagens");
+    const QString inativo = "Cliente Inativo!\rConfirme o Status no Cadastro de Clientes";
+    const QString bloqueado = "Cliente Bloqueado!\rConfirme o Conceito no Cadastro de Clientes";
+    QTest::newRow("ativo") << "   12" << "A" << "A" << QStringList{};
+    QTest::newRow("inativo") << "   12" << "I" << "A" << QStringList{inativo};
+    QTest::newRow("bloqueado") << "   12" << "A" << "5" << QStringList{bloqueado};
+    QTest::newRow("os dois") << "   12" << " I" << "5 " << QStringList{inativo, bloqueado};
+}
+
+void TestJanelas::avisos() {
+    QFETCH(QString, codigo);
+    QFETCH(QString, status);
+    QFETCH(QString, conceito);
+    QFETCH(QStringList, mensagens);
+    Empresa e(false);
+    criaTabela(e.dir.path(), "CLIENTES",
+               {{{"CODIGO_CLI", codigo.toStdString()}, {"STATUS_CLI", status.toStdString()},
+                 {"CONCEITO", conceito.toStdString()}}});
+    e.abre();
+    QCOMPARE(avisoClienteInativo(*e.dm, 12), status.trimmed() == "I");
+    QCOMPARE(avisoClienteBloqueado(*e.dm, 12), conceito.trimmed() == "5");
+    QCOMPARE(e.dialogs.texts(), mensagens);
+    QVERIFY(!avisoClienteInativo(*e.dm, 0));
+    QVERIFY(!avisoClienteInativo(*e.dm, 99));
+}
+
+void TestJanelas::silo() {
+    Empresa e(false);
+    criaSilos(e.dir.path());
+    e.abre();
+    TfrmConsultaSilo w(*e.dm);
+    QCOMPARE(w.windowTitle(), QString("Consultar Silo"));
+    ModeloLista* m = w.modelo();
+    QStringList titulos;
+    for (int c = 0; c < m->columnCount(); ++c) titulos << m->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titulos,
+             (QStringList{"Silo", "Descrição", "Saldo Atual", "Saldo Estimado", "Carregamentos", "Reservado"}));
+    QCOMPARE(m->rowCount(), 4);  // kiln line, box line, silos 1 and 2
+    QCOMPARE(m->data(m->index(0, 0)).toString(), QString("Forno: 1 - FORNO A    Saldo Total: 150.000,00"));
+    QCOMPARE(m->data(m->index(1, 0)).toString().trimmed(), QString("Box: BOX 1    Saldo Total: 150.000,00"));
+    QCOMPARE(m->data(m->index(2, 0)).toString(), QString("SILO 1"));
+    QCOMPARE(m->data(m->index(2, 2)).toString(), QString("100.000,00"));
+    QCOMPARE(m->data(m->index(2, 3)).toString(), QString("45.000,00"));
+    QCOMPARE(m->data(m->index(2, 4)).toString(), QString("2"));
+    QVERIFY(!m->data(m->index(2, 0), Qt::BackgroundRole).isValid());
+    QCOMPARE(m->data(m->index(3, 5)).toString(), QString("RESERVADO"));
+    QCOMPARE(m->data(m->index(3, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(m->data(m->index(3, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+    QVERIFY(m->data(m->index(3, 0), Qt::FontRole).value<QFont>().bold());
+    QCOMPARE(w.grade()->linhaAtual(), 2);
+    whenModal([](QWidget* j) {
+        auto* janela = qobject_cast<TfrmConsultaSilo*>(j);
+        janela->grade()->vaiParaLinha(3);
+        janela->grade()->setFocus();
+        QTest::keyClick(janela->grade(), Qt::Key_Return);
+    });
+    w.exec();
+    QCOMPARE(w.codSilo(), 2);
+    QCOMPARE(w.forno(), QString("1 - FORNO A"));
+    QCOMPARE(w.box(), QString("BOX 1"));
+    QCOMPARE(w.silo(), QString("SILO 2"));
+}
+
+void TestJanelas::siloCancela() {
+    Empresa e(false);
+    criaSilos(e.dir.path());
+    e.abre();
+    TfrmConsultaSilo w(*e.dm);
+    whenModal([](QWidget* j) { QTest::keyClick(j, Qt::Key_Escape); });
+    w.exec();
+    QCOMPARE(w.codSilo(), 0);
+    TfrmConsultaSilo w2(*e.dm);
+    whenModal([](QWidget* j) { buttonCaptioned(j, "&Cancelar")->click(); });
+    w2.exec();
+    QCOMPARE(w2.codSilo(), 0);
+}
+
+void TestJanelas::siloVazio() {
+    Empresa e;
+    e.abre();
+    QSqlQuery apaga(e.dm->AdsConnection1());
+    QVERIFY(apaga.exec("DELETE FROM SILOTSAL"));
+    TfrmConsultaSilo w(*e.dm);
+    QCOMPARE(w.modelo()->rowCount(), 0);
+    QCOMPARE(w.grade()->textoVazio(), QString("Nenhum Registro"));
+}
+
+void TestJanelas::construcao() {
+    Empresa e;
+    e.abre();
+    QSqlQuery q(e.dm->AdsConnection1());
+    QLineEdit desc;
+    QVERIFY(!TconfiguraPesquisasDB::clientes(e.contexto(), nullptr, &desc, &q));
+    TDBEditPesquisa ed;
+    QVERIFY(!TconfiguraPesquisasDB::clientes(e.contexto(), &ed, &desc, nullptr));
+    QVERIFY(!TconfiguraPesquisas::clientes(e.contexto(), nullptr, nullptr, &q));
+    QCOMPARE(e.dialogs.texts(), (QStringList{"A query e o Botão são informações obrigatorias!",
+                                             "A query e o Botão são informações obrigatorias!",
+                                             "A query e o Botão inicial são informações obrigatórias!"}));
+}
+
+void TestJanelas::teclas_data() {
+    QTest::addColumn<QString>("tabela");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("parSimples");
+    QTest::addColumn<bool>("passa");
+    QTest::newRow("dígito") << "CLIENTES" << int(Qt::Key_7) << 0 << "7" << false << true;
+    QTest::newRow("letra") << "CLIENTES" << int(Qt::Key_A) << 0 << "a" << false << false;
+    QTest::newRow("aspas") << "CLIENTES" << int(Qt::Key_Apostrophe) << 0 << "'" << true << false;
+    QTest::newRow("letra em ITEM") << "ITEM" << int(Qt::Key_A) << 0 << "a" << false << true;
+    QTest::newRow("Enter") << "CLIENTES" << int(Qt::Key_Return) << 0 << "\r" << false << true;
+    QTest::newRow("Esc") << "CLIENTES" << int(Qt::Key_Escape) << 0 << "\x1b" << false << true;
+    QTest::newRow("Backspace") << "CLIENTES" << int(Qt::Key_Backspace) << 0 << "\b" << false << true;
+    QTest::newRow("Ctrl+V par") << "CLIENTES" << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << true << true;
+    QTest::newRow("Ctrl+V registro") << "CLIENTES" << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << false
+                                     << false;
+    QTest::newRow("seta") << "CLIENTES" << int(Qt::Key_Left) << 0 << "" << false << true;
+}
+
+void TestJanelas::teclas() {
+    QFETCH(QString, tabela);
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    QFETCH(QString, texto);
+    QFETCH(bool, parSimples);
+    QFETCH(bool, passa);
+    QKeyEvent ev(QEvent::KeyPress, tecla, Qt::KeyboardModifiers(modificadores), texto);
+    QCOMPARE(teclaAceitaPesquisa(tabela, ev, parSimples), passa);
+}
+
+void TestJanelas::registroSoEmEdicao() {
+    Empresa e;
+    e.abre();
+    QVERIFY(e.dm->tbVeiculo.open());
+    QSqlQuery q(e.dm->AdsConnection1());
+    TDBEditPesquisa ed;
+    QLineEdit desc;
+    ed.setCampo(&e.dm->tbVeiculo, "COD_CLI");
+    auto* b = TconfiguraPesquisasDB::clientes(e.contexto(), &ed, &desc, &q);
+    QVERIFY(b);
+    QVERIFY(ed.isReadOnly());
+    QVERIFY(desc.isReadOnly());
+    QCOMPARE(desc.focusPolicy(), Qt::NoFocus);
+    QCOMPARE(desc.palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+    bool abriu = false;
+    whenModal([&abriu](QWidget* w) {
+        abriu = true;
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    b->btnPesquisaClick();  // only browsing: nothing happens
+    QTest::qWait(30);
+    QVERIFY(!abriu);
+}
+
+void TestJanelas::registroPesquisaEDescricao() {
+    Empresa e;
+    e.abre();
+    QVERIFY(e.dm->tbVeiculo.open());
+    QVERIFY(e.dm->tbVeiculo.append());
+    QSqlQuery q(e.dm->AdsConnection1());
+    TDBEditPesquisa ed;
+    QLineEdit desc;
+    ed.setCampo(&e.dm->tbVeiculo, "COD_CLI");
+    auto* b = TconfiguraPesquisasDB::clientes(e.contexto(), &ed, &desc, &q);
+    QVERIFY(!ed.isReadOnly());
+    whenModal([](QWidget* w) {
+        QCOMPARE(w->windowTitle(), QString("Pesquisa de Clientes"));
+        QTest::qWait(20);
+        QTest::keyClicks(QApplication::focusWidget(), "acme");
+        qobject_cast<TfrmPesquisaGeral*>(w)->confirma();
+    });
+    QTest::keyClick(&ed, Qt::Key_F8);
+    QCOMPARE(e.dm->tbVeiculo.text("COD_CLI"), QString("   12"));
+    QCOMPARE(desc.text(), QString("ACME CALCÁRIO LTDA"));
+    ed.gravaValor({});
+    QCOMPARE(desc.text(), QString());
+    // A description field that does not exist: the error names the data directory, the text stays.
+    desc.setText("antes");
+    ed.gravaValor("   34");
+    QCOMPARE(desc.text(), QString("MINERAÇÃO SÃO JOSÉ"));
+    Q_UNUSED(b);
+    TDBEditPesquisa ed2;
+    ed2.setCampo(&e.dm->tbVeiculo, "COD_CLI");
+    QLineEdit desc2;
+    TconfiguraPesquisasDB::cria(e.contexto(), &ed2, &desc2, &q,
+                                {"CLIENTES", " CODIGO_CLI ", " Cliente ", "NAO_EXISTE", 5, u'P'});
+    desc2.setText("antes");
+    ed2.gravaValor("   12");
+    QCOMPARE(desc2.text(), QString("antes"));
+    QVERIFY(e.dialogs.texts().last().startsWith(
+        QString("Erro ao Mostrar os dados do detalhe \r\rDiretório BD : \"%1\"\r").arg(e.dir.path())));
+    TDBEditPesquisa ed3;
+    ed3.setCampo(&e.dm->tbVeiculo, "COD_CLI");
+    QLineEdit desc3;
+    TconfiguraPesquisasDB::cria(e.contexto(), &ed3, &desc3, &q, {"CLIENTES", " CODIGO_CLI ", " Cliente ", "", 5, u'P'});
+    QCOMPARE(e.dialogs.texts().last(),
+             QString("Campo da Descrição não informado entre em contato com o desenvolvedor!"));
+    e.dm->tbVeiculo.cancel();
+}
+
+void TestJanelas::registroValidaSaida() {
+    Empresa e;
+    e.abre();
+    QVERIFY(e.dm->tbVeiculo.open());
+    QVERIFY(e.dm->tbVeiculo.append());
+    QSqlQuery q(e.dm->AdsConnection1());
+    TDBEditPesquisa ed;
+    QLineEdit desc;
+    ed.setCampo(&e.dm->tbVeiculo, "TRANSP");
+    auto* b = TconfiguraPesquisasDB::transportadores(e.contexto(), &ed, &desc, &q);
+    ed.setText("2");
+    emit ed.textEdited("2");
+    QVERIFY(b->validaSaida());
+    QCOMPARE(e.dm->tbVeiculo.text("TRANSP"), QString("00002"));
+    QCOMPARE(desc.text(), QString("TRANSLOG"));
+    ed.setText("9");
+    emit ed.textEdited("9");
+    QVERIFY(!b->validaSaida());
+    QCOMPARE(e.dm->tbVeiculo.text("TRANSP"), QString());
+    QCOMPARE(e.dialogs.texts().last(), QString("Código do Transportador(a) não cadastrado no sistema!"));
+    e.dm->tbVeiculo.cancel();
+}
+
+void TestJanelas::parSimples() {
+    Empresa e;
+    e.abre();
+    QSqlQuery q(e.dm->AdsConnection1());
+    TEditPesquisa ini, fim;
+    auto* b = TconfiguraPesquisas::clientes(e.contexto(), &ini, &fim, &q);
+    QVERIFY(b);
+    whenModal([](QWidget* w) {
+        QTest::qWait(20);
+        QTest::keyClicks(QApplication::focusWidget(), "%cinco");
+        qobject_cast<TfrmPesquisaGeral*>(w)->confirma();
+    });
+    b->btnPesquisaClick(&fim);
+    QCOMPARE(fim.text(), QString("    5"));
+    ini.setText("12");
+    QVERIFY(b->validaSaida(&ini));
+    QCOMPARE(ini.text(), QString("   12"));
+    QCOMPARE(fim.text(), QString("   12"));
+    fim.setText("123456");
+    QVERIFY(!b->validaSaida(&fim));
+    QCOMPARE(e.dialogs.texts().last(), QString("O código informado deve conter 5 dígitos!"));
+}
+
+QTEST_MAIN(TestJanelas)
+#include "test_janelas.moc"

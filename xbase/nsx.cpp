@@ -12,24 +12,32 @@ namespace nsx {
 namespace {
 
 constexpr uint64_t kLockPos = 1000000000ull;
-constexpr size_t kCacheBytes = 16u << 20;
+constexpr size_t kMaxRun = 64;  // pages written in one call
 constexpr size_t kExprLen = 256;
 
 uint16_t typeCode(KeyType t) {
     switch (t) {
-        case KeyType::Numeric: return 0x0008;
-        case KeyType::Date: return 0x0020;
-        case KeyType::Logical: return 0x0080;
-        default: return 0x0400;
+        case KeyType::Numeric:
+            return 0x0008;
+        case KeyType::Date:
+            return 0x0020;
+        case KeyType::Logical:
+            return 0x0080;
+        default:
+            return 0x0400;
     }
 }
 
 KeyType keyTypeOf(uint16_t code) {
     switch (code) {
-        case 0x0008: return KeyType::Numeric;
-        case 0x0020: return KeyType::Date;
-        case 0x0080: return KeyType::Logical;
-        default: return KeyType::Character;  // unknown kinds are still walkable as bytes
+        case 0x0008:
+            return KeyType::Numeric;
+        case 0x0020:
+            return KeyType::Date;
+        case 0x0080:
+            return KeyType::Logical;
+        default:
+            return KeyType::Character;  // unknown kinds are still walkable as bytes
     }
 }
 
@@ -102,7 +110,8 @@ void NsxTag::writeHeader() {
 
 // ---- bag ----
 
-Bag::Bag(std::unique_ptr<File> file) : m_file(std::move(file)) {
+Bag::Bag(std::unique_ptr<File> file, size_t cacheBytes)
+    : m_file(std::move(file)), m_budget(cacheBytes), m_evictAt(cacheBytes) {
     m_shared = m_file->mode() != OpenMode::Exclusive;
 }
 
@@ -155,12 +164,16 @@ void Bag::readHeader(bool reloadTags) {
         const uint8_t* slot = buf + kTagListOffset + i * kTagSlotSize;
         std::string name = cString(slot, 12);
         uint32_t header = getLe32(slot + 12);
-        auto it = std::find_if(m_tags.begin(), m_tags.end(), [&](auto& t) { return t && t->m_info.name == name; });
+        auto it =
+            std::find_if(m_tags.begin(), m_tags.end(), [&](auto& t) { return t && t->m_info.name == name; });
         std::unique_ptr<NsxTag> tag;
-        if (it != m_tags.end()) tag = std::move(*it);
-        else tag = std::make_unique<NsxTag>(*this, name, header);
+        if (it != m_tags.end())
+            tag = std::move(*it);
+        else
+            tag = std::make_unique<NsxTag>(*this, name, header);
         tag->m_header = header;
-        if (header == 0 || header % kPageSize || header >= m_fileSize) corrupt(0, "tag " + name + ": header pointer out of range");
+        if (header == 0 || header % kPageSize || header >= m_fileSize)
+            corrupt(0, "tag " + name + ": header pointer out of range");
         tag->load();
         tags.push_back(std::move(tag));
     }
@@ -194,13 +207,81 @@ std::vector<Tag*> Bag::tags() {
 
 // ---- page cache ----
 
+void PageTable::reset(size_t slots) {
+    m_keys.assign(slots, 0);
+    m_vals.clear();
+    m_vals.resize(slots);
+    m_count = 0;
+}
+
+void PageTable::grow() {
+    std::vector<uint32_t> keys(m_keys.size() * 2, 0);
+    std::vector<std::shared_ptr<Page>> vals(m_keys.size() * 2);
+    keys.swap(m_keys);
+    vals.swap(m_vals);
+    m_count = 0;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i]) put(keys[i], std::move(vals[i]));
+}
+
+void PageTable::put(uint32_t key, std::shared_ptr<Page> page) {
+    if ((m_count + 1) * 2 > m_keys.size()) grow();
+    size_t i = home(key);
+    while (m_keys[i] != 0 && m_keys[i] != key) i = (i + 1) & mask();
+    if (m_keys[i] == 0) ++m_count;
+    m_keys[i] = key;
+    m_vals[i] = std::move(page);
+}
+
+std::shared_ptr<Page> PageTable::take(uint32_t key) {
+    size_t i = home(key);
+    while (m_keys[i] != key) {
+        if (m_keys[i] == 0) return nullptr;
+        i = (i + 1) & mask();
+    }
+    std::shared_ptr<Page> out = std::move(m_vals[i]);
+    // Backward-shift deletion keeps probe chains intact without tombstones.
+    for (size_t j = (i + 1) & mask(); m_keys[j] != 0; j = (j + 1) & mask()) {
+        size_t k = home(m_keys[j]);
+        bool movable = (j > i) ? (k <= i || k > j) : (k <= i && k > j);
+        if (movable) {
+            m_keys[i] = m_keys[j];
+            m_vals[i] = std::move(m_vals[j]);
+            i = j;
+        }
+    }
+    m_keys[i] = 0;
+    m_vals[i].reset();
+    --m_count;
+    return out;
+}
+
+void Bag::cachePage(const std::shared_ptr<Page>& p) {
+    p->lastUse = ++m_tick;
+    p->charged = 0;
+    recharge(*p);
+    if (auto old = m_cache.take(p->offset)) m_bytes -= old->charged;
+    m_cache.put(p->offset, p);
+    if (m_bytes > m_evictAt) evict();
+}
+
+void Bag::uncache(uint32_t offset) {
+    if (auto old = m_cache.take(offset)) m_bytes -= old->charged;
+}
+
+void Bag::dropCache() {
+    m_cache.clear();
+    m_dirty.clear();
+    m_bytes = 0;
+    m_evictAt = m_budget;
+}
+
 std::shared_ptr<Page> Bag::loadPage(uint32_t offset, const NsxTag& tag, const char* prevKey) {
-    auto it = m_cache.find(offset);
-    if (it != m_cache.end()) {
-        Page& p = *it->second;
+    if (auto* hit = m_cache.find(offset)) {
+        Page& p = **hit;
         if (p.keyLen != tag.m_info.keyLength) corrupt(offset, "page shared by tags of different key length");
         p.lastUse = ++m_tick;
-        return it->second;
+        return *hit;
     }
     if (offset == 0) corrupt(offset, "tag " + tag.m_info.name + ": pointer to the root header");
     uint8_t buf[kPageSize];
@@ -219,9 +300,7 @@ std::shared_ptr<Page> Bag::loadPage(uint32_t offset, const NsxTag& tag, const ch
         err = "bad node id " + std::to_string(buf[0]);
     }
     if (!err.empty()) corrupt(offset, "tag " + tag.m_info.name + ": " + err);
-    p->lastUse = ++m_tick;
-    m_cache.emplace(offset, p);
-    if (m_cache.size() >= m_nextEvictCheck) evict();
+    cachePage(p);
     return p;
 }
 
@@ -231,8 +310,7 @@ std::shared_ptr<Page> Bag::newPage(const NsxTag& tag, bool leaf) {
     p->leaf = leaf;
     p->keyLen = tag.m_info.keyLength;
     p->pad = keyPadByte(tag.m_info.keyType);
-    p->lastUse = ++m_tick;
-    m_cache[p->offset] = p;
+    cachePage(p);
     markDirty(*p);
     return p;
 }
@@ -244,20 +322,22 @@ uint32_t Bag::allocPage() {
         readPage(off, buf);
         if (buf[0] != kFreeId) corrupt(off, "free-list page without the free mark");
         uint32_t next = getLe32(buf + 6);
-        if (next != kNoPage && next != 0 && (next % kPageSize || next >= m_fileSize)) corrupt(off, "free-list pointer out of range");
+        if (next != kNoPage && next != 0 && (next % kPageSize || next >= m_fileSize))
+            corrupt(off, "free-list pointer out of range");
         m_freeHead = next;
         m_changed = true;
         return off;
     }
     uint32_t off = m_fileSize;
-    if (uint64_t(off) + kPageSize > 0xFFFFFFFFull) fail(ErrorCode::Io, m_file->path() + ": NSX file full (4 GiB)");
+    if (uint64_t(off) + kPageSize > 0xFFFFFFFFull)
+        fail(ErrorCode::Io, m_file->path() + ": NSX file full (4 GiB)");
     m_fileSize += kPageSize;
     m_changed = true;
     return off;
 }
 
 void Bag::freePage(uint32_t offset) {
-    m_cache.erase(offset);
+    uncache(offset);
     uint8_t buf[kPageSize] = {};
     buf[0] = kFreeId;
     putLe32(buf + 6, m_freeHead);
@@ -277,42 +357,87 @@ void Bag::writePage(const Page& p) {
     m_file->writeAt(p.offset, buf, kPageSize);
 }
 
-void Bag::writeDirty() {
-    std::sort(m_dirty.begin(), m_dirty.end());
-    m_dirty.erase(std::unique(m_dirty.begin(), m_dirty.end()), m_dirty.end());
-    for (uint32_t off : m_dirty) {
-        auto it = m_cache.find(off);
-        if (it == m_cache.end() || !it->second->dirty) continue;  // freed or already written
-        writePage(*it->second);
-        it->second->dirty = false;
+void Bag::writePages(const std::vector<Page*>& pages) {
+    std::vector<uint8_t> buf;
+    for (size_t i = 0; i < pages.size();) {
+        size_t j = i;
+        buf.clear();
+        while (j < pages.size() && j - i < kMaxRun &&
+               pages[j]->offset == pages[i]->offset + (j - i) * kPageSize) {
+            const Page& p = *pages[j];
+            buf.resize(buf.size() + kPageSize);
+            uint8_t* out = buf.data() + buf.size() - kPageSize;
+            if (p.leaf) {
+                LeafCodec codec(p.keyLen, p.pad);
+                if (!codec.encodeLeaf(p, out))
+                    corrupt(p.offset, "leaf does not fit its page (internal error)");
+            } else {
+                encodeBranch(p, out);
+            }
+            ++j;
+        }
+        m_file->writeAt(pages[i]->offset, buf.data(), buf.size());
+        for (size_t k = i; k < j; ++k) pages[k]->dirty = false;
+        i = j;
     }
+}
+
+void Bag::writeDirty() {
+    std::vector<Page*> pages;
+    for (uint32_t off : m_dirty) {
+        auto* hit = m_cache.find(off);
+        if (hit && (*hit)->dirty) pages.push_back(hit->get());  // else freed or already written
+    }
+    std::sort(pages.begin(), pages.end(), [](const Page* a, const Page* b) { return a->offset < b->offset; });
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    writePages(pages);
     m_dirty.clear();
     for (auto& t : m_tags)
         if (t->m_headerDirty) t->writeHeader();
 }
 
-// Drops the least recently used leaves once the cache outgrows its budget;
-// branches stay because every descent needs them.
+// Pages written by an eviction leave their offsets behind in the dirty list.
+void Bag::compactDirty() {
+    std::sort(m_dirty.begin(), m_dirty.end());
+    m_dirty.erase(std::unique(m_dirty.begin(), m_dirty.end()), m_dirty.end());
+    std::erase_if(m_dirty, [this](uint32_t off) {
+        auto* hit = m_cache.find(off);
+        return !hit || !(*hit)->dirty;
+    });
+}
+
+// Drops the least recently used pages once the cache outgrows its budget,
+// down to three quarters of it. Pages in use (held by a path or a cursor)
+// stay; branches are used by every descent, so they are rarely the oldest.
+// Dirty pages leave in offset order, adjacent ones in one write.
 void Bag::evict() {
     size_t bytes = 0;
-    std::vector<std::pair<uint64_t, uint32_t>> leaves;
-    for (auto& [off, p] : m_cache) {
-        bytes += p->memSize();
-        if (p->leaf && p.use_count() == 1) leaves.emplace_back(p->lastUse, off);
-    }
-    if (bytes > kCacheBytes) {
-        std::sort(leaves.begin(), leaves.end());
-        size_t target = kCacheBytes * 3 / 4;
-        for (auto& [use, off] : leaves) {
+    std::vector<std::pair<uint64_t, Page*>> idle;
+    m_cache.forEach([&](std::shared_ptr<Page>& p) {
+        bytes += p->charged;
+        if (p.use_count() == 1) idle.emplace_back(p->lastUse, p.get());
+    });
+    m_bytes = bytes;
+    size_t target = m_budget * 3 / 4;
+    if (bytes > target) {
+        std::sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Page*> victims;
+        for (auto& [use, p] : idle) {
             if (bytes <= target) break;
-            auto it = m_cache.find(off);
-            Page& p = *it->second;
-            if (p.dirty) writePage(p);
-            bytes -= p.memSize();
-            m_cache.erase(it);
+            bytes -= p->charged;
+            victims.push_back(p);
         }
+        std::vector<Page*> dirty;
+        for (Page* p : victims)
+            if (p->dirty) dirty.push_back(p);
+        std::sort(dirty.begin(), dirty.end(),
+                  [](const Page* a, const Page* b) { return a->offset < b->offset; });
+        writePages(dirty);
+        for (Page* p : victims) uncache(p->offset);
     }
-    m_nextEvictCheck = m_cache.size() + std::max<size_t>(1024, m_cache.size() / 8);
+    // When pinned pages alone exceed the budget, wait for some growth before
+    // scanning again.
+    m_evictAt = std::max(m_budget, m_bytes + m_budget / 16);
 }
 
 // ---- locks and flushing ----
@@ -320,9 +445,9 @@ void Bag::evict() {
 void Bag::checkSignature() {
     uint8_t head[14];
     if (m_file->readAt(0, head, sizeof head) != sizeof head) corrupt(0, "root header cut short");
-    if (getLe16(head + 4) == m_version && getLe32(head + 6) == m_freeHead && getLe32(head + 10) == m_fileSize) return;
-    m_cache.clear();
-    m_dirty.clear();
+    if (getLe16(head + 4) == m_version && getLe32(head + 6) == m_freeHead && getLe32(head + 10) == m_fileSize)
+        return;
+    dropCache();
     ++m_gen;
     readHeader(true);
 }
@@ -330,7 +455,8 @@ void Bag::checkSignature() {
 void Bag::lockRead() {
     if (!m_shared) return;
     if (m_readLocks++ == 0 && m_writeLocks == 0) {
-        if (!m_file->lock(kLockPos, 1, false, true)) fail(ErrorCode::Lock, m_file->path() + ": index read lock failed");
+        if (!m_file->lock(kLockPos, 1, false, true))
+            fail(ErrorCode::Lock, m_file->path() + ": index read lock failed");
         checkSignature();
     }
 }
@@ -344,7 +470,8 @@ void Bag::lockWrite() {
     if (!m_shared) return;
     requireWritable();
     if (m_writeLocks++ == 0) {
-        if (!m_file->lock(kLockPos, 1, true, true)) fail(ErrorCode::Lock, m_file->path() + ": index write lock failed");
+        if (!m_file->lock(kLockPos, 1, true, true))
+            fail(ErrorCode::Lock, m_file->path() + ": index write lock failed");
         checkSignature();
         m_changed = false;
     }
@@ -389,9 +516,11 @@ void Bag::sync() {
 Tag* Bag::createTag(const TagInfo& info, EntrySource& entries) {
     requireWritable();
     std::string name = upper(info.name);
-    if (name.empty() || name.size() > 11) fail(ErrorCode::Argument, path() + ": tag name '" + name + "' must have 1 to 11 characters");
+    if (name.empty() || name.size() > 11)
+        fail(ErrorCode::Argument, path() + ": tag name '" + name + "' must have 1 to 11 characters");
     if (info.keyLength == 0 || info.keyLength > kMaxKeyLen)
-        fail(ErrorCode::KeyLength, path() + ": key length " + std::to_string(info.keyLength) + " not in 1..250");
+        fail(ErrorCode::KeyLength,
+             path() + ": key length " + std::to_string(info.keyLength) + " not in 1..250");
     bool replacing = tag(name) != nullptr;
     if (replacing) deleteTag(name);
     if (m_tags.size() >= kMaxTags) fail(ErrorCode::Argument, path() + ": an NSX file holds at most 50 tags");
@@ -408,7 +537,8 @@ Tag* Bag::createTag(const TagInfo& info, EntrySource& entries) {
     return m_tags.back().get();
 }
 
-void Bag::collectPages(NsxTag& tag, uint32_t offset, size_t depth, std::vector<uint32_t>& out, size_t& budget) {
+void Bag::collectPages(NsxTag& tag, uint32_t offset, size_t depth, std::vector<uint32_t>& out,
+                       size_t& budget) {
     if (depth > kMaxDepth || budget == 0) return;
     --budget;
     out.push_back(offset);

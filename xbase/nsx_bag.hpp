@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "error.hpp"
@@ -24,6 +23,43 @@ struct Step {
 using Path = std::vector<Step>;
 
 constexpr size_t kMaxDepth = 32;  // far beyond any real tree; stops loops in damaged files
+
+// Open-addressing table from page offset to cached page. Offset 0 (the root
+// header) is never a tree page and marks empty slots.
+class PageTable {
+public:
+    PageTable() { reset(1024); }
+    std::shared_ptr<Page>* find(uint32_t key) {
+        for (size_t i = home(key);; i = (i + 1) & mask()) {
+            if (m_keys[i] == key) return &m_vals[i];
+            if (m_keys[i] == 0) return nullptr;
+        }
+    }
+    bool contains(uint32_t key) { return find(key) != nullptr; }
+    // Inserts or replaces.
+    void put(uint32_t key, std::shared_ptr<Page> page);
+    // Removes and returns the page (null when absent).
+    std::shared_ptr<Page> take(uint32_t key);
+    void clear() { reset(1024); }
+    size_t size() const { return m_count; }
+    template <class F>
+    void forEach(F&& f) {
+        for (size_t i = 0; i < m_keys.size(); ++i)
+            if (m_keys[i]) f(m_vals[i]);
+    }
+
+private:
+    size_t mask() const { return m_keys.size() - 1; }
+    size_t home(uint32_t key) const {
+        return size_t((uint64_t(key / kPageSize) * 0x9E3779B97F4A7C15ull) >> 40) & mask();
+    }
+    void reset(size_t slots);
+    void grow();
+
+    std::vector<uint32_t> m_keys;
+    std::vector<std::shared_ptr<Page>> m_vals;
+    size_t m_count = 0;
+};
 
 class NsxTag : public Tag {
 public:
@@ -81,7 +117,10 @@ private:
 
 class Bag : public IndexBag {
 public:
-    Bag(std::unique_ptr<File> file);
+    explicit Bag(std::unique_ptr<File> file, size_t cacheBytes = kDefaultCacheBytes);
+    // Honest heap bytes (see Page::memSize); the rest of a table stays well
+    // below 64 MiB with it when three tags take random inserts.
+    static constexpr size_t kDefaultCacheBytes = 40u << 20;
     ~Bag() override;
     void create();
     void open();
@@ -105,10 +144,18 @@ public:
     uint32_t allocPage();
     void freePage(uint32_t offset);
     void writePage(const Page& p);
-    void changed() { ++m_gen; m_changed = true; }
+    void changed() {
+        ++m_gen;
+        m_changed = true;
+    }
+    // Records a change to a cached page (and what it now costs in memory).
     void markDirty(Page& p) {
-        if (!p.dirty) m_dirty.push_back(p.offset);
+        if (!p.dirty) {
+            m_dirty.push_back(p.offset);
+            if (m_dirty.size() > 2 * m_cache.size() + 4096) compactDirty();
+        }
         p.dirty = true;
+        recharge(p);
         changed();
     }
     uint64_t generation() const { return m_gen; }
@@ -123,6 +170,17 @@ private:
     void writeRootHeader();
     void checkSignature();
     void writeDirty();
+    // Writes pages (sorted by offset), adjacent ones in one call, and marks them clean.
+    void writePages(const std::vector<Page*>& pages);
+    void cachePage(const std::shared_ptr<Page>& p);
+    void uncache(uint32_t offset);
+    void recharge(Page& p) {
+        size_t use = p.memSize();
+        m_bytes += use - p.charged;
+        p.charged = use;
+    }
+    void compactDirty();
+    void dropCache();
     void evict();
     void buildTag(NsxTag& tag, EntrySource& entries);
     void collectPages(NsxTag& tag, uint32_t offset, size_t depth, std::vector<uint32_t>& out, size_t& budget);
@@ -136,9 +194,11 @@ private:
     uint32_t m_fileSize = kPageSize;
     std::vector<std::unique_ptr<NsxTag>> m_tags;
     std::vector<std::unique_ptr<NsxTag>> m_gone;  // deleted, kept alive for callers' pointers
-    std::unordered_map<uint32_t, std::shared_ptr<Page>> m_cache;
+    PageTable m_cache;
     std::vector<uint32_t> m_dirty;  // offsets of pages made dirty since the last write
-    size_t m_nextEvictCheck = 4096;
+    size_t m_budget;                // bytes the cached pages may hold
+    size_t m_bytes = 0;             // what they hold (pages charged when cached or changed)
+    size_t m_evictAt;               // m_bytes that starts the next eviction
     uint64_t m_tick = 0;
     uint64_t m_gen = 0;
     bool m_changed = false;

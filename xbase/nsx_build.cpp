@@ -2,6 +2,7 @@
 // and written as they complete; the (few) branch pages stay in memory until
 // the right edge has been balanced.
 
+#include <algorithm>
 #include <memory>
 
 #include "nsx_bag.hpp"
@@ -34,6 +35,9 @@ public:
 private:
     void resetLeaf(std::string prevKey);
     uint32_t writeLeaf(bool root);
+    // Leaves go out in runs of adjacent pages, one write per run.
+    void queue(const Page& p);
+    void flushRun();
     void pushChild(size_t level, uint32_t offset);
     KeyRef pushKey(size_t level, const char* key, uint32_t recno);
     void balanceRightEdge();
@@ -46,7 +50,31 @@ private:
     std::vector<BuildBranch*> m_current;   // per level (index 0 = first branch level)
     std::vector<BuildBranch*> m_previous;  // the finished page before m_current
     std::vector<KeyRef> m_separator;       // key between m_previous and m_current
+    std::vector<uint8_t> m_run;            // encoded pages from m_runStart on
+    uint32_t m_runStart = 0;
 };
+
+constexpr size_t kRunPages = 64;
+
+void Builder::queue(const Page& p) {
+    if (!m_run.empty() && p.offset != m_runStart + m_run.size()) flushRun();
+    if (m_run.empty()) m_runStart = p.offset;
+    m_run.resize(m_run.size() + kPageSize);
+    uint8_t* out = m_run.data() + m_run.size() - kPageSize;
+    if (p.leaf) {
+        if (!m_tag.m_codec.encodeLeaf(p, out))
+            m_bag.corrupt(p.offset, "leaf does not fit its page (internal error)");
+    } else {
+        encodeBranch(p, out);
+    }
+    if (m_run.size() >= kRunPages * kPageSize) flushRun();
+}
+
+void Builder::flushRun() {
+    if (m_run.empty()) return;
+    m_bag.file().writeAt(m_runStart, m_run.data(), m_run.size());
+    m_run.clear();
+}
 
 void Builder::resetLeaf(std::string prevKey) {
     m_leaf = Page();
@@ -59,12 +87,13 @@ void Builder::resetLeaf(std::string prevKey) {
 uint32_t Builder::writeLeaf(bool root) {
     m_leaf.offset = m_bag.allocPage();
     m_leaf.root = root;
-    m_bag.writePage(m_leaf);
+    queue(m_leaf);
     return m_leaf.offset;
 }
 
 void Builder::add(const char* key, uint32_t recno, bool more) {
-    const char* prev = m_leaf.count() ? m_leaf.key(m_leaf.count() - 1) : (m_leaf.prevKey.empty() ? nullptr : m_leaf.prevKey.data());
+    const char* prev = m_leaf.count() ? m_leaf.key(m_leaf.count() - 1)
+                                      : (m_leaf.prevKey.empty() ? nullptr : m_leaf.prevKey.data());
     uint8_t recLen = std::max(m_leaf.recLen, recLenFor(recno));
     uint32_t grown = m_leaf.used + uint32_t(recLen - m_leaf.recLen) * uint32_t(m_leaf.count());
     uint32_t size = m_tag.m_codec.entrySize(prev, key, recLen);
@@ -135,7 +164,8 @@ void Builder::balanceRightEdge() {
         b->keys.assign(sk, m_keyLen);
         b->recs.assign(1, sep.page->recs[sep.index]);
         b->kids.insert(b->kids.begin(), left->kids.back());
-        std::memcpy(sep.page->keys.data() + sep.index * m_keyLen, left->keys.data() + (left->count() - 1) * m_keyLen, m_keyLen);
+        std::memcpy(sep.page->keys.data() + sep.index * m_keyLen,
+                    left->keys.data() + (left->count() - 1) * m_keyLen, m_keyLen);
         sep.page->recs[sep.index] = left->recs.back();
         left->keys.resize(left->keys.size() - m_keyLen);
         left->recs.pop_back();
@@ -144,7 +174,11 @@ void Builder::balanceRightEdge() {
 }
 
 uint32_t Builder::finish() {
-    if (m_current.empty()) return writeLeaf(true);
+    if (m_current.empty()) {
+        uint32_t root = writeLeaf(true);
+        flushRun();
+        return root;
+    }
     pushChild(0, writeLeaf(false));
     for (size_t level = 0; level + 1 < m_current.size(); ++level) {
         BuildBranch* b = m_current[level];
@@ -154,6 +188,7 @@ uint32_t Builder::finish() {
     BuildBranch* top = m_current.back();
     top->offset = m_bag.allocPage();
     balanceRightEdge();
+    std::sort(m_all.begin(), m_all.end(), [](const auto& a, const auto& b) { return a->offset < b->offset; });
     for (auto& b : m_all) {
         Page p;
         p.leaf = false;
@@ -164,8 +199,9 @@ uint32_t Builder::finish() {
         p.childs.assign(b->kids.begin() + 1, b->kids.end());
         p.recs = b->recs;
         p.keys = b->keys;
-        m_bag.writePage(p);
+        queue(p);
     }
+    flushRun();
     return top->offset;
 }
 

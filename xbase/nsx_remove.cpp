@@ -11,6 +11,7 @@ namespace xbase::nsx {
 namespace {
 
 void insertLeafEntry(Page& p, size_t at, const char* key, uint32_t recno) {
+    p.reserveOne();
     p.keys.insert(at * p.keyLen, key, p.keyLen);
     p.recs.insert(p.recs.begin() + long(at), recno);
     p.recLen = std::max(p.recLen, recLenFor(recno));
@@ -62,8 +63,10 @@ void NsxTag::removeAt(Path& path) {
     eraseLeafEntry(leaf, size_t(path.back().pos));
     leaf.used = m_codec.leafSize(leaf);
     touch(leaf);
-    if (leaf.count() == 0 && path.size() > 1) fixEmptyLeaf(path);
-    else if (leaf.used > kPageSize) splitLeaf(path, false);
+    if (leaf.count() == 0 && path.size() > 1)
+        fixEmptyLeaf(path);
+    else if (leaf.used > kPageSize)
+        splitLeaf(path, false);
 }
 
 void NsxTag::fixEmptyLeaf(Path& path) {

@@ -34,8 +34,10 @@ void NsxTag::descend(Path& path, std::string_view key, uint32_t recno, bool uppe
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
             int c = compareEntry(p->key(mid), p->recs[mid], key, recno, m_info.keyLength);
-            if (upper ? c <= 0 : c < 0) lo = mid + 1;
-            else hi = mid;
+            if (upper ? c <= 0 : c < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
         if (p->leaf) {
             path.push_back({std::move(p), int(lo)});
@@ -142,6 +144,7 @@ void NsxTag::relocateRoot(uint32_t offset) {
 namespace {
 
 void insertEntry(Page& p, size_t at, const char* key, uint32_t recno) {
+    p.reserveOne();
     p.keys.insert(at * p.keyLen, key, p.keyLen);
     p.recs.insert(p.recs.begin() + long(at), recno);
     p.recLen = std::max(p.recLen, recLenFor(recno));
@@ -154,7 +157,8 @@ bool NsxTag::findExact(Path& path, std::string_view key, uint32_t recno) {
     Step& top = path.back();
     if (top.pos >= int(top.page->count()) && !climbNext(path)) return false;
     const Step& s = path.back();
-    return compareEntry(s.page->key(size_t(s.pos)), s.page->recs[size_t(s.pos)], key, recno, m_info.keyLength) == 0;
+    return compareEntry(s.page->key(size_t(s.pos)), s.page->recs[size_t(s.pos)], key, recno,
+                        m_info.keyLength) == 0;
 }
 
 namespace {
@@ -182,7 +186,8 @@ const char* entryAfter(const Path& path, uint32_t& recno) {
 bool NsxTag::insert(std::string_view key, uint32_t recno) {
     m_bag.requireWritable();
     if (key.size() != m_info.keyLength)
-        fail(ErrorCode::InvalidKey, m_bag.path() + ": tag " + m_info.name + ": key of " + std::to_string(key.size()) + " bytes");
+        fail(ErrorCode::InvalidKey,
+             m_bag.path() + ": tag " + m_info.name + ": key of " + std::to_string(key.size()) + " bytes");
     Path path;
     uint32_t rec = 0;
     if (m_info.unique) {
@@ -250,7 +255,8 @@ void NsxTag::splitLeaf(Path& path, bool appending) {
     };
     while (m > 1 && sum(0, m) > kPageSize) --m;
     while (m + 2 < n && sum(m + 1, n) > kPageSize) ++m;
-    if (sum(0, m) > kPageSize || sum(m + 1, n) > kPageSize) m_bag.corrupt(leaf.offset, "leaf cannot be split (internal error)");
+    if (sum(0, m) > kPageSize || sum(m + 1, n) > kPageSize)
+        m_bag.corrupt(leaf.offset, "leaf cannot be split (internal error)");
 
     auto right = m_bag.newPage(*this, true);
     right->recLen = leaf.recLen;
@@ -263,7 +269,10 @@ void NsxTag::splitLeaf(Path& path, bool appending) {
     leaf.keys.resize(m * m_info.keyLength);
     leaf.recs.resize(m);
     leaf.used = sum(0, m);
+    leaf.keys.shrink_to_fit();
+    leaf.recs.shrink_to_fit();
     touch(leaf);
+    touch(*right);
     if (path.size() == 1) {
         newRoot(leafPtr, upKey.data(), upRec, right->offset);
     } else {
@@ -274,6 +283,7 @@ void NsxTag::splitLeaf(Path& path, bool appending) {
 void NsxTag::branchInsert(Path& path, size_t depth, const char* key, uint32_t recno, uint32_t right) {
     Page& b = *path[depth].page;
     size_t at = size_t(path[depth].pos + 1);
+    b.reserveOne();
     b.keys.insert(at * b.keyLen, key, b.keyLen);
     b.recs.insert(b.recs.begin() + long(at), recno);
     b.childs.insert(b.childs.begin() + long(at), right);
@@ -296,9 +306,15 @@ void NsxTag::splitBranch(Path& path, size_t depth, bool appending) {
     b.keys.resize(m * b.keyLen);
     b.recs.resize(m);
     b.childs.resize(m);
+    b.keys.shrink_to_fit();
+    b.recs.shrink_to_fit();
+    b.childs.shrink_to_fit();
     touch(b);
-    if (depth == 0) newRoot(leftPtr, upKey.data(), upRec, right->offset);
-    else branchInsert(path, depth - 1, upKey.data(), upRec, right->offset);
+    touch(*right);
+    if (depth == 0)
+        newRoot(leftPtr, upKey.data(), upRec, right->offset);
+    else
+        branchInsert(path, depth - 1, upKey.data(), upRec, right->offset);
 }
 
 void NsxTag::newRoot(const std::shared_ptr<Page>& left, const char* key, uint32_t recno, uint32_t right) {
@@ -310,6 +326,7 @@ void NsxTag::newRoot(const std::shared_ptr<Page>& left, const char* key, uint32_
     root->childs.assign(1, right);
     left->root = false;
     touch(*left);
+    touch(*root);
     relocateRoot(root->offset);
 }
 

@@ -72,18 +72,22 @@ private:
             m_problems.push_back(std::string("tag ") + m_tag.m_info.name + ": " + e.what());
             return;
         }
-        if (p->root != root) report(offset, root ? "root page without the root mark" : "inner page marked as root");
+        if (p->root != root)
+            report(offset, root ? "root page without the root mark" : "inner page marked as root");
         checkOrder(*p, lo, hi);
         if (p->leaf) {
             if (p->count() == 0 && !root) report(offset, "empty leaf");
-            if (m_leafDepth < 0) m_leafDepth = int(depth);
-            else if (m_leafDepth != int(depth)) report(offset, "leaf at a different depth");
+            if (m_leafDepth < 0)
+                m_leafDepth = int(depth);
+            else if (m_leafDepth != int(depth))
+                report(offset, "leaf at a different depth");
             return;
         }
         if (p->count() == 0) report(offset, "branch without keys");
         for (int slot = -1; slot < int(p->count()); ++slot) {
             Bound clo = slot < 0 ? lo : Bound{p->key(size_t(slot)), p->recs[size_t(slot)]};
-            Bound chi = slot + 1 < int(p->count()) ? Bound{p->key(size_t(slot + 1)), p->recs[size_t(slot + 1)]} : hi;
+            Bound chi =
+                slot + 1 < int(p->count()) ? Bound{p->key(size_t(slot + 1)), p->recs[size_t(slot + 1)]} : hi;
             visit(p->child(slot), depth + 1, clo, chi, false);
         }
     }
@@ -100,7 +104,8 @@ private:
 void Bag::verify(std::vector<std::string>& problems) {
     std::set<uint32_t> seen;
     for (auto& t : m_tags) {
-        if (!seen.insert(t->m_header).second) problems.push_back("tag " + t->m_info.name + ": header page shared");
+        if (!seen.insert(t->m_header).second)
+            problems.push_back("tag " + t->m_info.name + ": header page shared");
         TagChecker(*this, *t, seen, problems).run();
     }
     verifyFreeList(problems);
@@ -121,7 +126,7 @@ void Bag::verifyFreeList(std::vector<std::string>& problems) {
             problems.push_back(std::string(where) + "loop");
             return;
         }
-        if (m_cache.count(off)) problems.push_back(std::string(where) + "page is also in use");
+        if (m_cache.contains(off)) problems.push_back(std::string(where) + "page is also in use");
         uint8_t head[10];
         if (m_file->readAt(off, head, sizeof head) != sizeof head) {
             problems.push_back(std::string(where) + "unreadable");

@@ -14,6 +14,7 @@
 
 #include "xbase/error.hpp"
 #include "xbase/index.hpp"
+#include "xbase/nsx_bag.hpp"
 
 namespace fs = std::filesystem;
 using namespace xbase;
@@ -66,7 +67,8 @@ TagInfo charTag(const std::string& name, uint16_t len, bool unique = false) {
 std::vector<Entry> walk(Tag& tag, bool backwards = false) {
     std::vector<Entry> out;
     auto c = tag.cursor();
-    for (bool ok = backwards ? c->last() : c->first(); ok; ok = backwards ? c->next() == false && false : c->next())
+    for (bool ok = backwards ? c->last() : c->first(); ok;
+         ok = backwards ? c->next() == false && false : c->next())
         out.emplace_back(std::string(c->key()), c->recno());
     if (backwards) {
         out.clear();
@@ -94,8 +96,8 @@ std::unique_ptr<IndexBag> openBag(const std::string& path, OpenMode mode = OpenM
 
 // ---- reference files ----
 
-const char* const kTags[] = {"CODIGO", "DATACOD", "PLACA", "NOME", "PESO", "SALDO",
-                             "DATA", "STRPESO", "PLACAD", "PLACAU", "ATIVOS", "ATIVO"};
+const char* const kTags[] = {"CODIGO", "DATACOD", "PLACA",  "NOME",   "PESO",   "SALDO",
+                             "DATA",   "STRPESO", "PLACAD", "PLACAU", "ATIVOS", "ATIVO"};
 
 struct FixtureCase {
     std::string folder;
@@ -163,10 +165,9 @@ TEST_P(NsxFixture, WalksLikeTheReference) {
     bag->unlockRead();
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, NsxFixture, ::testing::ValuesIn(fixtureCases()),
-                         [](const auto& info) {
-                             return (info.param.folder == "nsx_struct_fox_std" ? "struct_" : "separate_") + info.param.tag;
-                         });
+INSTANTIATE_TEST_SUITE_P(Reference, NsxFixture, ::testing::ValuesIn(fixtureCases()), [](const auto& info) {
+    return (info.param.folder == "nsx_struct_fox_std" ? "struct_" : "separate_") + info.param.tag;
+});
 
 TEST(NsxFixtureHeader, TagListInCreationOrder) {
     fs::path src = fs::path(QX_SHARED_DIR) / "fixtures/xbase/nsx_struct_fox_std/sample.nsx";
@@ -195,9 +196,14 @@ namespace {
 std::string modelKey(std::mt19937& rng, uint16_t len) {
     std::string k(len, ' ');
     switch (rng() % 5) {
-        case 0: std::fill(k.begin(), k.begin() + len / 2, 'A'); break;
-        case 1: std::fill(k.begin(), k.end(), char(0xFF)); break;
-        case 2: break;
+        case 0:
+            std::fill(k.begin(), k.begin() + len / 2, 'A');
+            break;
+        case 1:
+            std::fill(k.begin(), k.end(), char(0xFF));
+            break;
+        case 2:
+            break;
         default:
             for (uint16_t i = 0; i < len; ++i) k[i] = char('0' + rng() % 3);
     }
@@ -209,9 +215,12 @@ std::string modelKey(std::mt19937& rng, uint16_t len) {
 
 uint32_t modelRecno(std::mt19937& rng) {
     switch (rng() % 10) {
-        case 0: return 65536 + rng() % 100000;
-        case 1: return 16777216 + rng() % 1000000;
-        default: return 1 + rng() % 60000;
+        case 0:
+            return 65536 + rng() % 100000;
+        case 1:
+            return 16777216 + rng() % 1000000;
+        default:
+            return 1 + rng() % 60000;
     }
 }
 
@@ -274,6 +283,42 @@ TEST(NsxModel, RandomInsertsAndRemoves) {
             ASSERT_TRUE(problems.empty()) << joined(problems);
         }
     }
+}
+
+// A cache far smaller than the tree: pages, dirty ones included, leave and
+// come back all the time, also in the middle of splits and merges.
+TEST(NsxModel, TinyCacheEvictsAndReloads) {
+    TempDir tmp;
+    std::string path = tmp.file("tiny.nsx");
+    const uint16_t len = 20;
+    std::mt19937 rng(777);
+    std::set<Entry> model;
+    {
+        nsx::Bag bag(File::create(path), 24u << 10);
+        bag.create();
+        std::vector<Entry> none;
+        VecSource src(none);
+        Tag* tag = bag.createTag(charTag("M", len), src);
+        for (int i = 0; i < 12000; ++i) {
+            if (model.empty() || rng() % 4 != 0) {
+                Entry e{modelKey(rng, len), modelRecno(rng)};
+                EXPECT_EQ(tag->insert(e.first, e.second), model.insert(e).second);
+            } else {
+                auto it = model.begin();
+                std::advance(it, rng() % model.size());
+                ASSERT_TRUE(tag->remove(it->first, it->second));
+                model.erase(it);
+            }
+        }
+        expectSame(*tag, model);
+        auto problems = problemsOf(bag);
+        ASSERT_TRUE(problems.empty()) << joined(problems);
+        bag.flush();
+    }
+    auto bag = openBag(path);
+    expectSame(*bag->tag("M"), model);
+    auto problems = problemsOf(*bag);
+    EXPECT_TRUE(problems.empty()) << joined(problems);
 }
 
 TEST(NsxModel, SeekSemantics) {
@@ -560,7 +605,9 @@ TEST(NsxDamaged, LoopAndGarbage) {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double msSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 struct BenchRecord {
     std::string k1, k2, k3;
@@ -574,7 +621,8 @@ std::vector<BenchRecord> benchRecords(size_t n) {
         std::snprintf(codigo, sizeof codigo, "%06u    ", uint32_t(rng() % 1000000));
         std::snprintf(data, sizeof data, "2024%02u%02u", uint32_t(1 + rng() % 12), uint32_t(1 + rng() % 28));
         std::snprintf(placa, sizeof placa, "%c%c%c%u%c%02u", 'A' + int(rng() % 26), 'A' + int(rng() % 26),
-                      'A' + int(rng() % 26), uint32_t(rng() % 10), 'A' + int(rng() % 26), uint32_t(rng() % 100));
+                      'A' + int(rng() % 26), uint32_t(rng() % 10), 'A' + int(rng() % 26),
+                      uint32_t(rng() % 100));
         v[i].k1.assign(codigo, 10);
         v[i].k2 = std::string(data, 8) + v[i].k1;
         v[i].k3 = std::string(placa, 8) + v[i].k1 + std::string(data, 8);

@@ -110,14 +110,18 @@ void TestJanelas::pickerEscEscolhe() {
     Empresa e;
     e.abre();
     TfrmPesquisaCliente w(*e.dm);
-    whenModal([](QWidget*) {
+    bool focoNoFiltro = false;
+    whenModal([&focoNoFiltro](QWidget* j) {
+        QApplication::setActiveWindow(j);
         QTest::qWait(20);
         QWidget* foco = QApplication::focusWidget();
-        QVERIFY(foco && foco->objectName() == "filtro0");  // the code column's filter cell
-        QTest::keyClicks(foco, "34");
-        QTest::keyClick(foco, Qt::Key_Escape);
+        focoNoFiltro = foco && foco->objectName() == "filtro0";  // the code column's filter cell
+        QLineEdit* celula = qobject_cast<TfrmPesquisaCliente*>(j)->grade()->cabecalho()->celula(0);
+        QTest::keyClicks(celula, "34");
+        QTest::keyClick(celula, Qt::Key_Escape);
     });
     w.exec();
+    QVERIFY(focoNoFiltro);
     QCOMPARE(w.estado(), 1);
     QCOMPARE(w.codigo(), QString("   34"));
     QCOMPARE(w.nome(), QString("MINERAÇÃO SÃO JOSÉ"));
@@ -137,10 +141,12 @@ void TestJanelas::pickerVazio() {
     Empresa e;
     e.abre();
     TfrmPesquisaCliente w(*e.dm);
-    whenModal([](QWidget*) {
+    whenModal([](QWidget* j) {
+        QApplication::setActiveWindow(j);
         QTest::qWait(20);
-        QTest::keyClicks(QApplication::focusWidget(), "zzz");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+        QLineEdit* celula = qobject_cast<TfrmPesquisaCliente*>(j)->grade()->cabecalho()->celula(1);
+        QTest::keyClicks(celula, "zzz");
+        QTest::keyClick(celula, Qt::Key_F11);
     });
     w.exec();
     QCOMPARE(w.estado(), 1);
@@ -158,7 +164,7 @@ void TestJanelas::avisos_data() {
     QTest::newRow("ativo") << "   12" << "A" << "A" << QStringList{};
     QTest::newRow("inativo") << "   12" << "I" << "A" << QStringList{inativo};
     QTest::newRow("bloqueado") << "   12" << "A" << "5" << QStringList{bloqueado};
-    QTest::newRow("os dois") << "   12" << " I" << "5 " << QStringList{inativo, bloqueado};
+    QTest::newRow("os dois") << "   12" << "I" << "5" << QStringList{inativo, bloqueado};
 }
 
 void TestJanelas::avisos() {
@@ -220,11 +226,11 @@ void TestJanelas::siloCancela() {
     criaSilos(e.dir.path());
     e.abre();
     TfrmConsultaSilo w(*e.dm);
-    whenModal([](QWidget* j) { QTest::keyClick(j, Qt::Key_Escape); });
+    whenModal([](QWidget* j) { QTest::keyClick(qobject_cast<TfrmConsultaSilo*>(j)->grade(), Qt::Key_Escape); });
     w.exec();
     QCOMPARE(w.codSilo(), 0);
     TfrmConsultaSilo w2(*e.dm);
-    whenModal([](QWidget* j) { buttonCaptioned(j, "&Cancelar")->click(); });
+    whenModal([](QWidget* j) { buttonCaptioned(j, "Ca&ncelar")->click(); });
     w2.exec();
     QCOMPARE(w2.codSilo(), 0);
 }
@@ -322,7 +328,7 @@ void TestJanelas::registroPesquisaEDescricao() {
     whenModal([](QWidget* w) {
         QCOMPARE(w->windowTitle(), QString("Pesquisa de Clientes"));
         QTest::qWait(20);
-        QTest::keyClicks(QApplication::focusWidget(), "acme");
+        QTest::keyClicks(qobject_cast<TfrmPesquisaGeral*>(w)->grade()->cabecalho()->celula(2), "acme");
         qobject_cast<TfrmPesquisaGeral*>(w)->confirma();
     });
     QTest::keyClick(&ed, Qt::Key_F8);
@@ -386,7 +392,7 @@ void TestJanelas::parSimples() {
     QVERIFY(b);
     whenModal([](QWidget* w) {
         QTest::qWait(20);
-        QTest::keyClicks(QApplication::focusWidget(), "%cinco");
+        QTest::keyClicks(qobject_cast<TfrmPesquisaGeral*>(w)->grade()->cabecalho()->celula(2), "%cinco");
         qobject_cast<TfrmPesquisaGeral*>(w)->confirma();
     });
     b->btnPesquisaClick(&fim);

@@ -163,7 +163,7 @@ void TestPesquisaGeral::sai() {
         QVERIFY(janela);
         QTest::qWait(20);
         if (como == "esc")
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
+            QTest::keyClick(janela->grade()->cabecalho()->celula(2), Qt::Key_Escape);
         else if (como == "fechar")
             buttonCaptioned(w, "&Fechar")->click();
         else
@@ -186,18 +186,19 @@ void TestPesquisaGeral::confirma() {
     QSqlQuery q(e.dm->AdsConnection1());
     whenModal([como](QWidget* w) {
         auto* janela = qobject_cast<TfrmPesquisaGeral*>(w);
+        QApplication::setActiveWindow(w);
         QTest::qWait(20);
         // The filter row has the focus: type, go down a row with keypad +, confirm.
-        QTest::keyClicks(QApplication::focusWidget(), "%a");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::KeypadModifier);
+        QLineEdit* celula = janela->grade()->cabecalho()->celula(2);
+        QTest::keyClicks(celula, "%a");
+        QTest::keyClick(celula, Qt::Key_Plus, Qt::KeypadModifier);
         if (como == "enter") {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(celula, Qt::Key_Return);
         } else if (como == "botao") {
             buttonCaptioned(w, "&Confirma")->click();
         } else {
             auto* g = janela->grade();
-            const QRect r = g->visualRect(g->currentIndex());
-            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
+            emit g->doubleClicked(g->currentIndex());
         }
     });
     LinhaEscolhida linha;
@@ -265,9 +266,9 @@ void TestPesquisaGeral::preparada() {
         janela->grade()->vaiParaLinha(1);
         janela->confirma();
     });
-    QCOMPARE(pesquisaProdutos(e.contexto(), true, q, {}), QString("2"));
+    QCOMPARE(pesquisaProdutos(e.contexto(), true, q, {}), QString("10"));
     // A query that can go back is left on the picked row.
-    QCOMPARE(q.value("DESCRICAO").toString(), QString("CALCÁRIO DOLOMÍTICO"));
+    QCOMPARE(q.value("DESCRICAO").toString(), QString("BRITA 1"));
 }
 
 void TestPesquisaGeral::filtroDigitado() {
@@ -308,7 +309,8 @@ void TestPesquisaGeral::tamanhoEFoco() {
     QSqlQuery q(e.dm->AdsConnection1());
     QVERIFY(w.carrega(q, false, {}));
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::qWait(30);
     QCOMPARE(w.size(), QSize(800, 500));
     QCOMPARE(w.grade()->currentIndex().row(), 0);

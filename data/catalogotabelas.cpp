@@ -149,6 +149,29 @@ QStringList arquivosIndiceVeiculo() {
     return out;
 }
 
+const std::vector<std::pair<const char*, std::vector<const char*>>>& tagsErp() {
+    static const std::vector<std::pair<const char*, std::vector<const char*>>> tags = {
+        {"CLIENTES", {"INDNOMCL", "INDCODCL", "INDCGCCL", "INDFATCL", "INDCPFCL"}},
+        {"FORNECED", {"LFNOMFOR", "LFCODFOR", "LFFATFOR", "LFCGCFOR"}},
+        {"ITEM", {"SIDESCIT", "CODITEM", "SIORIGIT"}},
+        {"SIESTTRA", {"SINOMTRA", "SICODTRA"}},
+        {"SIRBMOV", {"SIRBCOD", "SIRBNUM", "SIRBVENC", "SIRBCLVE", "SIRBEMIS"}},
+        {"SINF", {"SICODNF", "SIDATNF", "SICHANF", "SISERNF"}},
+        {"SEPECIE", {"SICODESP"}},
+    };
+    return tags;
+}
+
+QStringList arquivosIndiceErp(const QString& tabela) {
+    QStringList out;
+    for (const auto& [nome, tags] : tagsErp()) {
+        if (tabela.compare(QLatin1String(nome), Qt::CaseInsensitive) != 0) continue;
+        for (const char* ext : {".cdx", ".nsx"})
+            for (const char* t : tags) out << QLatin1String(t) + QLatin1String(ext);
+    }
+    return out;
+}
+
 CatalogoTabelas::CatalogoTabelas(QString diretorio, int tamItem, OperatorDialogs& dialogs)
     : m_dir(std::move(diretorio)), m_tamItem(tamItem), m_dialogs(dialogs) {}
 

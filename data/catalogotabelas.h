@@ -39,6 +39,12 @@ QString extensaoIndice(const QString& indice);
 // tags in either format, so that writes keep all of them current.
 QStringList arquivosIndicePesagem();
 QStringList arquivosIndiceVeiculo();
+// The ERP tables' tags the system selects or must keep current when it
+// writes, by table name (upper case): each may live in a file named after the
+// tag, .cdx or .nsx, besides the table's structural index.
+const std::vector<std::pair<const char*, std::vector<const char*>>>& tagsErp();
+// Every such file name, both formats, for one table (empty for other tables).
+QStringList arquivosIndiceErp(const QString& tabela);
 
 class CatalogoTabelas {
 public:

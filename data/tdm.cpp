@@ -168,6 +168,9 @@ bool TDM::apontaDiretorioDados(QString* erro) {
         options.extraIndexes["PESAGEM"].push_back(f.toStdString());
     for (const QString& f : arquivosIndiceVeiculo())
         options.extraIndexes["VEICULO"].push_back(f.toStdString());
+    for (const auto& [tabela, tags] : tagsErp())
+        for (const QString& f : arquivosIndiceErp(QLatin1String(tabela)))
+            options.extraIndexes[tabela].push_back(f.toStdString());
     std::string motivo;
     m_bridge = sqlbridge::Bridge::attach(handle, dir.toStdString(), options, &motivo);
     if (!m_bridge) return falha(QString::fromStdString(motivo));

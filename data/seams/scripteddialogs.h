@@ -41,10 +41,13 @@ public:
     }
     std::optional<QString> inputBox(const QString& title, const QString& prompt, const QString&) override {
         shown.push_back({"inputBox", title + ": " + prompt, MsgKind::Custom, BtnOk | BtnCancel});
-        if (inputs.empty()) return std::nullopt;
-        auto v = inputs.front();
+        if (inputs.empty() || !inputs.front()) {
+            if (!inputs.empty()) inputs.pop_front();
+            return std::nullopt;
+        }
+        QString text = *inputs.front();
         inputs.pop_front();
-        return v;
+        return text;
     }
     void mostraAguarde(const QString& text) override { waitTexts << text; }
 

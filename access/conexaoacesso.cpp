@@ -40,8 +40,9 @@ Servidor servidor(const ConfiguracaoAcesso& cfg) {
 }  // namespace
 
 QString caminhoBancoAcesso(const ConfiguracaoAcesso& cfg) {
-    const bool unix = cfg.diretorio.contains(QLatin1Char('/')) || !cfg.diretorio.contains(QLatin1Char('\\'));
-    const QChar sep = unix ? QLatin1Char('/') : QLatin1Char('\\');
+    const bool barraNormal =
+        cfg.diretorio.contains(QLatin1Char('/')) || !cfg.diretorio.contains(QLatin1Char('\\'));
+    const QChar sep = barraNormal ? QLatin1Char('/') : QLatin1Char('\\');
     return cfg.diretorio + sep + QStringLiteral("SENHA") + sep + QLatin1String(kArquivoBancoAcesso);
 }
 

@@ -144,6 +144,11 @@ private slots:
         QVERIFY2(id, qPrintable(uc.ultimoErro()));
         QVERIFY(uc.concede(id, QStringLiteral("actLogoff")));
         QCOMPARE(uc.direitosEfetivos(id), (QSet<QString>{"actTicketPesagem", "actCheckList", "actLogoff"}));
+        // Login names compare without regard to case, accented letters included.
+        Usuario acentuado;
+        acentuado.login = acentuado.nome = QStringLiteral("Conceição");
+        QVERIFY2(uc.criaUsuario(acentuado, QStringLiteral("ceicao-1")), qPrintable(uc.ultimoErro()));
+        QVERIFY(uc.entra(QStringLiteral("CONCEIÇÃO"), QStringLiteral("ceicao-1")));
         // A profile cannot sign in.
         QVERIFY(!uc.entra(QStringLiteral("Balanceiros"), QString()));
         // Same login twice refused; too short a password refused.

@@ -40,7 +40,8 @@ bool satisfazMascara(const QString& texto, QChar tipo, int largura) {
     if (m.isEmpty()) return true;
     static thread_local std::map<QString, QRegularExpression> cache;
     auto it = cache.find(m);
-    if (it == cache.end()) it = cache.emplace(m, QRegularExpression(QRegularExpression::anchoredPattern(m))).first;
+    if (it == cache.end())
+        it = cache.emplace(m, QRegularExpression(QRegularExpression::anchoredPattern(m))).first;
     return it->second.match(texto).hasMatch();
 }
 
@@ -48,14 +49,17 @@ bool tipoNumerico(QChar tipo) { return QStringLiteral("GNTZ").contains(tipo); }
 
 bool caractereAceito(const QString& tabela, QChar c) {
     const QString t = tabela.trimmed().toUpper();
-    if (t == QLatin1String("ITEM") || t == QLatin1String("LFCOCFO") || t == QLatin1String("SIESTUNI")) return true;
+    if (t == QLatin1String("ITEM") || t == QLatin1String("LFCOCFO") || t == QLatin1String("SIESTUNI"))
+        return true;
     return c.isDigit();
 }
 
 // ---- Text helpers ------------------------------------------------------------------
 
 QString alinhaDireita(const QString& texto, int largura) { return texto.rightJustified(largura, u' '); }
-QString preencheEsquerda(const QString& texto, int largura, QChar com) { return texto.rightJustified(largura, com); }
+QString preencheEsquerda(const QString& texto, int largura, QChar com) {
+    return texto.rightJustified(largura, com);
+}
 
 QString removeBrancosDireita(const QString& texto) {
     qsizetype n = texto.size();
@@ -67,7 +71,9 @@ QString zerosEsquerda(qint64 numero, int largura) {
     if (numero < 0) return u'-' + QString::number(-numero).rightJustified(largura - 1, u'0');
     return QString::number(numero).rightJustified(largura, u'0');
 }
-QString brancosEsquerda(qint64 numero, int largura) { return QString::number(numero).rightJustified(largura, u' '); }
+QString brancosEsquerda(qint64 numero, int largura) {
+    return QString::number(numero).rightJustified(largura, u' ');
+}
 
 QDate primeiroDiaMes(const QDate& data) { return QDate(data.year(), data.month(), 1); }
 QDate ultimoDiaMes(const QDate& data) { return QDate(data.year(), data.month(), data.daysInMonth()); }
@@ -94,13 +100,16 @@ struct Mensagens {
 
 // The first five tables compare trimmed and upper-cased, the rest exactly.
 const Mensagens kMensagens[] = {
-    {"CLIENTES", "Código do Cliente não cadastrado no sistema!", "Código do Cliente inicial maior que o final!"},
+    {"CLIENTES", "Código do Cliente não cadastrado no sistema!",
+     "Código do Cliente inicial maior que o final!"},
     {"SITPDOC", "Tipo de Baixa não cadastrada no sistema!", "Tipo de Baixa inicial maior que a final!"},
-    {"PRODUTO", "Código do Produto não cadastrado no sistema!", "Código do Produto inicial maior que o final!"},
+    {"PRODUTO", "Código do Produto não cadastrado no sistema!",
+     "Código do Produto inicial maior que o final!"},
     {"ITEM", "Código do Produto não cadastrado no sistema!", "Código do Produto inicial maior que o final!"},
     {"FORNECED", "Código do Fornecedor não cadastrado no sistema!",
      "Código do Fornecedor inicial maior que o final!"},
-    {"VENDEDOR", "Código do Vendedor não cadastrado no sistema!", "Código do Vendedor inicial maior que o final!"},
+    {"VENDEDOR", "Código do Vendedor não cadastrado no sistema!",
+     "Código do Vendedor inicial maior que o final!"},
     {"SICADTP", "Tabela de Preços não cadastrada no sistema!", "Tabela de Preços inicial maior que o final!"},
     {"SIRBMOV", "Título a Receber não encontrado!", "Título a Receber inicial maior que o final!"},
     {"SINF", "Nota Fiscal não encontrada!", "Nota Fiscal inicial maior que a final!"},
@@ -108,16 +117,22 @@ const Mensagens kMensagens[] = {
     {"SIESTTRA", "Código do Transportador(a) não cadastrado no sistema!",
      "Código do Transportador(a) inicial maior que o final!"},
     {"SIPVENDA", "DAV não encontrado no sistema!", "DAV inicial maior que o final!"},
-    {"SIGRUPO", "Grupo de Produtos não cadastrado no sistema!", "Grupo de Produtos inicial maior que o final!"},
-    {"SIESTEST", "Código do Estado não cadastrado no sistema!", "Código do Estado inicial maior que o final!"},
-    {"SIRBDOC", "Código do Documento não cadastrado no sistema!", "Código do Documento inicial maior que o final!"},
+    {"SIGRUPO", "Grupo de Produtos não cadastrado no sistema!",
+     "Grupo de Produtos inicial maior que o final!"},
+    {"SIESTEST", "Código do Estado não cadastrado no sistema!",
+     "Código do Estado inicial maior que o final!"},
+    {"SIRBDOC", "Código do Documento não cadastrado no sistema!",
+     "Código do Documento inicial maior que o final!"},
     {"SIESTPRO", "Código do Coletor/Consultor não cadastrado no sistema!",
      "Código do Coletor/Consultor inicial maior que o final!"},
-    {"SIGRUEMP", "Grupo de Clientes não cadastrado no sistema!", "Grupo de Clientes inicial maior que o final!"},
+    {"SIGRUEMP", "Grupo de Clientes não cadastrado no sistema!",
+     "Grupo de Clientes inicial maior que o final!"},
     {"SIESTCPG", "Condição de Pagamento não cadastrada no sistema!",
      "Condição de Pagamento inicial maior que a final!"},
-    {"TIPOMOV", "Tipo de Movimento não cadastrado no sistema!", "Tipo de Movimento inicial maior que o final!"},
-    {"SIESTUNI", "Unidade de Medida não cadastrada no sistema!", "Unidade de Medida inicial maior que a final!"},
+    {"TIPOMOV", "Tipo de Movimento não cadastrado no sistema!",
+     "Tipo de Movimento inicial maior que o final!"},
+    {"SIESTUNI", "Unidade de Medida não cadastrada no sistema!",
+     "Unidade de Medida inicial maior que a final!"},
 };
 constexpr int kComparadasSemCaixa = 5;  // CLIENTES, SITPDOC, PRODUTO, ITEM, FORNECED
 
@@ -134,13 +149,15 @@ const Mensagens* mensagensDe(const QString& tabela) {
 }  // namespace
 
 QString msgNaoCadastrado(const QString& tabela, bool registro) {
-    if (registro && tabela == QLatin1String("SIMOTOR")) return QStringLiteral("Código Motorista não cadastrado no sistema!");
+    if (registro && tabela == QLatin1String("SIMOTOR"))
+        return QStringLiteral("Código Motorista não cadastrado no sistema!");
     if (const Mensagens* m = mensagensDe(tabela)) return QString::fromUtf8(m->naoCadastrado);
     return QStringLiteral("Código informado não cadastrado no sistema");
 }
 
 QString msgInicialMaior(const QString& tabela) {
-    if (const Mensagens* m = mensagensDe(tabela); m && m->inicialMaior) return QString::fromUtf8(m->inicialMaior);
+    if (const Mensagens* m = mensagensDe(tabela); m && m->inicialMaior)
+        return QString::fromUtf8(m->inicialMaior);
     return QStringLiteral("Filtro inicial maior que o final");
 }
 
@@ -166,7 +183,8 @@ std::optional<qint64> numero(const QString& texto) {
 
 Completado completaCodigo(const QString& texto, int largura, QChar tipo) {
     const bool preenchido = QStringLiteral("NTZP").contains(tipo);
-    if (satisfazMascara(texto, tipo, largura) && (!preenchido || texto.size() == largura)) return {true, texto, {}};
+    if (satisfazMascara(texto, tipo, largura) && (!preenchido || texto.size() == largura))
+        return {true, texto, {}};
     if (texto.size() < largura) {
         if (tipo == u'N' || tipo == u'T' || tipo == u'Z') {
             if (auto n = numero(texto)) return {true, zerosEsquerda(*n, largura), {}};
@@ -239,14 +257,15 @@ QString comandoBusca(const QString& tabela, const QString& campo, QChar tipo, bo
     return QStringLiteral("SELECT * FROM %1 WHERE %2 = :CODIGO").arg(t, c);
 }
 
-Achado procuraCodigo(const QSqlDatabase& db, const QString& tabela, const QString& campo, QChar tipo, bool faixa,
-                     const QVariant& valor, QString* erro) {
+Achado procuraCodigo(const QSqlDatabase& db, const QString& tabela, const QString& campo, QChar tipo,
+                     bool faixa, const QVariant& valor, QString* erro) {
     const QString sql = comandoBusca(tabela, campo, tipo, faixa);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (sql.isEmpty() || !q.prepare(sql)) {
-        if (erro) *erro = sql.isEmpty() ? QStringLiteral("Tabela ou campo inválido: %1.%2").arg(tabela, campo)
-                                        : q.lastError().text();
+        if (erro)
+            *erro = sql.isEmpty() ? QStringLiteral("Tabela ou campo inválido: %1.%2").arg(tabela, campo)
+                                  : q.lastError().text();
         return Achado::Falha;
     }
     q.bindValue(QStringLiteral(":CODIGO"), valor);

@@ -58,7 +58,8 @@ QString msgDeveConter(int largura);    // "O código informado deve conter N dí
 QString msgAceitaApenas(int largura);  // "Este campo aceita apenas N caractere(s)!"
 inline const QString kMsgFiltroInicial = QStringLiteral("Favor informar o filtro inicial!");
 inline const QString kMsgConstrucaoDB = QStringLiteral("A query e o Botão são informações obrigatorias!");
-inline const QString kMsgConstrucaoPar = QStringLiteral("A query e o Botão inicial são informações obrigatórias!");
+inline const QString kMsgConstrucaoPar =
+    QStringLiteral("A query e o Botão inicial são informações obrigatórias!");
 
 // ---- Completion and lookup values -----------------------------------------------------
 struct Completado {

@@ -10,6 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   python3 python3-dbfread libdbd-xbase-perl
   socat xvfb xauth
+  libxlsxwriter-dev
   libssl-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
 )
 

@@ -19,7 +19,9 @@ namespace {
 class AdaptadorEditor : public qxUtil::EditorCodigo {
 public:
     AdaptadorEditor(QLineEdit* editor, QString* ausente = nullptr) : m_editor(editor), m_ausente(ausente) {}
-    QString texto() const override { return m_editor ? m_editor->text() : (m_ausente ? *m_ausente : QString()); }
+    QString texto() const override {
+        return m_editor ? m_editor->text() : (m_ausente ? *m_ausente : QString());
+    }
     void setTexto(const QString& t) override {
         if (m_editor)
             m_editor->setText(t);
@@ -59,7 +61,8 @@ bool qx::teclaAceitaPesquisa(const QString& tabela, const QKeyEvent& e, bool par
     if (texto.isEmpty()) return true;  // keys that type nothing (arrows, F8, Delete) are not filtered
     const QChar c = texto.at(0);
     if (c == u'\r' || c == u'\n' || c == QChar(0x1B) || c == QChar(0x08)) return true;
-    if (parSimples && (e.matches(QKeySequence::Copy) || e.matches(QKeySequence::Paste) || e.matches(QKeySequence::Cut)))
+    if (parSimples &&
+        (e.matches(QKeySequence::Copy) || e.matches(QKeySequence::Paste) || e.matches(QKeySequence::Cut)))
         return true;
     if (tabela.trimmed().toUpper() == QLatin1String("ITEM")) return true;
     if (!c.isPrint()) return false;
@@ -69,7 +72,8 @@ bool qx::teclaAceitaPesquisa(const QString& tabela, const QKeyEvent& e, bool par
 // ---- TEditPesquisa ----------------------------------------------------------------
 
 TEditPesquisa::TEditPesquisa(QWidget* parent) : QLineEdit(parent) {
-    m_botao = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    m_botao =
+        addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     m_botao->setToolTip(QStringLiteral("Pesquisar (F8)"));
     connect(m_botao, &QAction::triggered, this, &TEditPesquisa::pesquisaPedida);
 }
@@ -129,7 +133,8 @@ void TDBEditPesquisa::gravaValor(const QString& valor) {
 // ---- TconfiguraPesquisasDB --------------------------------------------------------
 
 TconfiguraPesquisasDB* TconfiguraPesquisasDB::cria(const ContextoPesquisa& ctx, TDBEditPesquisa* editor,
-                                                   QLineEdit* descricao, QSqlQuery* query, const Definicao& def) {
+                                                   QLineEdit* descricao, QSqlQuery* query,
+                                                   const Definicao& def) {
     if (!editor || !query) {
         if (ctx.dialogs) ctx.dialogs->informacao(qxUtil::kMsgConstrucaoDB);
         return nullptr;
@@ -139,19 +144,23 @@ TconfiguraPesquisasDB* TconfiguraPesquisasDB::cria(const ContextoPesquisa& ctx, 
 
 TconfiguraPesquisasDB* TconfiguraPesquisasDB::clientes(const ContextoPesquisa& ctx, TDBEditPesquisa* editor,
                                                        QLineEdit* descricao, QSqlQuery* query) {
-    return cria(ctx, editor, descricao, query, {"CLIENTES", " CODIGO_CLI ", " Cliente ", "NOME_CLI", 5, u'P'});
+    return cria(ctx, editor, descricao, query,
+                {"CLIENTES", " CODIGO_CLI ", " Cliente ", "NOME_CLI", 5, u'P'});
 }
-TconfiguraPesquisasDB* TconfiguraPesquisasDB::fornecedores(const ContextoPesquisa& ctx, TDBEditPesquisa* editor,
-                                                           QLineEdit* descricao, QSqlQuery* query) {
+TconfiguraPesquisasDB* TconfiguraPesquisasDB::fornecedores(const ContextoPesquisa& ctx,
+                                                           TDBEditPesquisa* editor, QLineEdit* descricao,
+                                                           QSqlQuery* query) {
     return cria(ctx, editor, descricao, query,
                 {"FORNECED", " CODIGO_FOR ", " Fornecedores ", "NOME_FOR", 5, u'P'});
 }
 TconfiguraPesquisasDB* TconfiguraPesquisasDB::produtos(const ContextoPesquisa& ctx, TDBEditPesquisa* editor,
                                                        QLineEdit* descricao, QSqlQuery* query, int tamanho) {
-    return cria(ctx, editor, descricao, query, {"ITEM", " CODITEM ", " PRODUTO ", "DESCRICAO", tamanho, u'P'});
+    return cria(ctx, editor, descricao, query,
+                {"ITEM", " CODITEM ", " PRODUTO ", "DESCRICAO", tamanho, u'P'});
 }
-TconfiguraPesquisasDB* TconfiguraPesquisasDB::transportadores(const ContextoPesquisa& ctx, TDBEditPesquisa* editor,
-                                                              QLineEdit* descricao, QSqlQuery* query) {
+TconfiguraPesquisasDB* TconfiguraPesquisasDB::transportadores(const ContextoPesquisa& ctx,
+                                                              TDBEditPesquisa* editor, QLineEdit* descricao,
+                                                              QSqlQuery* query) {
     return cria(ctx, editor, descricao, query,
                 {"SIESTTRA", " CODIGO_TRA ", " Transportador ", "NOME_TRA", 5, u'Z'});
 }
@@ -170,9 +179,8 @@ TconfiguraPesquisasDB::TconfiguraPesquisasDB(const ContextoPesquisa& ctx, TDBEdi
     editor->installEventFilter(this);
     connect(editor, &TEditPesquisa::pesquisaPedida, this, &TconfiguraPesquisasDB::btnPesquisaClick);
     connect(editor, &TDBEditPesquisa::valorMudou, this, &TconfiguraPesquisasDB::atualizaDescricao);
-    connect(editor, &TEditPesquisa::saiu, this, [this] {
-        QTimer::singleShot(0, this, [this] { validaSaida(); });
-    });
+    connect(editor, &TEditPesquisa::saiu, this,
+            [this] { QTimer::singleShot(0, this, [this] { validaSaida(); }); });
     atualizaDescricao();
 }
 
@@ -201,16 +209,19 @@ void TconfiguraPesquisasDB::atualizaDescricao() {
     QString erro;
     if (!nomeValido(tabela) || !nomeValido(chave) || !nomeValido(descricao)) {
         erro = QStringLiteral("Tabela ou campo inválido: %1.%2").arg(tabela, chave);
-    } else if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :CODIGO").arg(descricao, tabela, chave))) {
+    } else if (!q.prepare(
+                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :CODIGO").arg(descricao, tabela, chave))) {
         erro = q.lastError().text();
     } else {
-        q.bindValue(QStringLiteral(":CODIGO"), m_editor->tabela() ? m_editor->valorCampo() : m_editor->text());
+        q.bindValue(QStringLiteral(":CODIGO"),
+                    m_editor->tabela() ? m_editor->valorCampo() : m_editor->text());
         if (!q.exec()) erro = q.lastError().text();
     }
     if (!erro.isEmpty()) {
         if (m_ctx.dialogs)
-            m_ctx.dialogs->erro(QStringLiteral("Erro ao Mostrar os dados do detalhe \r\rDiretório BD : \"%1\"\r%2")
-                                    .arg(m_ctx.diretorioDados, erro));
+            m_ctx.dialogs->erro(
+                QStringLiteral("Erro ao Mostrar os dados do detalhe \r\rDiretório BD : \"%1\"\r%2")
+                    .arg(m_ctx.diretorioDados, erro));
         return;
     }
     m_descricao->setText(q.next() ? q.value(0).toString() : QString());
@@ -256,8 +267,8 @@ TconfiguraPesquisas* TconfiguraPesquisas::produtos(const ContextoPesquisa& ctx, 
     return cria(ctx, inicial, final, query, {"ITEM", " CODITEM ", " PRODUTO ", tamanho, u'P'});
 }
 
-TconfiguraPesquisas::TconfiguraPesquisas(const ContextoPesquisa& ctx, TEditPesquisa* inicial, TEditPesquisa* final,
-                                         QSqlQuery* query, const Definicao& def)
+TconfiguraPesquisas::TconfiguraPesquisas(const ContextoPesquisa& ctx, TEditPesquisa* inicial,
+                                         TEditPesquisa* final, QSqlQuery* query, const Definicao& def)
     : QObject(inicial), m_ctx(ctx), m_inicial(inicial), m_final(final), m_query(query), m_def(def) {
     liga(inicial);
     if (final) liga(final);

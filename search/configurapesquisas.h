@@ -79,8 +79,8 @@ public:
         QChar tipo = u'P';
     };
     // Null (after the construction message) without editor or query; owned by the editor.
-    static TconfiguraPesquisasDB* cria(const qx::ContextoPesquisa& ctx, TDBEditPesquisa* editor, QLineEdit* descricao,
-                                       QSqlQuery* query, const Definicao& def);
+    static TconfiguraPesquisasDB* cria(const qx::ContextoPesquisa& ctx, TDBEditPesquisa* editor,
+                                       QLineEdit* descricao, QSqlQuery* query, const Definicao& def);
     static TconfiguraPesquisasDB* clientes(const qx::ContextoPesquisa& ctx, TDBEditPesquisa* editor,
                                            QLineEdit* descricao, QSqlQuery* query);
     static TconfiguraPesquisasDB* fornecedores(const qx::ContextoPesquisa& ctx, TDBEditPesquisa* editor,
@@ -118,8 +118,8 @@ public:
         QChar tipo = u'P';
     };
     // Null (after the construction message) without editor or query; owned by the first editor.
-    static TconfiguraPesquisas* cria(const qx::ContextoPesquisa& ctx, TEditPesquisa* inicial, TEditPesquisa* final,
-                                     QSqlQuery* query, const Definicao& def);
+    static TconfiguraPesquisas* cria(const qx::ContextoPesquisa& ctx, TEditPesquisa* inicial,
+                                     TEditPesquisa* final, QSqlQuery* query, const Definicao& def);
     static TconfiguraPesquisas* clientes(const qx::ContextoPesquisa& ctx, TEditPesquisa* inicial,
                                          TEditPesquisa* final, QSqlQuery* query);
     static TconfiguraPesquisas* fornecedores(const qx::ContextoPesquisa& ctx, TEditPesquisa* inicial,

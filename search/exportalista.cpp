@@ -53,13 +53,16 @@ QString comoTxt(const QAbstractItemModel& m) {
 }
 
 QString comoHtml(const QAbstractItemModel& m) {
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n<table border=\"1\">\n<tr>");
-    for (int c = 0; c < m.columnCount(); ++c) out += QStringLiteral("<th>%1</th>").arg(titulo(m, c).toHtmlEscaped());
+    QString out = QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n<table border=\"1\">\n<tr>");
+    for (int c = 0; c < m.columnCount(); ++c)
+        out += QStringLiteral("<th>%1</th>").arg(titulo(m, c).toHtmlEscaped());
     out += QStringLiteral("</tr>\n");
     for (int l = 0; l < m.rowCount(); ++l) {
         out += QStringLiteral("<tr>");
         for (int c = 0; c < m.columnCount(); ++c)
-            out += (numerico(m, l, c) ? QStringLiteral("<td align=\"right\">%1</td>") : QStringLiteral("<td>%1</td>"))
+            out += (numerico(m, l, c) ? QStringLiteral("<td align=\"right\">%1</td>")
+                                      : QStringLiteral("<td>%1</td>"))
                        .arg(texto(m, l, c).toHtmlEscaped());
         out += QStringLiteral("</tr>\n");
     }
@@ -96,7 +99,8 @@ bool comoXlsx(const QAbstractItemModel& m, const QString& arquivo, QString* erro
                 const double v = m.data(m.index(l, c), ModeloLista::kRoleNumero).toDouble();
                 worksheet_write_number(folha, linha, lxw_col_t(c), v, nullptr);
             } else {
-                worksheet_write_string(folha, linha, lxw_col_t(c), texto(m, l, c).toUtf8().constData(), nullptr);
+                worksheet_write_string(folha, linha, lxw_col_t(c), texto(m, l, c).toUtf8().constData(),
+                                       nullptr);
             }
         }
     }

@@ -105,7 +105,8 @@ void TListaGrid::setModelo(ModeloLista* modelo) {
     m_cabecalho->criaCelulas(modelo ? modelo->columnCount() : 0);
     for (int i = 0; i < m_cabecalho->quantasCelulas(); ++i) m_cabecalho->celula(i)->installEventFilter(this);
     if (modelo) {
-        connect(m_cabecalho, &CabecalhoFiltro::filtroMudou, modelo, &ModeloLista::setFiltro, Qt::UniqueConnection);
+        connect(m_cabecalho, &CabecalhoFiltro::filtroMudou, modelo, &ModeloLista::setFiltro,
+                Qt::UniqueConnection);
         // The current row stays the first one after a filter or a reload.
         connect(modelo, &QAbstractItemModel::modelReset, this, [this] {
             if (m_modelo->rowCount() > 0) vaiParaLinha(0);
@@ -170,7 +171,8 @@ void TListaGrid::paintEvent(QPaintEvent* e) {
 }
 
 void TListaGrid::keyPressEvent(QKeyEvent* e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        !(e->modifiers() & ~Qt::KeypadModifier)) {
         emit confirmou();
         return;
     }
@@ -186,7 +188,8 @@ bool TListaGrid::eventFilter(QObject* obj, QEvent* e) {
             if (linhaAtual() < 0) vaiParaLinha(0);
             return true;
         }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & ~Qt::KeypadModifier)) {
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            !(k->modifiers() & ~Qt::KeypadModifier)) {
             emit confirmou();
             return true;
         }

@@ -57,7 +57,8 @@ public:
         if (xbase::Table* e = t.engine()) {
             for (const auto& f : e->fields()) {
                 m_campos << QString::fromStdString(f.name).toUpper();
-                m_numericos << (f.type == 'N' || f.type == 'F' || f.type == 'I' || f.type == 'Y' || f.type == 'B');
+                m_numericos << (f.type == 'N' || f.type == 'F' || f.type == 'I' || f.type == 'Y' ||
+                                f.type == 'B');
             }
             t.first();
         }
@@ -132,7 +133,8 @@ void ModeloLista::carrega(std::unique_ptr<FonteLinhas> fonte, Carga carga) {
         m_formatos = QList<std::function<QString(const QString&)>>(m_colunas.size());
     }
     m_mapa.clear();
-    for (const ColunaLista& c : std::as_const(m_colunas)) m_mapa << int(m_campos.indexOf(c.campo.trimmed().toUpper()));
+    for (const ColunaLista& c : std::as_const(m_colunas))
+        m_mapa << int(m_campos.indexOf(c.campo.trimmed().toUpper()));
     fimReset();
     // The first rows at once; with groups or an order the whole result is needed to draw them.
     if (!m_grupos.isEmpty() || m_colunaOrdem >= 0)
@@ -232,7 +234,8 @@ QStringView ModeloLista::celula(int linhaFonte, int campo) const {
 bool ModeloLista::passa(int linhaFonte) const {
     for (int c = 0; c < m_filtros.size(); ++c) {
         if (m_filtros[c].isEmpty()) continue;
-        if (c >= m_mapa.size() || !lista::casaFiltro(celula(linhaFonte, m_mapa[c]), m_filtros[c])) return false;
+        if (c >= m_mapa.size() || !lista::casaFiltro(celula(linhaFonte, m_mapa[c]), m_filtros[c]))
+            return false;
     }
     return true;
 }
@@ -265,7 +268,8 @@ void ModeloLista::setGrupos(const QList<Grupo>& grupos, const QString& campoSoma
 }
 
 bool ModeloLista::linhaDeGrupo(int linha) const {
-    return !m_grupos.isEmpty() && linha >= 0 && size_t(linha) < m_entradas.size() && m_entradas[size_t(linha)].linha < 0;
+    return !m_grupos.isEmpty() && linha >= 0 && size_t(linha) < m_entradas.size() &&
+           m_entradas[size_t(linha)].linha < 0;
 }
 
 void ModeloLista::setFormato(int coluna, std::function<QString(const QString&)> formata) {
@@ -311,7 +315,8 @@ void ModeloLista::montaGrupos() {
         Entrada& e = m_entradas[cabecalho[size_t(nivel)]];
         e.texto = QStringLiteral("%1: %2    Saldo Total: %3")
                       .arg(m_grupos[nivel].rotulo, atual[nivel],
-                           m_formataSoma ? m_formataSoma(soma[size_t(nivel)]) : QString::number(soma[size_t(nivel)]));
+                           m_formataSoma ? m_formataSoma(soma[size_t(nivel)])
+                                         : QString::number(soma[size_t(nivel)]));
     };
     for (int linha : m_visiveis) {
         int muda = niveis;
@@ -352,7 +357,9 @@ int ModeloLista::rowCount(const QModelIndex& parent) const {
     return int(m_grupos.isEmpty() ? m_visiveis.size() : m_entradas.size());
 }
 
-int ModeloLista::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_colunas.size()); }
+int ModeloLista::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_colunas.size());
+}
 
 QVariant ModeloLista::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
@@ -397,8 +404,10 @@ QVariant ModeloLista::data(const QModelIndex& index, int role) const {
             if (!estiloLinha) return {};
             const auto estilo = estiloLinha(*this, linha);
             if (!estilo) return {};
-            if (role == Qt::BackgroundRole) return estilo->fundo.isValid() ? QVariant(estilo->fundo) : QVariant();
-            if (role == Qt::ForegroundRole) return estilo->texto.isValid() ? QVariant(estilo->texto) : QVariant();
+            if (role == Qt::BackgroundRole)
+                return estilo->fundo.isValid() ? QVariant(estilo->fundo) : QVariant();
+            if (role == Qt::ForegroundRole)
+                return estilo->texto.isValid() ? QVariant(estilo->texto) : QVariant();
             if (!estilo->negrito) return {};
             QFont f;
             f.setBold(true);
@@ -410,7 +419,8 @@ QVariant ModeloLista::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ModeloLista::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_colunas.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < m_colunas.size())
         return m_colunas[section].titulo;
     if (orientation == Qt::Vertical && role == Qt::DisplayRole) return section + 1;
     return {};
@@ -421,7 +431,9 @@ Qt::ItemFlags ModeloLista::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-bool ModeloLista::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && m_fonte != nullptr; }
+bool ModeloLista::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_fonte != nullptr;
+}
 
 void ModeloLista::fetchMore(const QModelIndex& parent) {
     // Views and testers ask for more from inside the change signals: the rows come on the next call.

@@ -75,7 +75,8 @@ public:
     struct Grupo {
         QString campo, rotulo;
     };
-    void setGrupos(const QList<Grupo>& grupos, const QString& campoSoma, std::function<QString(double)> formata);
+    void setGrupos(const QList<Grupo>& grupos, const QString& campoSoma,
+                   std::function<QString(double)> formata);
     bool linhaDeGrupo(int linha) const;
 
     // Display text of a column's cells (e.g. numbers with thousands separators).
@@ -135,7 +136,7 @@ private:
     Qt::SortOrder m_ordem = Qt::AscendingOrder;
     bool m_agendado = false;
     bool m_mudando = false;  // inside a change and its signals
-    quint64 m_geracao = 0;  // drops background slices of an earlier source
+    quint64 m_geracao = 0;   // drops background slices of an earlier source
 };
 
 }  // namespace qx

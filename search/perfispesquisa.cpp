@@ -20,27 +20,28 @@ const QList<PerfilPesquisa>& perfis() {
         {QStringLiteral("CLIENTES"),
          QStringLiteral("Pesquisa de Clientes"),
          QStringLiteral("CODIGO_CLI"),
-         {C{"Código", "CODIGO_CLI", 50}, C{"Status", "STATUS_CLI", 40}, C{"Nome/Razão Social", "Nome_CLI", 250},
-          C{"Nome Fantasia", "FANT_CLI", 220}, C{"Ret. ISS", "RET_ISS", 50}, C{"Cidade", "CIDADE_CLI", 120},
-          C{"Estado", "ESTADO_CLI", 48}, C{"Endereço", "end_CLI", 250}, C{"Número", "nro_CLI", 50},
-          C{"Bairro", "BAIRRO_CLI", 150}, C{"CEP", "CEP_CLI", 100}, C{"Fone", "Fone_CLI", 100},
-          C{"CPF", "CPF_CLI", 100}, C{"CNPJ", "CGC_CLI", 100}, C{"Insc. Est.", "insest_CLI", 100},
-          C{"E-mail", "email", 300}},
+         {C{"Código", "CODIGO_CLI", 50}, C{"Status", "STATUS_CLI", 40},
+          C{"Nome/Razão Social", "Nome_CLI", 250}, C{"Nome Fantasia", "FANT_CLI", 220},
+          C{"Ret. ISS", "RET_ISS", 50}, C{"Cidade", "CIDADE_CLI", 120}, C{"Estado", "ESTADO_CLI", 48},
+          C{"Endereço", "end_CLI", 250}, C{"Número", "nro_CLI", 50}, C{"Bairro", "BAIRRO_CLI", 150},
+          C{"CEP", "CEP_CLI", 100}, C{"Fone", "Fone_CLI", 100}, C{"CPF", "CPF_CLI", 100},
+          C{"CNPJ", "CGC_CLI", 100}, C{"Insc. Est.", "insest_CLI", 100}, C{"E-mail", "email", 300}},
          2,
          Opcao::ConformeFiltroGrid,
-         QStringLiteral("SELECT CODIGO_CLI, STATUS_CLI, NOME_CLI, FANT_CLI, RET_ISS, CIDADE_CLI, ESTADO_CLI, "
-                        "BAIRRO_CLI, END_CLI, NRO_CLI, CEP_CLI, FONE_CLI, CPF_CLI, CGC_CLI, INSEST_CLI, EMAIL "
-                        "FROM CLIENTES"),
+         QStringLiteral(
+             "SELECT CODIGO_CLI, STATUS_CLI, NOME_CLI, FANT_CLI, RET_ISS, CIDADE_CLI, ESTADO_CLI, "
+             "BAIRRO_CLI, END_CLI, NRO_CLI, CEP_CLI, FONE_CLI, CPF_CLI, CGC_CLI, INSEST_CLI, EMAIL "
+             "FROM CLIENTES"),
          QStringLiteral("ORDER BY CODIGO_CLI"),
          false},
         {QStringLiteral("FORNECED"),
          QStringLiteral("Pesquisa de Fornecedores"),
          QStringLiteral("Codigo_FOR"),
-         {C{"Código", "Codigo_For", 50}, C{"Nome/Razão Social", "nome_for", 300}, C{"Cidade", "CIDADE_FOR", 180},
-          C{"Endereço", "end_FOR", 245}, C{"Número", "nro_FOR", 50}, C{"Bairro", "BAIRRO_FOR", 150},
-          C{"CEP", "CEP_FOR", 100}, C{"Estado", "ESTADO_FOR", 50}, C{"Fone", "Fone_FOR", 100},
-          C{"CPF", "CPF_FOR", 100}, C{"CNPJ", "CGC_FOR", 100}, C{"Insc Est", "insest_FOR", 100},
-          C{"e-mail", "email", 300}},
+         {C{"Código", "Codigo_For", 50}, C{"Nome/Razão Social", "nome_for", 300},
+          C{"Cidade", "CIDADE_FOR", 180}, C{"Endereço", "end_FOR", 245}, C{"Número", "nro_FOR", 50},
+          C{"Bairro", "BAIRRO_FOR", 150}, C{"CEP", "CEP_FOR", 100}, C{"Estado", "ESTADO_FOR", 50},
+          C{"Fone", "Fone_FOR", 100}, C{"CPF", "CPF_FOR", 100}, C{"CNPJ", "CGC_FOR", 100},
+          C{"Insc Est", "insest_FOR", 100}, C{"e-mail", "email", 300}},
          1,
          Opcao::Oculta,
          QStringLiteral("SELECT CODIGO_FOR, NOME_FOR, CIDADE_FOR, END_FOR, NRO_FOR, BAIRRO_FOR, CEP_FOR, "
@@ -53,7 +54,8 @@ const QList<PerfilPesquisa>& perfis() {
          {C{"Código", "coditem", 96}, C{"Status", "STATUS_ITM", 40}, C{"Descrição", "DESCRICAO", 418},
           C{"Unidade", "UNIDADE", 50}, C{"Cód. Trib.", "CDTRIBI", 50}, C{"CST", "CODTRIBUT", 40},
           C{"Nº Original", "DESCNUM", 80}, C{"Grupo", "GRUPO", 70}, C{"Descrição Grupo", "desc_gru", 200},
-          C{"Saldo Atual", "SALATUAL", 80}, C{"Preço de Venda", "Vendanorm", 80}, C{"Código NCM", "Cod_NCM", 100}},
+          C{"Saldo Atual", "SALATUAL", 80}, C{"Preço de Venda", "Vendanorm", 80},
+          C{"Código NCM", "Cod_NCM", 100}},
          2,
          Opcao::ConformeFiltroGrid,
          // The group's description is selected too, so that its column is filled.
@@ -109,8 +111,8 @@ ContextoPesquisa contextoDe(TDM& dm, QWidget* janela) {
     return ctx;
 }
 
-QString pesquisaPerfil(const ContextoPesquisa& ctx, const PerfilPesquisa& perfil, bool preparada, QSqlQuery& query,
-                       const QString& filtro, LinhaEscolhida* linha) {
+QString pesquisaPerfil(const ContextoPesquisa& ctx, const PerfilPesquisa& perfil, bool preparada,
+                       QSqlQuery& query, const QString& filtro, LinhaEscolhida* linha) {
     TfrmPesquisaGeral janela(ctx.janela);
     janela.aplicaPerfil(perfil, ctx.filtroGrid);
     QString erro;
@@ -131,8 +133,8 @@ QString pesquisaClientes(const ContextoPesquisa& ctx, bool preparada, QSqlQuery&
                          LinhaEscolhida* linha) {
     return pesquisaPerfil(ctx, *perfilPesquisa(QStringLiteral("CLIENTES")), preparada, query, filtro, linha);
 }
-QString pesquisaFornecedores(const ContextoPesquisa& ctx, bool preparada, QSqlQuery& query, const QString& filtro,
-                             LinhaEscolhida* linha) {
+QString pesquisaFornecedores(const ContextoPesquisa& ctx, bool preparada, QSqlQuery& query,
+                             const QString& filtro, LinhaEscolhida* linha) {
     return pesquisaPerfil(ctx, *perfilPesquisa(QStringLiteral("FORNECED")), preparada, query, filtro, linha);
 }
 QString pesquisaProdutos(const ContextoPesquisa& ctx, bool preparada, QSqlQuery& query, const QString& filtro,
@@ -151,7 +153,8 @@ QString msgTabelaSemPesquisa(const QString& tabela) {
         .arg(tabela);
 }
 
-QString evtBtnPesquisa(const ContextoPesquisa& ctx, const QString& tabela, const QString& filtro, QSqlQuery& query) {
+QString evtBtnPesquisa(const ContextoPesquisa& ctx, const QString& tabela, const QString& filtro,
+                       QSqlQuery& query) {
     const PerfilPesquisa* perfil = perfilPesquisa(tabela);
     if (!perfil) {
         if (ctx.dialogs) ctx.dialogs->informacao(msgTabelaSemPesquisa(tabela));

@@ -37,10 +37,10 @@ QString comandoPerfil(const PerfilPesquisa& perfil, const QString& filtro);
 
 struct ContextoPesquisa {
     OperatorDialogs* dialogs = nullptr;
-    QSqlDatabase db;          // the data directory's connection (descriptions, validation)
-    QString diretorioDados;   // named in the description error
-    QString filtroGrid;       // GERAL.FILTRO_GRID of the ERP's qxzunq.ini
-    int tamItem = 5;          // the product code width
+    QSqlDatabase db;            // the data directory's connection (descriptions, validation)
+    QString diretorioDados;     // named in the description error
+    QString filtroGrid;         // GERAL.FILTRO_GRID of the ERP's qxzunq.ini
+    int tamItem = 5;            // the product code width
     QWidget* janela = nullptr;  // parent of the search windows
 };
 // GERAL.FILTRO_GRID of qxzunq.ini in the ERP root ("" when absent).
@@ -59,11 +59,12 @@ QString pesquisaProdutos(const ContextoPesquisa& ctx, bool preparada, QSqlQuery&
                          LinhaEscolhida* linha = nullptr);
 QString pesquisaTransportadores(const ContextoPesquisa& ctx, bool preparada, QSqlQuery& query,
                                 const QString& filtro, LinhaEscolhida* linha = nullptr);
-QString pesquisaPerfil(const ContextoPesquisa& ctx, const PerfilPesquisa& perfil, bool preparada, QSqlQuery& query,
-                       const QString& filtro, LinhaEscolhida* linha = nullptr);
+QString pesquisaPerfil(const ContextoPesquisa& ctx, const PerfilPesquisa& perfil, bool preparada,
+                       QSqlQuery& query, const QString& filtro, LinhaEscolhida* linha = nullptr);
 
 // The dispatch of the bindings: the profile of the table, run unprepared with the filter.
-QString evtBtnPesquisa(const ContextoPesquisa& ctx, const QString& tabela, const QString& filtro, QSqlQuery& query);
+QString evtBtnPesquisa(const ContextoPesquisa& ctx, const QString& tabela, const QString& filtro,
+                       QSqlQuery& query);
 QString msgTabelaSemPesquisa(const QString& tabela);
 
 }  // namespace qx

@@ -27,13 +27,15 @@ TfrmConsultaSilo::TfrmConsultaSilo(qx::TDM& dm, QWidget* parent)
     m_ui->btnConfirma->setAutoDefault(false);
     m_ui->btnCancela->setAutoDefault(false);
     m_modelo = new ModeloLista(this);
-    m_modelo->setColunas({ColunaLista{"Silo", "SILO", 90}, ColunaLista{"Descrição", "DESCRICAO", 200},
-                          ColunaLista{"Saldo Atual", "SALDO_ATU", 110}, ColunaLista{"Saldo Estimado", "ESTIMADO", 110},
-                          ColunaLista{"Carregamentos", "QTDE_FILA", 95}, ColunaLista{"Reservado", "RESERV", 90}});
+    m_modelo->setColunas(
+        {ColunaLista{"Silo", "SILO", 90}, ColunaLista{"Descrição", "DESCRICAO", 200},
+         ColunaLista{"Saldo Atual", "SALDO_ATU", 110}, ColunaLista{"Saldo Estimado", "ESTIMADO", 110},
+         ColunaLista{"Carregamentos", "QTDE_FILA", 95}, ColunaLista{"Reservado", "RESERV", 90}});
     auto dinheiro = [](const QString& t) { return t.isEmpty() ? t : formataSaldo(t.toDouble()); };
     m_modelo->setFormato(2, dinheiro);
     m_modelo->setFormato(3, dinheiro);
-    m_modelo->setGrupos({{"NOME_FORNO", "Forno"}, {"BOX", "Box"}}, QStringLiteral("SALDO_ATU"), &formataSaldo);
+    m_modelo->setGrupos({{"NOME_FORNO", "Forno"}, {"BOX", "Box"}}, QStringLiteral("SALDO_ATU"),
+                        &formataSaldo);
     m_modelo->estiloLinha = [](const ModeloLista& m, int linha) -> std::optional<qx::EstiloLinha> {
         if (m.valorFonte(linha, QStringLiteral("RESERV")).isEmpty()) return std::nullopt;
         return qx::EstiloLinha{Qt::red, Qt::white, true};

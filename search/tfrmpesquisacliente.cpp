@@ -25,9 +25,10 @@ TfrmPesquisaCliente::TfrmPesquisaCliente(qx::TDM& dm, QWidget* parent)
     m_ui->btnFechar->setAutoDefault(false);
     m_modelo = new qx::ModeloLista(this);
     m_modelo->setColunas({ColunaLista{"Código", "CODIGO_CLI", 62}, ColunaLista{"Nome", "NOME_CLI", 225},
-                          ColunaLista{"Nome Fantasia", "FANT_CLI", 198}, ColunaLista{"Endereço", "END_CLI", 204},
-                          ColunaLista{"Bairro", "BAIRRO_CLI", 137}, ColunaLista{"C.E.P", "CEP_CLI", 0},
-                          ColunaLista{"Cidade", "CIDADE_CLI", 0}, ColunaLista{"U.F", "ESTADO_CLI", 57}});
+                          ColunaLista{"Nome Fantasia", "FANT_CLI", 198},
+                          ColunaLista{"Endereço", "END_CLI", 204}, ColunaLista{"Bairro", "BAIRRO_CLI", 137},
+                          ColunaLista{"C.E.P", "CEP_CLI", 0}, ColunaLista{"Cidade", "CIDADE_CLI", 0},
+                          ColunaLista{"U.F", "ESTADO_CLI", 57}});
     m_ui->grd1->setModelo(m_modelo);
     m_ui->grd1->setTextoFiltro(QStringLiteral("Clique aqui para definir um filtro"));
     m_ui->grd1->setTextoVazio(QStringLiteral("Nenhum Registro Encontrado"));
@@ -105,6 +106,7 @@ bool qx::avisoClienteInativo(TDM& dm, int codigo) {
 bool qx::avisoClienteBloqueado(TDM& dm, int codigo) {
     QString status, conceito;
     if (!situacao(dm, codigo, status, conceito) || conceito.trimmed() != QLatin1String("5")) return false;
-    dm.dialogs().informacao(QStringLiteral("Cliente Bloqueado!\rConfirme o Conceito no Cadastro de Clientes"));
+    dm.dialogs().informacao(
+        QStringLiteral("Cliente Bloqueado!\rConfirme o Conceito no Cadastro de Clientes"));
     return true;
 }

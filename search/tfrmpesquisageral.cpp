@@ -23,7 +23,8 @@ TfrmPesquisaGeral::TfrmPesquisaGeral(QWidget* parent)
     m_ui->btnConfirma->setAutoDefault(false);
     m_ui->btnFechar->setAutoDefault(false);
     m_modelo = new ModeloLista(this);
-    m_ui->grd1->setTextoFiltro(QStringLiteral("Clique aqui para pesquisar. Use % p/ filtrar no meio do texto."));
+    m_ui->grd1->setTextoFiltro(
+        QStringLiteral("Clique aqui para pesquisar. Use % p/ filtrar no meio do texto."));
     m_ui->grd1->setTextoVazio(QStringLiteral("Nenhum registro encontrado."));
     m_ui->grd1->installEventFilter(this);
     connect(m_ui->grd1, &qx::TListaGrid::confirmou, this, &TfrmPesquisaGeral::confirma);
@@ -31,12 +32,13 @@ TfrmPesquisaGeral::TfrmPesquisaGeral(QWidget* parent)
     connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->chkFiltro, &QCheckBox::toggled, this, &TfrmPesquisaGeral::opcaoMudou);
     connect(m_ui->btnAjuda, &QToolButton::clicked, this, [this] {
-        QToolTip::showText(m_ui->btnAjuda->mapToGlobal(QPoint(0, m_ui->btnAjuda->height())),
-                           QStringLiteral("Digite na linha de filtro acima da lista para filtrar pelo início do "
-                                          "texto; use % para filtrar no meio do texto. Enter ou duplo clique "
-                                          "confirma; Esc fecha sem escolher; F2 liga ou desliga a opção de "
-                                          "filtros."),
-                           m_ui->btnAjuda);
+        QToolTip::showText(
+            m_ui->btnAjuda->mapToGlobal(QPoint(0, m_ui->btnAjuda->height())),
+            QStringLiteral("Digite na linha de filtro acima da lista para filtrar pelo início do "
+                           "texto; use % para filtrar no meio do texto. Enter ou duplo clique "
+                           "confirma; Esc fecha sem escolher; F2 liga ou desliga a opção de "
+                           "filtros."),
+            m_ui->btnAjuda);
     });
     auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
     f2->setContext(Qt::WindowShortcut);
@@ -97,8 +99,8 @@ bool TfrmPesquisaGeral::carrega(QSqlQuery& query, bool preparada, const QString&
     } else if (!query.isForwardOnly() && query.at() != QSql::BeforeFirstRow) {
         query.seek(QSql::BeforeFirstRow);
     }
-    m_modelo->carregaConsulta(query, m_ui->chkFiltro->isChecked() ? ModeloLista::Carga::Completa
-                                                                   : ModeloLista::Carga::Paginada);
+    m_modelo->carregaConsulta(
+        query, m_ui->chkFiltro->isChecked() ? ModeloLista::Carga::Completa : ModeloLista::Carga::Paginada);
     m_ui->grd1->aplicaLarguras();
     return true;
 }
@@ -151,7 +153,8 @@ void TfrmPesquisaGeral::showEvent(QShowEvent* e) {
 bool TfrmPesquisaGeral::eventFilter(QObject* obj, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->modifiers() & Qt::KeypadModifier) && (k->key() == Qt::Key_Plus || k->key() == Qt::Key_Minus)) {
+        if ((k->modifiers() & Qt::KeypadModifier) &&
+            (k->key() == Qt::Key_Plus || k->key() == Qt::Key_Minus)) {
             const int atual = m_ui->grd1->linhaAtual();
             m_ui->grd1->vaiParaLinha(k->key() == Qt::Key_Plus ? atual + 1 : qMax(atual - 1, 0));
             return true;

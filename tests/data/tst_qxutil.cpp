@@ -68,14 +68,22 @@ void TstQxUtil::valores_data() {
     QTest::addColumn<QString>("codigoRegistro");
     QTest::addColumn<QVariant>("valorEsperado");
     QTest::addColumn<QString>("codigoFaixa");
-    QTest::newRow("@") << QChar(u'@') << 5 << "12AB" << "12AB" << QVariant("12AB") << "12AB";
-    QTest::newRow("C") << QChar(u'C') << 5 << "12  " << "00012" << QVariant("00012") << "12";
-    QTest::newRow("G") << QChar(u'G') << 5 << "007" << "7" << QVariant("7") << "00007";
-    QTest::newRow("N") << QChar(u'N') << 5 << "007" << "7" << QVariant(qint64(7)) << "00007";
-    QTest::newRow("P") << QChar(u'P') << 5 << "12" << "   12" << QVariant("   12") << "   12";
-    QTest::newRow("P largura 6") << QChar(u'P') << 6 << "A1" << "    A1" << QVariant("    A1") << "    A1";
-    QTest::newRow("T") << QChar(u'T') << 4 << "2024" << "2024" << QVariant("2024") << "2024";
-    QTest::newRow("Z cliente 12") << QChar(u'Z') << 5 << "12" << "00012" << QVariant("00012") << "00012";
+    QTest::newRow("@") << QChar(u'@') << 5 << "12AB"
+                       << "12AB" << QVariant("12AB") << "12AB";
+    QTest::newRow("C") << QChar(u'C') << 5 << "12  "
+                       << "00012" << QVariant("00012") << "12";
+    QTest::newRow("G") << QChar(u'G') << 5 << "007"
+                       << "7" << QVariant("7") << "00007";
+    QTest::newRow("N") << QChar(u'N') << 5 << "007"
+                       << "7" << QVariant(qint64(7)) << "00007";
+    QTest::newRow("P") << QChar(u'P') << 5 << "12"
+                       << "   12" << QVariant("   12") << "   12";
+    QTest::newRow("P largura 6") << QChar(u'P') << 6 << "A1"
+                                 << "    A1" << QVariant("    A1") << "    A1";
+    QTest::newRow("T") << QChar(u'T') << 4 << "2024"
+                       << "2024" << QVariant("2024") << "2024";
+    QTest::newRow("Z cliente 12") << QChar(u'Z') << 5 << "12"
+                                  << "00012" << QVariant("00012") << "00012";
 }
 
 void TstQxUtil::valores() {
@@ -136,8 +144,9 @@ void TstQxUtil::mensagens_data() {
     const QString outroMaior = "Filtro inicial maior que o final";
     QTest::newRow("CLIENTES") << "CLIENTES" << false << "Código do Cliente não cadastrado no sistema!"
                               << "Código do Cliente inicial maior que o final!";
-    QTest::newRow("clientes com brancos") << " clientes " << false << "Código do Cliente não cadastrado no sistema!"
-                                          << "Código do Cliente inicial maior que o final!";
+    QTest::newRow("clientes com brancos")
+        << " clientes " << false << "Código do Cliente não cadastrado no sistema!"
+        << "Código do Cliente inicial maior que o final!";
     QTest::newRow("SITPDOC") << "SITPDOC" << false << "Tipo de Baixa não cadastrada no sistema!"
                              << "Tipo de Baixa inicial maior que a final!";
     QTest::newRow("PRODUTO") << "produto" << false << "Código do Produto não cadastrado no sistema!"
@@ -155,8 +164,10 @@ void TstQxUtil::mensagens_data() {
                              << "Título a Receber inicial maior que o final!";
     QTest::newRow("SINF") << "SINF" << false << "Nota Fiscal não encontrada!"
                           << "Nota Fiscal inicial maior que a final!";
-    QTest::newRow("SICRTC") << "SICRTC" << false << "Conhecimento de transporte não encontrado!" << outroMaior;
-    QTest::newRow("SIESTTRA") << "SIESTTRA" << false << "Código do Transportador(a) não cadastrado no sistema!"
+    QTest::newRow("SICRTC") << "SICRTC" << false << "Conhecimento de transporte não encontrado!"
+                            << outroMaior;
+    QTest::newRow("SIESTTRA") << "SIESTTRA" << false
+                              << "Código do Transportador(a) não cadastrado no sistema!"
                               << "Código do Transportador(a) inicial maior que o final!";
     QTest::newRow("SIPVENDA") << "SIPVENDA" << false << "DAV não encontrado no sistema!"
                               << "DAV inicial maior que o final!";
@@ -166,7 +177,8 @@ void TstQxUtil::mensagens_data() {
                               << "Código do Estado inicial maior que o final!";
     QTest::newRow("SIRBDOC") << "SIRBDOC" << false << "Código do Documento não cadastrado no sistema!"
                              << "Código do Documento inicial maior que o final!";
-    QTest::newRow("SIESTPRO") << "SIESTPRO" << false << "Código do Coletor/Consultor não cadastrado no sistema!"
+    QTest::newRow("SIESTPRO") << "SIESTPRO" << false
+                              << "Código do Coletor/Consultor não cadastrado no sistema!"
                               << "Código do Coletor/Consultor inicial maior que o final!";
     QTest::newRow("SIGRUEMP") << "SIGRUEMP" << false << "Grupo de Clientes não cadastrado no sistema!"
                               << "Grupo de Clientes inicial maior que o final!";
@@ -176,8 +188,8 @@ void TstQxUtil::mensagens_data() {
                              << "Tipo de Movimento inicial maior que o final!";
     QTest::newRow("SIESTUNI") << "SIESTUNI" << false << "Unidade de Medida não cadastrada no sistema!"
                               << "Unidade de Medida inicial maior que a final!";
-    QTest::newRow("SIMOTOR registro") << "SIMOTOR" << true << "Código Motorista não cadastrado no sistema!"
-                                      << outroMaior;
+    QTest::newRow("SIMOTOR registro")
+        << "SIMOTOR" << true << "Código Motorista não cadastrado no sistema!" << outroMaior;
     QTest::newRow("SIMOTOR faixa") << "SIMOTOR" << false << outroNao << outroMaior;
     QTest::newRow("outra") << "VEICULO" << false << outroNao << outroMaior;
 }
@@ -250,19 +262,32 @@ void TstQxUtil::registro_data() {
     QTest::addColumn<bool>("aceito");
     QTest::addColumn<QString>("gravado");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("cliente 12") << "CLIENTES" << "CODIGO_CLI" << QChar(u'P') << "12" << true << "   12" << "";
-    QTest::newRow("cliente 99") << "CLIENTES" << "CODIGO_CLI" << QChar(u'P') << "99" << false << ""
+    QTest::newRow("cliente 12") << "CLIENTES"
+                                << "CODIGO_CLI" << QChar(u'P') << "12" << true << "   12"
+                                << "";
+    QTest::newRow("cliente 99") << "CLIENTES"
+                                << "CODIGO_CLI" << QChar(u'P') << "99" << false << ""
                                 << "Código do Cliente não cadastrado no sistema!";
-    QTest::newRow("cliente em branco") << "CLIENTES" << "CODIGO_CLI" << QChar(u'P') << "   " << true << "" << "";
-    QTest::newRow("cliente com aspas") << "CLIENTES" << "CODIGO_CLI" << QChar(u'P') << "1' OR '1'='1" << false
-                                       << "" << "Código do Cliente não cadastrado no sistema!";
-    QTest::newRow("transportador 1") << "SIESTTRA" << "CODIGO_TRA" << QChar(u'Z') << "1" << true << "00001" << "";
-    QTest::newRow("transportador letras") << "SIESTTRA" << "CODIGO_TRA" << QChar(u'Z') << "x" << false << ""
+    QTest::newRow("cliente em branco") << "CLIENTES"
+                                       << "CODIGO_CLI" << QChar(u'P') << "   " << true << ""
+                                       << "";
+    QTest::newRow("cliente com aspas") << "CLIENTES"
+                                       << "CODIGO_CLI" << QChar(u'P') << "1' OR '1'='1" << false << ""
+                                       << "Código do Cliente não cadastrado no sistema!";
+    QTest::newRow("transportador 1") << "SIESTTRA"
+                                     << "CODIGO_TRA" << QChar(u'Z') << "1" << true << "00001"
+                                     << "";
+    QTest::newRow("transportador letras") << "SIESTTRA"
+                                          << "CODIGO_TRA" << QChar(u'Z') << "x" << false << ""
                                           << "Código do Transportador(a) não cadastrado no sistema!";
-    QTest::newRow("produto com letras") << "ITEM" << "CODITEM" << QChar(u'P') << "AB1" << false << ""
+    QTest::newRow("produto com letras") << "ITEM"
+                                        << "CODITEM" << QChar(u'P') << "AB1" << false << ""
                                         << "Código do Produto não cadastrado no sistema!";
-    QTest::newRow("produto 10") << "ITEM" << "CODITEM" << QChar(u'P') << "10" << true << "   10" << "";
-    QTest::newRow("motorista") << "SIMOTOR" << "CODIGO" << QChar(u'Z') << "3" << false << ""
+    QTest::newRow("produto 10") << "ITEM"
+                                << "CODITEM" << QChar(u'P') << "10" << true << "   10"
+                                << "";
+    QTest::newRow("motorista") << "SIMOTOR"
+                               << "CODIGO" << QChar(u'Z') << "3" << false << ""
                                << "Código Motorista não cadastrado no sistema!";
 }
 
@@ -318,38 +343,75 @@ void TstQxUtil::faixa_data() {
     QTest::addColumn<QStringList>("mensagens");
     QTest::addColumn<bool>("focoInicial");
     const QString cli = "CLIENTES", cod = "CODIGO_CLI";
-    QTest::newRow("inicial copia para o final") << cli << cod << QChar(u'P') << "12" << "" << false << ""
-                                                << "   12" << "   12" << QStringList{} << false;
-    QTest::newRow("final maior") << cli << cod << QChar(u'P') << "   12" << "34" << true << "" << "   12" << "   34"
-                                 << QStringList{} << false;
-    QTest::newRow("final menor") << cli << cod << QChar(u'P') << "   34" << "12" << true << "" << "   34" << "   34"
-                                 << QStringList{"Código do Cliente inicial maior que o final!"} << false;
-    QTest::newRow("final sem inicial") << cli << cod << QChar(u'P') << "" << "34" << true << "" << "" << ""
-                                       << QStringList{"Favor informar o filtro inicial!"} << true;
-    QTest::newRow("final vazio recebe inicial") << cli << cod << QChar(u'P') << "   12" << "" << true << ""
-                                                << "   12" << "   12" << QStringList{} << false;
-    QTest::newRow("inicial vazio esvazia") << cli << cod << QChar(u'P') << "" << "   34" << false << "" << "" << ""
-                                           << QStringList{} << false;
-    QTest::newRow("inicial não cadastrado") << cli << cod << QChar(u'P') << "99" << "" << false << "" << "" << ""
-                                            << QStringList{"Código do Cliente não cadastrado no sistema!"} << true;
-    QTest::newRow("aspas como dado") << cli << cod << QChar(u'P') << "1'--" << "" << false << "" << "" << ""
-                                     << QStringList{"Código do Cliente não cadastrado no sistema!"} << true;
-    QTest::newRow("Z longo volta") << "SIESTTRA" << "CODIGO_TRA" << QChar(u'Z') << "123456" << "" << false
-                                   << "00001" << "00001" << "00001"
-                                   << QStringList{"Este campo aceita apenas 5 caractere(s)!"} << false;
-    QTest::newRow("Z preenche") << "SIESTTRA" << "CODIGO_TRA" << QChar(u'Z') << "2" << "" << false << "" << "00002"
+    QTest::newRow("inicial copia para o final") << cli << cod << QChar(u'P') << "12"
+                                                << "" << false << ""
+                                                << "   12"
+                                                << "   12" << QStringList{} << false;
+    QTest::newRow("final maior") << cli << cod << QChar(u'P') << "   12"
+                                 << "34" << true << ""
+                                 << "   12"
+                                 << "   34" << QStringList{} << false;
+    QTest::newRow("final menor") << cli << cod << QChar(u'P') << "   34"
+                                 << "12" << true << ""
+                                 << "   34"
+                                 << "   34" << QStringList{"Código do Cliente inicial maior que o final!"}
+                                 << false;
+    QTest::newRow("final sem inicial") << cli << cod << QChar(u'P') << ""
+                                       << "34" << true << ""
+                                       << ""
+                                       << "" << QStringList{"Favor informar o filtro inicial!"} << true;
+    QTest::newRow("final vazio recebe inicial") << cli << cod << QChar(u'P') << "   12"
+                                                << "" << true << ""
+                                                << "   12"
+                                                << "   12" << QStringList{} << false;
+    QTest::newRow("inicial vazio esvazia") << cli << cod << QChar(u'P') << ""
+                                           << "   34" << false << ""
+                                           << ""
+                                           << "" << QStringList{} << false;
+    QTest::newRow("inicial não cadastrado")
+        << cli << cod << QChar(u'P') << "99"
+        << "" << false << ""
+        << ""
+        << "" << QStringList{"Código do Cliente não cadastrado no sistema!"} << true;
+    QTest::newRow("aspas como dado") << cli << cod << QChar(u'P') << "1'--"
+                                     << "" << false << ""
+                                     << ""
+                                     << "" << QStringList{"Código do Cliente não cadastrado no sistema!"}
+                                     << true;
+    QTest::newRow("Z longo volta") << "SIESTTRA"
+                                   << "CODIGO_TRA" << QChar(u'Z') << "123456"
+                                   << "" << false << "00001"
+                                   << "00001"
+                                   << "00001" << QStringList{"Este campo aceita apenas 5 caractere(s)!"}
+                                   << false;
+    QTest::newRow("Z preenche") << "SIESTTRA"
+                                << "CODIGO_TRA" << QChar(u'Z') << "2"
+                                << "" << false << ""
+                                << "00002"
                                 << "00002" << QStringList{} << false;
-    QTest::newRow("Z números trocados") << "SIESTTRA" << "CODIGO_TRA" << QChar(u'Z') << "00002" << "1" << true << ""
-                                        << "00002" << "00002"
-                                        << QStringList{"Código do Transportador(a) inicial maior que o final!"}
-                                        << false;
-    QTest::newRow("Z não é número") << "SIESTTRA" << "CODIGO_TRA" << QChar(u'Z') << "ab" << "" << false << ""
-                                    << "" << ""
-                                    << QStringList{"Código do Transportador(a) não cadastrado no sistema!"} << true;
-    QTest::newRow("nota número-série") << "SINF" << "CODIGO_NF" << QChar(u'@') << "000100-1" << "" << false << ""
-                                       << "000100-1" << "000100-1" << QStringList{} << false;
-    QTest::newRow("nota inexistente") << "SINF" << "CODIGO_NF" << QChar(u'@') << "000100-9" << "" << false << ""
-                                      << "" << "" << QStringList{"Nota Fiscal não encontrada!"} << true;
+    QTest::newRow("Z números trocados")
+        << "SIESTTRA"
+        << "CODIGO_TRA" << QChar(u'Z') << "00002"
+        << "1" << true << ""
+        << "00002"
+        << "00002" << QStringList{"Código do Transportador(a) inicial maior que o final!"} << false;
+    QTest::newRow("Z não é número") << "SIESTTRA"
+                                    << "CODIGO_TRA" << QChar(u'Z') << "ab"
+                                    << "" << false << ""
+                                    << ""
+                                    << ""
+                                    << QStringList{"Código do Transportador(a) não cadastrado no sistema!"}
+                                    << true;
+    QTest::newRow("nota número-série") << "SINF"
+                                       << "CODIGO_NF" << QChar(u'@') << "000100-1"
+                                       << "" << false << ""
+                                       << "000100-1"
+                                       << "000100-1" << QStringList{} << false;
+    QTest::newRow("nota inexistente") << "SINF"
+                                      << "CODIGO_NF" << QChar(u'@') << "000100-9"
+                                      << "" << false << ""
+                                      << ""
+                                      << "" << QStringList{"Nota Fiscal não encontrada!"} << true;
 }
 
 void TstQxUtil::faixa() {

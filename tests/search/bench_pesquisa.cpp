@@ -23,8 +23,12 @@ void criaClientes(const QString& dir, int n) {
     static const char* cidades[] = {"SOROCABA", "ITAPEVA", "CURITIBA", "CAMPINAS", "LONDRINA"};
     for (int i = 1; i <= n; ++i) {
         t->append();
-        t->putText("CODIGO_CLI", QString::number(i).rightJustified(5).toStdString());
-        t->putText("NOME_CLI", QStringLiteral("%1 %2 LTDA").arg(nomes[i % 6]).arg(i * 7919 % 100000).toStdString());
+        // Five characters: numbers to 99999, then "A0000", "A0001"...
+        const QString codigo = i <= 99999 ? QString::number(i).rightJustified(5)
+                                          : u'A' + QString::number(i - 100000).rightJustified(4, u'0');
+        t->putText("CODIGO_CLI", codigo.toStdString());
+        t->putText("NOME_CLI",
+                   QStringLiteral("%1 %2 LTDA").arg(nomes[i % 6]).arg(i * 7919 % 100000).toStdString());
         t->putText("FANT_CLI", QStringLiteral("FANTASIA %1").arg(i).toStdString());
         t->putText("CIDADE_CLI", cidades[i % 5]);
         t->putText("ESTADO_CLI", "SP");
@@ -41,7 +45,8 @@ double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int n = argc > 1 ? atoi(argv[1]) : 100000;
     Empresa e(false);
@@ -75,10 +80,10 @@ int main(int argc, char** argv) {
     QLineEdit* nome = w.grade()->cabecalho()->celula(2);
     double soma = 0, maior = 0;
     int teclas = 0;
-    for (const QString& texto : {QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("cal"),
-                                 QStringLiteral("calc"), QStringLiteral("%"), QStringLiteral("%1"),
-                                 QStringLiteral("%12"), QStringLiteral("%123"), QStringLiteral("%1234"),
-                                 QStringLiteral("mine"), QStringLiteral("zzz"), QString()}) {
+    for (const QString& texto :
+         {QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("cal"), QStringLiteral("calc"),
+          QStringLiteral("%"), QStringLiteral("%1"), QStringLiteral("%12"), QStringLiteral("%123"),
+          QStringLiteral("%1234"), QStringLiteral("mine"), QStringLiteral("zzz"), QString()}) {
         QElapsedTimer k;
         k.start();
         nome->setText(texto);

@@ -36,29 +36,51 @@ void criaTabela(const QString& dir, const char* nome, const std::vector<Valores>
 // Kiln 1 with box 1: silo 1 (balance 100,000, two trucks queued with 30,000 and 25,000) and silo 2
 // (reserved, 50,000); an older lot; an inactive box and a silo whose balance is not released.
 void criaSilos(const QString& dir) {
-    criaTabela(dir, "SIFORNO", {{{"COD_FORNO", "1"}, {"NOME_FORNO", "FORNO A"}}, {{"COD_FORNO", "2"}, {"NOME_FORNO", "FORNO B"}}});
-    criaTabela(dir, "SIBOX", {{{"COD_BOX", "1"}, {"NO_BOX", "1"}, {"FORNO", "1"}, {"STATUS_BOX", "A"}},
-                              {{"COD_BOX", "2"}, {"NO_BOX", "2"}, {"FORNO", "2"}, {"STATUS_BOX", "I"}}});
+    criaTabela(
+        dir, "SIFORNO",
+        {{{"COD_FORNO", "1"}, {"NOME_FORNO", "FORNO A"}}, {{"COD_FORNO", "2"}, {"NOME_FORNO", "FORNO B"}}});
+    criaTabela(dir, "SIBOX",
+               {{{"COD_BOX", "1"}, {"NO_BOX", "1"}, {"FORNO", "1"}, {"STATUS_BOX", "A"}},
+                {{"COD_BOX", "2"}, {"NO_BOX", "2"}, {"FORNO", "2"}, {"STATUS_BOX", "I"}}});
     criaTabela(dir, "SISILO",
-               {{{"COD_SILO", "1"}, {"NO_SILO", "1"}, {"BOX", "1"}, {"CAPACIDADE", "200000"}, {"STATUS_SIL", "A"},
+               {{{"COD_SILO", "1"},
+                 {"NO_SILO", "1"},
+                 {"BOX", "1"},
+                 {"CAPACIDADE", "200000"},
+                 {"STATUS_SIL", "A"},
                  {"DESCRICAO", "CAL VIRGEM"}},
-                {{"COD_SILO", "2"}, {"NO_SILO", "2"}, {"BOX", "1"}, {"CAPACIDADE", "100000"}, {"STATUS_SIL", "A"},
+                {{"COD_SILO", "2"},
+                 {"NO_SILO", "2"},
+                 {"BOX", "1"},
+                 {"CAPACIDADE", "100000"},
+                 {"STATUS_SIL", "A"},
                  {"DESCRICAO", "CALCÁRIO"}},
-                {{"COD_SILO", "3"}, {"NO_SILO", "3"}, {"BOX", "2"}, {"CAPACIDADE", "100000"}, {"STATUS_SIL", "A"},
+                {{"COD_SILO", "3"},
+                 {"NO_SILO", "3"},
+                 {"BOX", "2"},
+                 {"CAPACIDADE", "100000"},
+                 {"STATUS_SIL", "A"},
                  {"DESCRICAO", "BOX INATIVO"}},
-                {{"COD_SILO", "4"}, {"NO_SILO", "4"}, {"BOX", "1"}, {"CAPACIDADE", "100000"}, {"STATUS_SIL", "A"},
+                {{"COD_SILO", "4"},
+                 {"NO_SILO", "4"},
+                 {"BOX", "1"},
+                 {"CAPACIDADE", "100000"},
+                 {"STATUS_SIL", "A"},
                  {"DESCRICAO", "NÃO LIBERADO"}}});
     criaTabela(dir, "SILOTBAL", {{{"CODIGO_LOT", "000001"}}, {{"CODIGO_LOT", "000002"}}});
-    criaTabela(dir, "SILOTSAL",
-               {{{"LOTE", "000001"}, {"SILO", "1"}, {"SALDO_ATU", "999"}, {"LIBERADO", "1"}},
-                {{"LOTE", "000002"}, {"SILO", "1"}, {"SALDO_ATU", "100000"}, {"LIBERADO", "1"}, {"RESERVADO", "0"}},
-                {{"LOTE", "000002"}, {"SILO", "2"}, {"SALDO_ATU", "50000"}, {"LIBERADO", "1"}, {"RESERVADO", "1"}},
-                {{"LOTE", "000002"}, {"SILO", "3"}, {"SALDO_ATU", "7000"}, {"LIBERADO", "1"}},
-                {{"LOTE", "000002"}, {"SILO", "4"}, {"SALDO_ATU", "8000"}, {"LIBERADO", "0"}}});
-    criaTabela(dir, "FILA", {{{"CODIGO", "1"}, {"PLACA", "AAA1111"}, {"COD_SILO", "1"}},
-                             {{"CODIGO", "2"}, {"PLACA", "BBB2222"}, {"COD_SILO", "1"}}});
-    criaTabela(dir, "VEICULO", {{{"CODIGO", "00001"}, {"PLACA", "AAA1111"}, {"CARGA_EST", "30000"}},
-                                {{"CODIGO", "00002"}, {"PLACA", "BBB2222"}, {"CARGA_EST", "25000"}}});
+    criaTabela(
+        dir, "SILOTSAL",
+        {{{"LOTE", "000001"}, {"SILO", "1"}, {"SALDO_ATU", "999"}, {"LIBERADO", "1"}},
+         {{"LOTE", "000002"}, {"SILO", "1"}, {"SALDO_ATU", "100000"}, {"LIBERADO", "1"}, {"RESERVADO", "0"}},
+         {{"LOTE", "000002"}, {"SILO", "2"}, {"SALDO_ATU", "50000"}, {"LIBERADO", "1"}, {"RESERVADO", "1"}},
+         {{"LOTE", "000002"}, {"SILO", "3"}, {"SALDO_ATU", "7000"}, {"LIBERADO", "1"}},
+         {{"LOTE", "000002"}, {"SILO", "4"}, {"SALDO_ATU", "8000"}, {"LIBERADO", "0"}}});
+    criaTabela(dir, "FILA",
+               {{{"CODIGO", "1"}, {"PLACA", "AAA1111"}, {"COD_SILO", "1"}},
+                {{"CODIGO", "2"}, {"PLACA", "BBB2222"}, {"COD_SILO", "1"}}});
+    criaTabela(dir, "VEICULO",
+               {{{"CODIGO", "00001"}, {"PLACA", "AAA1111"}, {"CARGA_EST", "30000"}},
+                {{"CODIGO", "00002"}, {"PLACA", "BBB2222"}, {"CARGA_EST", "25000"}}});
 }
 
 }  // namespace
@@ -99,7 +121,8 @@ void TestJanelas::picker() {
     }
     QVERIFY(codigos.contains("   12"));
     QVERIFY(!codigos.contains("  100"));
-    QCOMPARE(w.grade()->cabecalho()->celula(0)->placeholderText(), QString("Clique aqui para definir um filtro"));
+    QCOMPARE(w.grade()->cabecalho()->celula(0)->placeholderText(),
+             QString("Clique aqui para definir um filtro"));
     QCOMPARE(w.grade()->textoVazio(), QString("Nenhum Registro Encontrado"));
     QCOMPARE(w.grade()->palette().color(QPalette::AlternateBase), QColor(0xA6, 0xCA, 0xF0));
     QCOMPARE(w.grade()->columnWidth(0), 62);
@@ -161,10 +184,18 @@ void TestJanelas::avisos_data() {
     QTest::addColumn<QStringList>("mensagens");
     const QString inativo = "Cliente Inativo!\rConfirme o Status no Cadastro de Clientes";
     const QString bloqueado = "Cliente Bloqueado!\rConfirme o Conceito no Cadastro de Clientes";
-    QTest::newRow("ativo") << "   12" << "A" << "A" << QStringList{};
-    QTest::newRow("inativo") << "   12" << "I" << "A" << QStringList{inativo};
-    QTest::newRow("bloqueado") << "   12" << "A" << "5" << QStringList{bloqueado};
-    QTest::newRow("os dois") << "   12" << "I" << "5" << QStringList{inativo, bloqueado};
+    QTest::newRow("ativo") << "   12"
+                           << "A"
+                           << "A" << QStringList{};
+    QTest::newRow("inativo") << "   12"
+                             << "I"
+                             << "A" << QStringList{inativo};
+    QTest::newRow("bloqueado") << "   12"
+                               << "A"
+                               << "5" << QStringList{bloqueado};
+    QTest::newRow("os dois") << "   12"
+                             << "I"
+                             << "5" << QStringList{inativo, bloqueado};
 }
 
 void TestJanelas::avisos() {
@@ -174,7 +205,8 @@ void TestJanelas::avisos() {
     QFETCH(QStringList, mensagens);
     Empresa e(false);
     criaTabela(e.dir.path(), "CLIENTES",
-               {{{"CODIGO_CLI", codigo.toStdString()}, {"STATUS_CLI", status.toStdString()},
+               {{{"CODIGO_CLI", codigo.toStdString()},
+                 {"STATUS_CLI", status.toStdString()},
                  {"CONCEITO", conceito.toStdString()}}});
     e.abre();
     QCOMPARE(avisoClienteInativo(*e.dm, 12), status.trimmed() == "I");
@@ -193,8 +225,8 @@ void TestJanelas::silo() {
     ModeloLista* m = w.modelo();
     QStringList titulos;
     for (int c = 0; c < m->columnCount(); ++c) titulos << m->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(titulos,
-             (QStringList{"Silo", "Descrição", "Saldo Atual", "Saldo Estimado", "Carregamentos", "Reservado"}));
+    QCOMPARE(titulos, (QStringList{"Silo", "Descrição", "Saldo Atual", "Saldo Estimado", "Carregamentos",
+                                   "Reservado"}));
     QCOMPARE(m->rowCount(), 4);  // kiln line, box line, silos 1 and 2
     QCOMPARE(m->data(m->index(0, 0)).toString(), QString("Forno: 1 - FORNO A    Saldo Total: 150.000,00"));
     QCOMPARE(m->data(m->index(1, 0)).toString().trimmed(), QString("Box: BOX 1    Saldo Total: 150.000,00"));
@@ -226,7 +258,8 @@ void TestJanelas::siloCancela() {
     criaSilos(e.dir.path());
     e.abre();
     TfrmConsultaSilo w(*e.dm);
-    whenModal([](QWidget* j) { QTest::keyClick(qobject_cast<TfrmConsultaSilo*>(j)->grade(), Qt::Key_Escape); });
+    whenModal(
+        [](QWidget* j) { QTest::keyClick(qobject_cast<TfrmConsultaSilo*>(j)->grade(), Qt::Key_Escape); });
     w.exec();
     QCOMPARE(w.codSilo(), 0);
     TfrmConsultaSilo w2(*e.dm);
@@ -273,9 +306,10 @@ void TestJanelas::teclas_data() {
     QTest::newRow("Enter") << "CLIENTES" << int(Qt::Key_Return) << 0 << "\r" << false << true;
     QTest::newRow("Esc") << "CLIENTES" << int(Qt::Key_Escape) << 0 << "\x1b" << false << true;
     QTest::newRow("Backspace") << "CLIENTES" << int(Qt::Key_Backspace) << 0 << "\b" << false << true;
-    QTest::newRow("Ctrl+V par") << "CLIENTES" << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << true << true;
-    QTest::newRow("Ctrl+V registro") << "CLIENTES" << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << false
-                                     << false;
+    QTest::newRow("Ctrl+V par") << "CLIENTES" << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << true
+                                << true;
+    QTest::newRow("Ctrl+V registro") << "CLIENTES" << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16"
+                                     << false << false;
     QTest::newRow("seta") << "CLIENTES" << int(Qt::Key_Left) << 0 << "" << false << true;
 }
 
@@ -354,7 +388,8 @@ void TestJanelas::registroPesquisaEDescricao() {
     TDBEditPesquisa ed3;
     ed3.setCampo(&e.dm->tbVeiculo, "COD_CLI");
     QLineEdit desc3;
-    TconfiguraPesquisasDB::cria(e.contexto(), &ed3, &desc3, &q, {"CLIENTES", " CODIGO_CLI ", " Cliente ", "", 5, u'P'});
+    TconfiguraPesquisasDB::cria(e.contexto(), &ed3, &desc3, &q,
+                                {"CLIENTES", " CODIGO_CLI ", " Cliente ", "", 5, u'P'});
     QCOMPARE(e.dialogs.texts().last(),
              QString("Campo da Descrição não informado entre em contato com o desenvolvedor!"));
     e.dm->tbVeiculo.cancel();

@@ -51,20 +51,34 @@ void TestLista::filtro_data() {
     QTest::addColumn<QString>("valor");
     QTest::addColumn<QString>("filtro");
     QTest::addColumn<bool>("casa");
-    QTest::newRow("vazio") << "ACME" << "" << true;
-    QTest::newRow("prefixo") << "ACME CALCÁRIO" << "acme" << true;
-    QTest::newRow("não é prefixo") << "ACME CALCÁRIO" << "calc" << false;
-    QTest::newRow("% no meio") << "ACME CALCÁRIO" << "%calc" << true;
-    QTest::newRow("acento sem caixa") << "MINERAÇÃO" << "mineração" << true;
-    QTest::newRow("dois pedaços") << "ACME CALCÁRIO LTDA" << "ac%ltda" << true;
-    QTest::newRow("ordem dos pedaços") << "ACME CALCÁRIO LTDA" << "ac%ltda%calc" << false;
-    QTest::newRow("só %") << "X" << "%" << true;
-    QTest::newRow("% no fim") << "ACME" << "ac%" << true;
-    QTest::newRow("código alinhado") << "   12" << "12" << true;
-    QTest::newRow("aspas como texto") << "D'AVILA" << "d'a" << true;
-    QTest::newRow("aspas não casam") << "DAVILA" << "d'" << false;
-    QTest::newRow("sublinhado literal") << "AB" << "_b" << false;
-    QTest::newRow("valor vazio") << "" << "a" << false;
+    QTest::newRow("vazio") << "ACME"
+                           << "" << true;
+    QTest::newRow("prefixo") << "ACME CALCÁRIO"
+                             << "acme" << true;
+    QTest::newRow("não é prefixo") << "ACME CALCÁRIO"
+                                   << "calc" << false;
+    QTest::newRow("% no meio") << "ACME CALCÁRIO"
+                               << "%calc" << true;
+    QTest::newRow("acento sem caixa") << "MINERAÇÃO"
+                                      << "mineração" << true;
+    QTest::newRow("dois pedaços") << "ACME CALCÁRIO LTDA"
+                                  << "ac%ltda" << true;
+    QTest::newRow("ordem dos pedaços") << "ACME CALCÁRIO LTDA"
+                                       << "ac%ltda%calc" << false;
+    QTest::newRow("só %") << "X"
+                          << "%" << true;
+    QTest::newRow("% no fim") << "ACME"
+                              << "ac%" << true;
+    QTest::newRow("código alinhado") << "   12"
+                                     << "12" << true;
+    QTest::newRow("aspas como texto") << "D'AVILA"
+                                      << "d'a" << true;
+    QTest::newRow("aspas não casam") << "DAVILA"
+                                     << "d'" << false;
+    QTest::newRow("sublinhado literal") << "AB"
+                                        << "_b" << false;
+    QTest::newRow("valor vazio") << ""
+                                 << "a" << false;
 }
 
 void TestLista::filtro() {
@@ -194,8 +208,9 @@ void TestLista::grupos() {
     Empresa e;
     e.abre();
     QSqlQuery q(e.dm->AdsConnection1());
-    QVERIFY(q.exec("SELECT 'F1' AS F, 'B1' AS B, 10 AS S UNION ALL SELECT 'F1', 'B1', 5 "
-                   "UNION ALL SELECT 'F1', 'B2', 1 UNION ALL SELECT 'F2', 'B3', 7"));
+    QVERIFY(
+        q.exec("SELECT 'F1' AS F, 'B1' AS B, 10 AS S UNION ALL SELECT 'F1', 'B1', 5 "
+               "UNION ALL SELECT 'F1', 'B2', 1 UNION ALL SELECT 'F2', 'B3', 7"));
     ModeloLista m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
     m.setColunas({{"Saldo", "S", 50}});

@@ -43,13 +43,18 @@ void TestPesquisaGeral::perfis_data() {
     QTest::addColumn<int>("colunas");
     QTest::addColumn<QString>("primeira");
     QTest::addColumn<int>("largura");
-    QTest::newRow("CLIENTES") << "CLIENTES" << "Pesquisa de Clientes" << "CODIGO_CLI" << 2 << 16
-                              << "Nome/Razão Social" << 250;
-    QTest::newRow("FORNECED") << "FORNECED" << "Pesquisa de Fornecedores" << "Codigo_FOR" << 1 << 13
-                              << "Nome/Razão Social" << 300;
-    QTest::newRow("ITEM") << "ITEM" << "Pesquisa Produtos/Serviços" << "coditem" << 2 << 12 << "Descrição" << 418;
-    QTest::newRow("SIESTTRA") << "SIESTTRA" << "Pesquisa de Transportador" << "CODIGO_TRA" << 1 << 8
-                              << "Nome/Razão Social" << 250;
+    QTest::newRow("CLIENTES") << "CLIENTES"
+                              << "Pesquisa de Clientes"
+                              << "CODIGO_CLI" << 2 << 16 << "Nome/Razão Social" << 250;
+    QTest::newRow("FORNECED") << "FORNECED"
+                              << "Pesquisa de Fornecedores"
+                              << "Codigo_FOR" << 1 << 13 << "Nome/Razão Social" << 300;
+    QTest::newRow("ITEM") << "ITEM"
+                          << "Pesquisa Produtos/Serviços"
+                          << "coditem" << 2 << 12 << "Descrição" << 418;
+    QTest::newRow("SIESTTRA") << "SIESTTRA"
+                              << "Pesquisa de Transportador"
+                              << "CODIGO_TRA" << 1 << 8 << "Nome/Razão Social" << 250;
 }
 
 void TestPesquisaGeral::perfis() {
@@ -87,15 +92,24 @@ void TestPesquisaGeral::opcaoFiltro_data() {
     QTest::addColumn<QString>("filtroGrid");
     QTest::addColumn<bool>("habilitada");
     QTest::addColumn<bool>("visivel");
-    QTest::newRow("clientes S") << "CLIENTES" << "S" << true << true;
-    QTest::newRow("clientes N") << "CLIENTES" << "N" << false << true;
-    QTest::newRow("clientes sem valor") << "CLIENTES" << "" << false << true;
-    QTest::newRow("clientes s minúsculo") << "CLIENTES" << "s" << false << true;
-    QTest::newRow("produtos S") << "ITEM" << "S" << true << true;
-    QTest::newRow("produtos N") << "ITEM" << "N" << false << true;
-    QTest::newRow("fornecedores S") << "FORNECED" << "S" << false << false;
-    QTest::newRow("transportadores S") << "SIESTTRA" << "S" << false << false;
-    QTest::newRow("transportadores N") << "SIESTTRA" << "N" << false << false;
+    QTest::newRow("clientes S") << "CLIENTES"
+                                << "S" << true << true;
+    QTest::newRow("clientes N") << "CLIENTES"
+                                << "N" << false << true;
+    QTest::newRow("clientes sem valor") << "CLIENTES"
+                                        << "" << false << true;
+    QTest::newRow("clientes s minúsculo") << "CLIENTES"
+                                          << "s" << false << true;
+    QTest::newRow("produtos S") << "ITEM"
+                                << "S" << true << true;
+    QTest::newRow("produtos N") << "ITEM"
+                                << "N" << false << true;
+    QTest::newRow("fornecedores S") << "FORNECED"
+                                    << "S" << false << false;
+    QTest::newRow("transportadores S") << "SIESTTRA"
+                                       << "S" << false << false;
+    QTest::newRow("transportadores N") << "SIESTTRA"
+                                       << "N" << false << false;
 }
 
 void TestPesquisaGeral::opcaoFiltro() {
@@ -203,7 +217,8 @@ void TestPesquisaGeral::confirma() {
     });
     LinhaEscolhida linha;
     const QString codigo = pesquisaClientes(e.contexto(), false, q, {}, &linha);
-    // Clients whose name holds an "a", by code: "    5" AGRO, "   12" ACME, "   34" MINERAÇÃO...; keypad + went to the 2nd.
+    // Clients whose name holds an "a", by code: "    5" AGRO, "   12" ACME, "   34" MINERAÇÃO...; keypad +
+    // went to the 2nd.
     QCOMPARE(codigo, QString("   12"));
     QVERIFY(linha.contains({"NOME_CLI", "ACME CALCÁRIO LTDA"}));
 }
@@ -290,9 +305,10 @@ void TestPesquisaGeral::tabelaSemPerfil() {
     e.abre();
     QSqlQuery q(e.dm->AdsConnection1());
     QCOMPARE(evtBtnPesquisa(e.contexto(), "VEICULO", {}, q), QString());
-    QCOMPARE(e.dialogs.texts(),
-             QStringList{"Metodo evtBtnPesquisa da Unit QXUTIL não suporta pesquisa para esta tabela,\r\nentre em "
-                         "contato com o desenvolvedor!\rTabela informada : \"VEICULO\""});
+    QCOMPARE(
+        e.dialogs.texts(),
+        QStringList{"Metodo evtBtnPesquisa da Unit QXUTIL não suporta pesquisa para esta tabela,\r\nentre em "
+                    "contato com o desenvolvedor!\rTabela informada : \"VEICULO\""});
     e.dialogs.shown.clear();
     whenModal([](QWidget* w) {
         QCOMPARE(w->windowTitle(), QString("Pesquisa de Transportador"));

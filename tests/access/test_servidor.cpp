@@ -1,5 +1,5 @@
 // Server mode: a real Firebird server process of our own (its own root folder
-// with its configuration and security database, a free port on 127.0.0.1,
+// with its configuration and a new security database, a free port on 127.0.0.1,
 // run as the firebird account when the test runs as root), the installer
 // creating the database through it, a login, and the server stopped by its
 // process id. Skipped with the reason when the server cannot start here.
@@ -30,7 +30,6 @@ namespace {
 
 const QString kRaizFirebird = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
 const QString kServidor = QStringLiteral("/usr/sbin/firebird");
-const QString kSeguranca = QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
 
 int portaLivre() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -79,7 +78,7 @@ class TestServidor : public QObject {
     gid_t m_gid = 0;
 
     bool monta() {
-        for (const QString& p : {kServidor, kSeguranca, kRaizFirebird + QStringLiteral("/plugins")})
+        for (const QString& p : {kServidor, kRaizFirebird + QStringLiteral("/plugins")})
             if (!QFileInfo::exists(p)) return falha(p + QStringLiteral(" não existe (firebird3.0-server)"));
         const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
         if (isql.isEmpty()) return falha(QStringLiteral("isql-fb não encontrado (firebird3.0-utils)"));
@@ -89,8 +88,6 @@ class TestServidor : public QObject {
         for (const char* n : {"plugins", "intl", "firebird.msg", "UDF", "plugins.conf"})
             QFile::link(kRaizFirebird + QLatin1Char('/') + QLatin1String(n),
                         m_raiz + QLatin1Char('/') + QLatin1String(n));
-        if (!QFile::copy(kSeguranca, m_raiz + QStringLiteral("/security3.fdb")))
-            return falha(QStringLiteral("não foi possível copiar ") + kSeguranca);
         QFile conf(m_raiz + QStringLiteral("/firebird.conf"));
         m_porta = portaLivre();
         if (!conf.open(QIODevice::WriteOnly) || m_porta == 0) return falha(QStringLiteral("configuração"));
@@ -103,15 +100,15 @@ class TestServidor : public QObject {
         conf.close();
         QFile(m_raiz + QStringLiteral("/databases.conf")).open(QIODevice::WriteOnly);
 
-        // The SYSDBA password of this server only, set through the embedded engine.
+        // A security database of this server only, with its own SYSDBA password, made by the embedded engine.
         m_senha = senhaAleatoria();
         QProcess p;
         p.setProcessEnvironment(ambiente());
-        p.start(isql, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                       m_raiz + QStringLiteral("/security3.fdb")});
+        p.start(isql, {QStringLiteral("-q")});
         p.write(
-            QStringLiteral("CREATE OR ALTER USER SYSDBA PASSWORD '%1' USING PLUGIN Srp;\nCOMMIT;\nQUIT;\n")
-                .arg(m_senha)
+            QStringLiteral("CREATE DATABASE '%1/security3.fdb' USER 'SYSDBA';\n"
+                           "CREATE OR ALTER USER SYSDBA PASSWORD '%2' USING PLUGIN Srp;\nCOMMIT;\nQUIT;\n")
+                .arg(m_raiz, m_senha)
                 .toUtf8());
         p.closeWriteChannel();
         if (!p.waitForFinished(30000) || p.exitCode() != 0)

@@ -89,6 +89,10 @@ public:
         File& f = m_store->file();
         if (!f.lock(kLockByte, 1, false, true)) fail(ErrorCode::Lock, m_path + ": index read lock refused");
         try {
+            // The file's end belongs with the change counter read under this
+            // lock: measured before it, another writer's new pages would be
+            // handed out a second time.
+            m_store->resetEnd();
             loadDirectory();
         } catch (...) {
             f.unlock(kLockByte, 1);

@@ -102,3 +102,84 @@ TEST(Concurrency, TwoProcessesAppendAndReplaceWithThreeTags) {
     t.reset();
     fs::remove_all(dir);
 }
+
+namespace {
+
+// Inserts (and every second round removes) keys of its own in one shared
+// index bag, each change under the bag's write lock.
+int bagWriter(const std::string& path, int id) {
+    try {
+        auto bag = openIndexBag(path, OpenMode::Shared);
+        Tag* tag = bag->tags().at(0);
+        std::mt19937 rnd(static_cast<unsigned>(id));
+        std::vector<std::pair<std::string, uint32_t>> mine;
+        for (int i = 0; i < 2000; ++i) {
+            char key[16];
+            std::snprintf(key, sizeof key, "%c%07u", 'A' + id, static_cast<unsigned>(rnd() % 10000000));
+            bag->lockWrite();
+            uint32_t recno = static_cast<uint32_t>(id * 100000 + i + 1);
+            tag->insert(std::string(key, 8), recno);
+            mine.push_back({std::string(key, 8), recno});
+            if (i % 2 == 0) {
+                size_t j = rnd() % mine.size();
+                if (!tag->remove(mine[j].first, mine[j].second)) throw std::runtime_error("own key vanished");
+                mine.erase(mine.begin() + static_cast<long>(j));
+            }
+            bag->unlockWrite();
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bag writer %d: %s\n", id, e.what());
+        return 1;
+    }
+}
+
+class EmptyEntries : public EntrySource {
+public:
+    bool next(const char*&, uint32_t&) override { return false; }
+};
+
+}  // namespace
+
+class SharedBag : public ::testing::TestWithParam<IndexFormat> {};
+
+// The second process opens the bag while the first is already writing: what
+// it reads at open must agree with the change counter it reads.
+TEST_P(SharedBag, TwoProcessesOpeningAndWritingAtOnceKeepTheTreeWhole) {
+    fs::path dir = fs::temp_directory_path() / ("xbase-bag-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string path = (dir / (GetParam() == IndexFormat::Cdx ? "k.cdx" : "k.nsx")).string();
+    {
+        auto bag = createIndexBag(path, GetParam());
+        TagInfo info;
+        info.name = "K";
+        info.keyExpr = "K";
+        info.keyLength = 8;
+        EmptyEntries none;
+        bag->createTag(info, none);
+    }
+    pid_t kids[2];
+    for (int k = 0; k < 2; ++k) {
+        kids[k] = fork();
+        ASSERT_GE(kids[k], 0);
+        if (kids[k] == 0) _exit(bagWriter(path, k));
+    }
+    for (pid_t k : kids) {
+        int status = 0;
+        waitpid(k, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    auto bag = openIndexBag(path, OpenMode::ReadOnly);
+    std::vector<std::string> problems;
+    bag->lockRead();
+    bag->verify(problems);
+    EXPECT_EQ(bag->tags().at(0)->count(), 2000u);
+    bag->unlockRead();
+    for (const auto& p : problems) ADD_FAILURE() << p;
+    bag.reset();
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SharedBag, ::testing::Values(IndexFormat::Cdx, IndexFormat::Nsx),
+                         [](const auto& info) { return info.param == IndexFormat::Cdx ? "Cdx" : "Nsx"; });

@@ -8,7 +8,7 @@
 
 #include "scale/acbrbal.h"
 #include "scale/dispositivosbalanca.h"
-#include "socatpar.h"
+#include "tests/support/socatpar.h"
 
 using namespace qx;
 

@@ -9,7 +9,7 @@
 #include "painelfalso.h"
 #include "scale/balancapesagem.h"
 #include "scale/dispositivosbalanca.h"
-#include "socatpar.h"
+#include "tests/support/socatpar.h"
 
 using namespace qx;
 

@@ -4,7 +4,7 @@
 
 #include "data/qxutil.h"
 #include "empresa.h"
-#include "modalhelper.h"
+#include "tests/support/modalhelper.h"
 #include "search/configurapesquisas.h"
 #include "search/listagrid.h"
 #include "search/tfrmconsultasilo.h"

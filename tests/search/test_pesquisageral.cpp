@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "empresa.h"
-#include "modalhelper.h"
+#include "tests/support/modalhelper.h"
 #include "search/listagrid.h"
 #include "search/tfrmpesquisageral.h"
 

@@ -8,7 +8,7 @@
 
 #include "data/seams/scripteddialogs.h"
 #include "scale/dispositivosbalanca.h"
-#include "socatpar.h"
+#include "tests/support/socatpar.h"
 #include "ticket/tfrmutitestecom.h"
 #include "ui_tfrmutitestecom.h"
 

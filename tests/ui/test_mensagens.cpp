@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "modalhelper.h"
+#include "tests/support/modalhelper.h"
 #include "ui/messageboxform.h"
 #include "ui/qtoperatordialogs.h"
 

@@ -1,7 +1,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "modalhelper.h"
+#include "tests/support/modalhelper.h"
 #include "ui/qtoperatordialogs.h"
 #include "ui/tebitbtn2.h"
 #include "ui/tfrmemessagetime.h"

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QProcessEnvironment>
 
+#include "access/conexaoacesso.h"
+#include "access/usercontrol.h"
 #include "data/configuracao.h"
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
@@ -71,6 +73,28 @@ ScaleSettings configuracaoBalanca(TDM& dm) {
     return s;
 }
 
+ControleUsuarios::ControleUsuarios(OperatorDialogs& dialogs, const Clock& clock)
+    : m_dialogs(dialogs), m_clock(clock) {}
+
+ControleUsuarios::~ControleUsuarios() {
+    // The service holds a handle of the connection: it goes first, then the connection is closed and
+    // removed.
+    m_userControl.reset();
+    if (!m_conexao.isValid()) return;
+    const QString nome = m_conexao.connectionName();
+    m_conexao.close();
+    m_conexao = QSqlDatabase();
+    QSqlDatabase::removeDatabase(nome);
+}
+
+bool ControleUsuarios::conecta(const IniFile& ini) {
+    m_userControl.reset();
+    m_cfg = leConfiguracaoAcesso(ini);
+    const bool ok = conectaControleUsuarios(m_conexao, m_cfg, m_dialogs);
+    m_userControl = std::make_unique<UserControl>(m_conexao, m_cfg, m_clock);
+    return ok;
+}
+
 Inicializacao::Inicializacao(TDM& dm, DispositivosBalanca* balanca) : m_dm(dm), m_balanca(balanca) {}
 
 void Inicializacao::criaModuloDados(const QString& caminhoIni) {
@@ -98,7 +122,10 @@ void Inicializacao::criaModuloDados(const QString& caminhoIni) {
         dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração: ") + erro);
     m_passos << QStringLiteral("configuracao");
     m_dm.leConfiguracao();
-    // The access-control database is connected here once the access-control pack is in place.
+    if (m_acesso) {
+        m_passos << QStringLiteral("acesso");
+        m_acesso->conecta(m_dm.ini());
+    }
     blocoFinal();
 }
 

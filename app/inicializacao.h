@@ -3,17 +3,52 @@
 // directory, the company record, the missing tables and the scale device (the data module's creation),
 // the login arguments of the command line, and where Balanca.ini is found.
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "access/configuracaoacesso.h"
 #include "scale/scalesettings.h"
 
 namespace qx {
 
+class Clock;
 class DispositivosBalanca;
+class IniFile;
+class OperatorDialogs;
 class TDM;
+class UserControl;
+
+// The access control of one run: its settings, the connection opened by the data module's creation and the
+// service on that connection. The program creates it after the data module and frees it before, after the
+// main window; the connection stays open in between.
+class ControleUsuarios {
+public:
+    ControleUsuarios(OperatorDialogs& dialogs, const Clock& clock);
+    ~ControleUsuarios();
+    ControleUsuarios(const ControleUsuarios&) = delete;
+    ControleUsuarios& operator=(const ControleUsuarios&) = delete;
+
+    // The step of the data module's creation: reads the settings from the open Balanca.ini, closes and
+    // opens the connection (a failure shows its message and start-up goes on) and creates the service on
+    // it. False when the connection failed.
+    bool conecta(const IniFile& ini);
+
+    // Null until conecta() ran.
+    UserControl* userControl() const { return m_userControl.get(); }
+    const ConfiguracaoAcesso& configuracao() const { return m_cfg; }
+    const QSqlDatabase& conexao() const { return m_conexao; }
+
+private:
+    OperatorDialogs& m_dialogs;
+    const Clock& m_clock;
+    ConfiguracaoAcesso m_cfg;
+    QSqlDatabase m_conexao;
+    std::unique_ptr<UserControl> m_userControl;
+};
 
 // The optional login name and password of the command line, double quotes removed; used only when both
 // are present.
@@ -48,6 +83,8 @@ public:
 
     Inicializacao(TDM& dm, DispositivosBalanca* balanca);
     void setPedeDiretorio(PedeDiretorio f) { m_pedeDiretorio = std::move(f); }
+    // The access control the creation connects; without one that step is left out.
+    void setControleUsuarios(ControleUsuarios* acesso) { m_acesso = acesso; }
 
     // DataModuleCreate: never stops the program; failures are shown through the data module's dialogs.
     void criaModuloDados(const QString& caminhoIni);
@@ -60,6 +97,7 @@ private:
 
     TDM& m_dm;
     DispositivosBalanca* m_balanca;
+    ControleUsuarios* m_acesso = nullptr;
     PedeDiretorio m_pedeDiretorio;
     QStringList m_passos;
 };

@@ -1,6 +1,7 @@
-// Program entry: the application, the operator dialogs, the data module and the scale devices, the main
-// window; start-up in its three stages, then the message loop. Objects are destroyed in the reverse order,
-// the data module last.
+// Program entry: the application, the operator dialogs, the data module, the access control and the scale
+// devices, the main window; start-up in its three stages, then the message loop. Objects are destroyed in
+// the reverse order: the main window (which signs the session out) before the access control and its
+// connection, the data module last.
 #include <QApplication>
 #include <QFileDialog>
 #include <QIcon>
@@ -30,13 +31,14 @@ int main(int argc, char* argv[]) {
     qx::QtOperatorDialogs dialogs;
     const qx::Clock clock;
 
-    // Stage 1: the data module.
+    // Stage 1: the data module; its creation connects the access control, which stays open for the run.
     qx::TDM dm(dialogs, clock);
+    qx::ControleUsuarios controleUsuarios(dialogs, clock);
     qx::DispositivosBalanca balanca;
     qx::LancadorProcessoErp erp(dm, dialogs);
-    qx::ServicosPrincipal servicos{dm, dialogs, clock, erp, &balanca};
     {
         qx::Inicializacao inicio(dm, &balanca);
+        inicio.setControleUsuarios(&controleUsuarios);
         // The settings window stands in as a directory prompt until it exists.
         inicio.setPedeDiretorio([]() -> std::optional<QString> {
             const QString dir =
@@ -47,9 +49,11 @@ int main(int argc, char* argv[]) {
         inicio.criaModuloDados(qx::caminhoIni(linha, QApplication::applicationDirPath()));
     }
 
-    // Stage 2: the main window and the login.
+    // Stage 2: the main window and the login. When the login says the program ends (support account just
+    // created or its error, login window closed), it ends here: quit() does nothing before the loop runs.
+    const qx::ServicosPrincipal servicos{dm, dialogs, clock, erp, &balanca, controleUsuarios.userControl()};
     TfrmPrincipal frmPrincipal(servicos);
-    frmPrincipal.FormCreate(linha.login);
+    if (!frmPrincipal.FormCreate(linha.login)) return 0;
     // Stage 3 (the ticket-listing window) follows when that window exists; the first activation of the
     // main window finishes start-up.
     frmPrincipal.showMaximized();

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "access/ui/usercontroljanelas.h"
 #include "app/comandos.h"
 #include "app/lancadorerp.h"
 #include "app/tfrmsobre.h"
@@ -65,6 +66,17 @@ TfrmPrincipal::TfrmPrincipal(const qx::ServicosPrincipal& servicos, QWidget* par
     criaStatus();
     criaComandos();
 
+    if (m_s.userControl) {
+        // Owned by the window; signs the session out when destroyed, before the access control goes.
+        m_acesso = new qx::UserControlJanelas(*m_s.userControl, m_s.dialogs, this);
+        connect(m_acesso, &qx::UserControlJanelas::loginRealizado, this, [this](const QString& login) {
+            defineUsuario(login);
+            // After "Logoff" the next user may see the invoice group the last one did not, or the reverse.
+            if (!m_primeiraAtivacao) grupoNotaFiscal();
+        });
+        connect(m_acesso, &qx::UserControlJanelas::encerrar, this, &TfrmPrincipal::encerra);
+    }
+
     m_logoQX = new QLabel(this);
     m_logoQX->setObjectName(QStringLiteral("imgLogoQX"));
     m_logoQX->setPixmap(QIcon(QStringLiteral(":/icones/qxbalanca.svg")).pixmap(96, 96));
@@ -114,11 +126,14 @@ void TfrmPrincipal::criaComandos() {
         a->setToolTip(*c.dica ? QString::fromUtf8(c.dica) : a->text().remove(QLatin1Char('&')));
         a->setIcon(style()->standardIcon(iconeDe(c.efeito)));
         a->setProperty("qxComando", QLatin1String(c.id));
+        // A command that cannot work here stays disabled whatever the user's rights.
         bool habilitado = true;
         switch (c.efeito) {
             case EfeitoComando::Janela:
-            case EfeitoComando::Acesso:
                 habilitado = false;
+                break;
+            case EfeitoComando::Acesso:
+                habilitado = m_s.userControl != nullptr;
                 break;
             case EfeitoComando::TicketPesagem:
             case EfeitoComando::TesteComunicacao:
@@ -128,10 +143,18 @@ void TfrmPrincipal::criaComandos() {
                 break;
         }
         a->setEnabled(habilitado);
+        // The rights enable every command they show; one that cannot work here is disabled again.
+        if (!habilitado)
+            connect(a, &QAction::enabledChanged, this, [a](bool ligado) {
+                if (ligado) a->setEnabled(false);
+            });
         const Comando* pc = &c;
         connect(a, &QAction::triggered, this, [this, pc] { executaComando(*pc); });
         if (QGroupBox* g = grupo(QLatin1String(c.grupo))) {
             auto* b = new QToolButton(g);
+            // A command hidden by the rights takes its ribbon button with it (the quick-access toolbar
+            // follows its actions by itself).
+            connect(a, &QAction::visibleChanged, b, [a, b] { b->setVisible(a->isVisible()); });
             b->setObjectName(QStringLiteral("btn") + QLatin1String(c.id).mid(3));
             b->setDefaultAction(a);
             b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -153,13 +176,24 @@ QGroupBox* TfrmPrincipal::grupo(const QString& nome) const {
 
 // ---- Start-up -------------------------------------------------------------------------
 
-void TfrmPrincipal::FormCreate(const qx::ArgumentosLogin& login) {
+bool TfrmPrincipal::FormCreate(const qx::ArgumentosLogin& login) {
     setWindowState(windowState() | Qt::WindowMaximized);
     m_primeiraAtivacao = true;
-    // Kept for the access-control login, which signs the user in with them.
     m_login = login;
-    m_usuario = login.presentes ? login.login : qEnvironmentVariable("USER");
-    m_s.dm.setUsuarioLogado(m_usuario);
+    if (m_acesso) {
+        m_acesso->setEmpresa(m_s.dm.DadosSisEmpresa);
+        m_acesso->setAcoes(m_comandos);
+        // The pair of the command line, already without "--ini" and its file: both texts or none.
+        const bool ok =
+            login.presentes ? m_acesso->executaLogin(login.login, login.senha) : m_acesso->executaLogin();
+        if (!ok) {
+            m_encerrando = true;
+            return false;
+        }
+        defineUsuario(m_acesso->usuarioLogado());
+    } else {
+        defineUsuario(login.presentes ? login.login : qEnvironmentVariable("USER"));
+    }
     const QString iniErp = qx::caminhos::iniErp(m_s.dm.DiretorioRaiz);
     if (!iniErp.isEmpty() && QFileInfo::exists(iniErp)) {
         qx::IniFile ini;
@@ -167,6 +201,29 @@ void TfrmPrincipal::FormCreate(const qx::ArgumentosLogin& login) {
             m_filtroGrid = ini.readString(QStringLiteral("GERAL"), QStringLiteral("FILTRO_GRID"));
     }
     m_ui->ribbon->setCurrentWidget(m_ui->tabCadastro);
+    return true;
+}
+
+void TfrmPrincipal::defineUsuario(const QString& login) {
+    m_usuario = login;
+    m_s.dm.setUsuarioLogado(login);
+    // Once the first activation filled the panels, a new login ("Logoff") shows at once.
+    if (!m_primeiraAtivacao) {
+        m_paineis[4]->setText(QStringLiteral("Usuário:  ") + m_usuario);
+        m_ui->lblUsuario->setText(QStringLiteral("Usuário: ") + m_usuario);
+    }
+}
+
+void TfrmPrincipal::grupoNotaFiscal() {
+    QAction* ticket = comando(QStringLiteral("actTicketNF"));
+    QAction* nfe = comando(QStringLiteral("actNFePedidos"));
+    QGroupBox* g = grupo(QStringLiteral("grpNotaFiscal"));
+    if (!ticket || !nfe || !g || g->findChildren<QToolButton*>().size() != 2) return;
+    auto fora = [](QAction* a) { return !a->isEnabled() || !a->isVisible(); };
+    if (fora(ticket) && fora(nfe))
+        g->hide();
+    else if (g->isHidden())
+        g->show();
 }
 
 void TfrmPrincipal::FormActivate() {
@@ -202,11 +259,7 @@ void TfrmPrincipal::FormActivate() {
         return;
     }
     m_s.dialogs.mostraAguarde(QStringLiteral("Iniciando Sistema..."));
-    QAction* ticket = comando(QStringLiteral("actTicketNF"));
-    QAction* nfe = comando(QStringLiteral("actNFePedidos"));
-    QGroupBox* g = grupo(QStringLiteral("grpNotaFiscal"));
-    auto fora = [](QAction* a) { return !a->isEnabled() || !a->isVisible(); };
-    if (fora(ticket) && fora(nfe) && g && g->findChildren<QToolButton*>().size() == 2) g->hide();
+    grupoNotaFiscal();
     dm.abrePesagemRecente();
     m_s.dialogs.mostraAguarde(QString());
 }

@@ -1,7 +1,8 @@
 #pragma once
 // TfrmPrincipal, the main window: the ribbon of commands, the company panel, the status bar with date,
 // clock, activity and user, the colour styles, the logos, and the last steps of start-up (the login
-// arguments when the window is created, the checks of its first activation).
+// arguments and the access control's login when the window is created, the checks of its first
+// activation), the rights on every command and the access control's three commands.
 
 #include <QHash>
 #include <QMainWindow>
@@ -26,6 +27,8 @@ class DispositivosBalanca;
 class LancadorErp;
 class OperatorDialogs;
 class TDM;
+class UserControl;
+class UserControlJanelas;
 struct Comando;
 
 // What the main window works with; the program creates them before the window and frees them after it.
@@ -35,6 +38,9 @@ struct ServicosPrincipal {
     const Clock& clock;
     LancadorErp& erp;
     DispositivosBalanca* balanca = nullptr;  // null: the scale commands stay disabled
+    // The access control of the run (login, rights, its three commands). Null only for tests of the window
+    // alone: no login, the user is the command line's name or $USER and the three commands stay disabled.
+    UserControl* userControl = nullptr;
 };
 }  // namespace qx
 
@@ -45,8 +51,11 @@ public:
     explicit TfrmPrincipal(const qx::ServicosPrincipal& servicos, QWidget* parent = nullptr);
     ~TfrmPrincipal() override;
 
-    // Start-up, stage 2: the login arguments, the ERP's grid-filter setting, the first ribbon tab.
-    void FormCreate(const qx::ArgumentosLogin& login);
+    // Start-up, stage 2: the company offered by the login, the command list given to the access control,
+    // the login (automatic with the command line's pair), the ERP's grid-filter setting, the first ribbon
+    // tab. False when the program must end (support account just created or its error, login window
+    // closed); the caller then ends the program without running the message loop.
+    bool FormCreate(const qx::ArgumentosLogin& login);
     // Start-up, stage 3: runs once, at the first activation (later calls do nothing).
     void FormActivate();
 
@@ -66,13 +75,18 @@ public:
     void aplicaEstilo(const QString& estilo);
     QString esquemaFita() const { return m_esquema; }
 
+    // The access control's windows, created with the main window when it has an access control (null
+    // otherwise). Tests reach the login window through its aoAbrirLogin hook.
+    qx::UserControlJanelas* acesso() const { return m_acesso; }
+
     const qx::ArgumentosLogin& argumentosLogin() const { return m_login; }
     const QString& UsuarioLogado() const { return m_usuario; }
     const QString& Gerador() const { return m_gerador; }
     void setGerador(const QString& g) { m_gerador = g; }
     const QString& filtroGrid() const { return m_filtroGrid; }
     bool primeiraAtivacaoPendente() const { return m_primeiraAtivacao; }
-    // True once start-up decided that the program ends (desliga.qx, a missing ticket index).
+    // True once start-up decided that the program ends (desliga.qx, a missing ticket index, the login's
+    // end of the program, the login window closed after "Logoff").
     bool encerrando() const { return m_encerrando; }
     // Ends the application; by default a queued quit, so that the current step finishes first.
     std::function<void()> encerraAplicacao;
@@ -102,6 +116,8 @@ private:
     void preencheEmpresa();
     void carregaLogoCliente();
     void encerra();
+    void defineUsuario(const QString& login);
+    void grupoNotaFiscal();
 
     std::unique_ptr<Ui::TfrmPrincipal> m_ui;
     qx::ServicosPrincipal m_s;
@@ -109,6 +125,7 @@ private:
     QHash<QString, QAction*> m_porId;
     QLabel* m_paineis[5] = {};
     QLabel* m_logoQX = nullptr;
+    qx::UserControlJanelas* m_acesso = nullptr;  // child of the window
     QTimer m_relogio;
     QString m_esquema = QStringLiteral("White");
     qx::ArgumentosLogin m_login;

@@ -3,8 +3,9 @@
 # simulator and then qxbalanca on the demo's Balanca.ini. Arguments are passed on to qxbalanca.
 #
 #   QX_DEMO_DIR  where the demo company lives (default ~/.local/share/qxbalanca/demo): the ERP root with
-#                FIRMA1, qxzunq.ini, Balanca.ini and zunq-demo.sh (the stand-in ERP, which writes its calls
-#                to zunq-chamadas.log). Delete the folder to start again from a fresh company.
+#                FIRMA1, qxzunq.ini, Balanca.ini, zunq-demo.sh (the stand-in ERP, which writes its calls
+#                to zunq-chamadas.log) and SENHA/QXZUNQUC.FDB (the access-control database, with the demo
+#                logins below). Delete the folder to start again from a fresh company.
 #   QX_JOBS      build jobs (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -20,9 +21,23 @@ mkdir -p "$demo"
 # Creates the company once; on later runs it only adds the lot of the day.
 build/tools/demo/qxdemo "$demo"
 
+# The access-control database of the demo, once: the support account and the two demo logins. Demo
+# passwords only; the embedded engine opens the file for one process at a time, so this runs before the
+# program starts.
+demo_admin_senha="admin"
+demo_operador_senha="operador"
+if [ ! -f "$demo/SENHA/QXZUNQUC.FDB" ]; then
+  QX_DEMO_SENHA_ADMIN="$demo_admin_senha" QX_DEMO_SENHA_OPERADOR="$demo_operador_senha" \
+    build/tools/access-setup/qxaccess-setup --ini "$demo/Balanca.ini" --demo ||
+    echo "run.sh: the access-control database was not created (a demo folder older than its [UserControl]" \
+         "IP=local setting?); delete $demo to start again." >&2
+fi
+logins="run.sh: demo logins: ADMIN / $demo_admin_senha (every command), OPERADOR / $demo_operador_senha (fewer commands)"
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "run.sh: no graphical display (DISPLAY/WAYLAND_DISPLAY unset); built build/app/qxbalanca and the demo" \
        "company in $demo but not starting it." >&2
+  echo "$logins" >&2
   exit 1
 fi
 
@@ -50,4 +65,5 @@ if [ -x "$sim" ]; then
   fi
 fi
 
+echo "$logins"
 build/app/qxbalanca --ini "$demo/Balanca.ini" "$@"

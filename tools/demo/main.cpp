@@ -1,8 +1,9 @@
 // qxdemo: creates, once, a demo company for the weighing program: an ERP root with the company FIRMA1 and
 // its ERP tables, the ERP's qxzunq.ini, a stand-in ERP program that writes down its calls, and a
 // Balanca.ini pointing at all of it with a simulated scale (Toledo 9091 frames on the serial line
-// [Linux] COM1, a pseudo-terminal that scripts/run.sh links there). Run again, it only adds the lot of the
-// day when the company has none.
+// [Linux] COM1, a pseudo-terminal that scripts/run.sh links there) and the access-control database on the
+// embedded engine under the ERP root (SENHA/QXZUNQUC.FDB, which scripts/run.sh has qxaccess-setup create).
+// Run again, it only adds the lot of the day when the company has none.
 //
 //   qxdemo DIRETORIO [--porta CAMINHO]
 #include <sys/stat.h>
@@ -66,10 +67,14 @@ void criaArquivos(const fs::path& raiz, const fs::path& dados, const std::string
                                        "Parity=pNone\n"
                                        "StopBits=S1\n"
                                        "FlowControl=fcNone\n"
+                                       // The access-control database on the embedded engine:
+                                       // <raiz>/SENHA/QXZUNQUC.FDB, made by qxaccess-setup --demo.
                                        "[UserControl]\n"
+                                       "IP=local\n"
                                        "diretorio=" +
                                        raiz.string() +
                                        "\n"
+                                       "usuario=SYSDBA\n"
                                        "[Linux]\n"
                                        "COM1=" +
                                        porta +

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QProcessEnvironment>
+#include <csignal>
 
 #include "access/conexaoacesso.h"
 #include "access/usercontrol.h"
@@ -91,6 +92,10 @@ bool ControleUsuarios::conecta(const IniFile& ini) {
     m_userControl.reset();
     m_cfg = leConfiguracaoAcesso(ini);
     const bool ok = conectaControleUsuarios(m_conexao, m_cfg, m_dialogs);
+    // Firebird's client library catches SIGINT and SIGTERM to close its attachments and then lets the
+    // process run on: Ctrl+C and kill would no longer end the program. Their default action comes back.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     m_userControl = std::make_unique<UserControl>(m_conexao, m_cfg, m_clock);
     return ok;
 }

@@ -128,7 +128,7 @@ public:
     // Indexes
     IndexBag* openIndex(const std::string& bagPath);
     std::vector<IndexBag*> bags();
-    Tag* createTag(const TagSpec& spec);
+    Tag* createTag(const TagSpec& def);
     void deleteTag(const std::string& name);
     // 1-based progress over records while each tag is built.
     using Progress = std::function<void(const std::string& tag, uint32_t done, uint32_t total)>;

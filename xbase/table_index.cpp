@@ -180,17 +180,17 @@ IndexBag* Table::structuralBag(IndexFormat format) {
     return m_bags.back().get();
 }
 
-Tag* Table::createTag(const TagSpec& spec) {
+Tag* Table::createTag(const TagSpec& def) {
     requireWritable("create an index");
     if (m_state != State::Browse) post();
-    std::string name = upperAscii(spec.name);
+    std::string name = upperAscii(def.name);
     if (name.empty() || name.size() > 10)
-        fail(ErrorCode::Argument, path() + ": invalid tag name '" + spec.name + "'");
+        fail(ErrorCode::Argument, path() + ": invalid tag name '" + def.name + "'");
     std::string where = path() + ": tag " + name;
     std::unique_ptr<Expression> key, forExpr;
     try {
-        key = Expression::compile(spec.keyExpr, m_layout);
-        if (!spec.forExpr.empty()) forExpr = Expression::compile(spec.forExpr, m_layout);
+        key = Expression::compile(def.keyExpr, m_layout);
+        if (!def.forExpr.empty()) forExpr = Expression::compile(def.forExpr, m_layout);
     } catch (const Error& e) {
         fail(e.code(), where + ": " + e.what());
     }
@@ -198,18 +198,18 @@ Tag* Table::createTag(const TagSpec& spec) {
         fail(ErrorCode::Type, where + ": FOR expression is not logical");
 
     IndexFormat format = IndexFormat::Cdx;
-    if (!spec.bagPath.empty() && endsWithNoCase(spec.bagPath, ".nsx")) format = IndexFormat::Nsx;
-    if (spec.bagPath.empty())
+    if (!def.bagPath.empty() && endsWithNoCase(def.bagPath, ".nsx")) format = IndexFormat::Nsx;
+    if (def.bagPath.empty())
         for (auto& b : m_bags)
             if (b->path() == siblingPath(path(), ".nsx")) format = IndexFormat::Nsx;
 
     TagInfo info;
     info.name = name;
-    info.keyExpr = spec.keyExpr;
-    info.forExpr = spec.forExpr;
+    info.keyExpr = def.keyExpr;
+    info.forExpr = def.forExpr;
     info.keyType = keyTypeOf(key->resultType(), where);
-    info.unique = spec.unique;
-    info.descending = spec.descending;
+    info.unique = def.unique;
+    info.descending = def.descending;
     if (info.keyType == KeyType::Character) {
         // The key length is what the expression gives on a blank record.
         std::vector<uint8_t> blank(m_recLen, ' ');
@@ -224,14 +224,14 @@ Tag* Table::createTag(const TagSpec& spec) {
                                        " is not allowed (1.." + std::to_string(maxLen) + ")");
 
     IndexBag* bag = nullptr;
-    if (spec.bagPath.empty()) {
+    if (def.bagPath.empty()) {
         bag = structuralBag(format);
     } else {
-        auto real = findFileNoCase(spec.bagPath);
+        auto real = findFileNoCase(def.bagPath);
         if (real) {
             bag = openIndex(*real);
         } else {
-            m_bags.push_back(createIndexBag(spec.bagPath, format));
+            m_bags.push_back(createIndexBag(def.bagPath, format));
             bag = m_bags.back().get();
             chooseLockScheme(m_requestedScheme);
         }

@@ -68,7 +68,7 @@ std::string rawOf(Table& t, const std::string& field) {
 // ---- header bytes -------------------------------------------------------------
 
 struct FieldExpect {
-    FieldSpec spec;
+    FieldSpec def;
     uint8_t length, decimals;
 };
 
@@ -156,7 +156,7 @@ TEST_P(HeaderBytes, NewTableHasTheExactHeader) {
     TempDir dir;
     std::string path = dir.file("t.dbf");
     std::vector<FieldSpec> specs;
-    for (const auto& f : c.fields) specs.push_back(f.spec);
+    for (const auto& f : c.fields) specs.push_back(f.def);
     {
         auto t = Table::create(path, specs, c.options);
         EXPECT_EQ(t->versionByte(), c.version);
@@ -182,12 +182,12 @@ TEST_P(HeaderBytes, NewTableHasTheExactHeader) {
     EXPECT_EQ(b[28] & 0x02, (c.vfpLayout && std::string(c.memoExt) == ".fpt") ? 0x02 : 0);
     uint32_t offset = 1;
     for (size_t i = 0; i < c.fields.size(); ++i) {
-        SCOPED_TRACE(c.fields[i].spec.name);
+        SCOPED_TRACE(c.fields[i].def.name);
         size_t d = 32 + 32 * i;
-        std::string name(reinterpret_cast<const char*>(&b[d]), c.fields[i].spec.name.size());
-        EXPECT_EQ(name, c.fields[i].spec.name);
-        for (size_t k = c.fields[i].spec.name.size(); k < 11; ++k) EXPECT_EQ(b[d + k], 0) << "name padding";
-        EXPECT_EQ(b[d + 11], static_cast<uint8_t>(c.fields[i].spec.type));
+        std::string name(reinterpret_cast<const char*>(&b[d]), c.fields[i].def.name.size());
+        EXPECT_EQ(name, c.fields[i].def.name);
+        for (size_t k = c.fields[i].def.name.size(); k < 11; ++k) EXPECT_EQ(b[d + k], 0) << "name padding";
+        EXPECT_EQ(b[d + 11], static_cast<uint8_t>(c.fields[i].def.type));
         EXPECT_EQ(le32(b, d + 12), c.vfpLayout ? offset : 0u);
         EXPECT_EQ(b[d + 16], c.fields[i].length);
         EXPECT_EQ(b[d + 17], c.fields[i].decimals);
@@ -207,7 +207,7 @@ TEST_P(HeaderBytes, NewTableHasTheExactHeader) {
     auto t = Table::open(path);
     ASSERT_EQ(t->fields().size(), c.fields.size());
     for (size_t i = 0; i < c.fields.size(); ++i) {
-        EXPECT_EQ(t->fields()[i].type, c.fields[i].spec.type);
+        EXPECT_EQ(t->fields()[i].type, c.fields[i].def.type);
         EXPECT_EQ(t->fields()[i].length, c.fields[i].length);
     }
     EXPECT_EQ(t->codePage(), c.codePageMark == 0x03 ? CodePage::Cp1252 : CodePage::Cp850);

@@ -34,11 +34,11 @@ std::unique_ptr<xbase::Table> criaTabela(const std::filesystem::path& dir, const
                                          const std::string& lista, std::initializer_list<Tag> tags) {
     auto t = xbase::Table::create((dir / nome).string(), campos(lista));
     for (const Tag& tag : tags) {
-        xbase::TagSpec spec;
-        spec.name = tag.nome;
-        spec.keyExpr = tag.chave;
-        if (*tag.bag) spec.bagPath = (dir / tag.bag).string();
-        t->createTag(spec);
+        xbase::TagSpec def;
+        def.name = tag.nome;
+        def.keyExpr = tag.chave;
+        if (*tag.bag) def.bagPath = (dir / tag.bag).string();
+        t->createTag(def);
     }
     return t;
 }

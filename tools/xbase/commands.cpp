@@ -125,18 +125,18 @@ int cmdCreate(const Args& args) {
 int cmdIndex(const Args& args) {
     Options o = parseOptions(args, {"tag", "key", "for", "bag"}, {"unique", "descending"});
     std::string path = onePath(o, "table");
-    TagSpec spec;
-    spec.name = o.get("tag");
-    spec.keyExpr = o.get("key");
-    spec.forExpr = o.get("for");
-    spec.bagPath = o.get("bag");
-    spec.unique = o.has("unique");
-    spec.descending = o.has("descending");
-    if (spec.name.empty() || spec.keyExpr.empty()) throw std::runtime_error("--tag and --key are required");
+    TagSpec def;
+    def.name = o.get("tag");
+    def.keyExpr = o.get("key");
+    def.forExpr = o.get("for");
+    def.bagPath = o.get("bag");
+    def.unique = o.has("unique");
+    def.descending = o.has("descending");
+    if (def.name.empty() || def.keyExpr.empty()) throw std::runtime_error("--tag and --key are required");
     OpenOptions oo;
     oo.mode = OpenMode::Exclusive;
     auto t = Table::open(path, oo);
-    t->createTag(spec);
+    t->createTag(def);
     t->commit();
     return 0;
 }

@@ -27,7 +27,11 @@ bool TDM::leDadosSis(QString* erro) {
     ibdDadosSis.first();
     CfgCadEsp = ibdDadosSis.text(QStringLiteral("CFG_CADESP"));
     DadosSisEmail = ibdDadosSis.text(QStringLiteral("EMAIL"));
+    // The company name is stored with OEM characters, as the company panel
+    // reads it; the login's company list shows the same name.
+    ibdDadosSis.setTextCodePage(xbase::CodePage::Cp850);
     DadosSisEmpresa = ibdDadosSis.text(QStringLiteral("EMPRESA"));
+    ibdDadosSis.setTextCodePage(xbase::CodePage::Cp1252);
     // An empty or zero width would create item code fields no engine accepts.
     const int tam = int(ibdDadosSis.number(QStringLiteral("TAM_ITEM")));
     if (tam > 0) TamItem = tam;

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/support/xbasetest.h"
 #include "xbase/cdx.hpp"
 #include "xbase/cdx_page.hpp"
 #include "xbase/error.hpp"
@@ -27,6 +28,8 @@ using namespace xbase;
 
 namespace {
 
+using xbasetest::VectorSource;
+
 using Entry = std::pair<std::string, uint32_t>;
 
 fs::path tempDir() {
@@ -37,22 +40,6 @@ fs::path tempDir() {
     fs::create_directories(p);
     return p;
 }
-
-class VectorSource : public EntrySource {
-public:
-    explicit VectorSource(const std::vector<Entry>& v) : m_v(v) {}
-    bool next(const char*& key, uint32_t& recno) override {
-        if (m_i >= m_v.size()) return false;
-        key = m_v[m_i].first.data();
-        recno = m_v[m_i].second;
-        ++m_i;
-        return true;
-    }
-
-private:
-    const std::vector<Entry>& m_v;
-    size_t m_i = 0;
-};
 
 std::vector<Entry> walk(Tag& tag) {
     std::vector<Entry> out;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/xbasetest.h"
 #include "xbase/error.hpp"
 #include "xbase/table.hpp"
 
@@ -22,22 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "qx_damaged_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        m_dir = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    std::string file(const std::string& name) const { return (m_dir / name).string(); }
-
-private:
-    fs::path m_dir;
-};
+using xbasetest::TempDir;
 
 void patch(const std::string& path, uint64_t offset, const std::vector<uint8_t>& bytes) {
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);

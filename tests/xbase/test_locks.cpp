@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/xbasetest.h"
 #include "xbase/error.hpp"
 #include "xbase/table.hpp"
 
@@ -25,23 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "qx_locks_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        m_dir = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    std::string file(const std::string& name) const { return (m_dir / name).string(); }
-    const fs::path& dir() const { return m_dir; }
-
-private:
-    fs::path m_dir;
-};
+using xbasetest::TempDir;
 
 fs::path fixtureDir(const std::string& folder) {
     return fs::path(QX_SHARED_DIR) / "fixtures" / "xbase" / folder;

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/support/xbasetest.h"
 #include "xbase/error.hpp"
 #include "xbase/index.hpp"
 #include "xbase/nsx_bag.hpp"
@@ -21,39 +22,10 @@ using namespace xbase;
 
 namespace {
 
+using xbasetest::TempDir;
+using VecSource = xbasetest::VectorSource;
+
 using Entry = std::pair<std::string, uint32_t>;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "nsxtest.XXXXXX").string();
-        m_path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    std::string file(const std::string& name) const { return (fs::path(m_path) / name).string(); }
-
-private:
-    std::string m_path;
-};
-
-class VecSource : public EntrySource {
-public:
-    explicit VecSource(const std::vector<Entry>& v) : m_v(v) {}
-    bool next(const char*& key, uint32_t& recno) override {
-        if (m_i >= m_v.size()) return false;
-        key = m_v[m_i].first.data();
-        recno = m_v[m_i].second;
-        ++m_i;
-        return true;
-    }
-
-private:
-    const std::vector<Entry>& m_v;
-    size_t m_i = 0;
-};
 
 TagInfo charTag(const std::string& name, uint16_t len, bool unique = false) {
     TagInfo info;

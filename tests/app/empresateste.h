@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/support/xbasetest.h"
 #include "xbase/table.hpp"
 
 struct EmpresaTeste {
@@ -25,22 +26,7 @@ struct EmpresaTeste {
             item->post();
         }
         auto t = xbase::Table::create(QDir(dados).filePath("DADOSSIS.DBF").toStdString(),
-                                      {{"EMPRESA", 'C', 40, 0},
-                                       {"END", 'C', 40, 0},
-                                       {"NUMERO", 'C', 6, 0},
-                                       {"COMPL", 'C', 20, 0},
-                                       {"BAIRRO", 'C', 20, 0},
-                                       {"CIDADE", 'C', 20, 0},
-                                       {"UF", 'C', 2, 0},
-                                       {"TELEFONE", 'C', 14, 0},
-                                       {"CGC", 'C', 14, 0},
-                                       {"INSEST", 'C', 14, 0},
-                                       {"CEP", 'C', 9, 0},
-                                       {"EMAIL", 'C', 40, 0},
-                                       {"TIPONF", 'C', 1, 0},
-                                       {"CFG_CADESP", 'C', 1, 0},
-                                       {"TAM_ITEM", 'N', 2, 0},
-                                       {"BAL_T_EMA", 'C', 60, 0}});
+                                      xbasetest::camposDadosSis());
         t->append();
         t->putText("EMPRESA", "CAL DO VALE LTDA");
         t->putText("END", "ROD MG-050 KM 12");

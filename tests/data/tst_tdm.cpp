@@ -15,6 +15,7 @@
 #include "data/seams/clock.h"
 #include "data/tdm.h"
 #include "sqlbridge/bridge.hpp"
+#include "tests/support/xbasetest.h"
 #include "xbase/table.hpp"
 
 using namespace qx;
@@ -233,22 +234,7 @@ void TstTdm::empresa() {
         item->post();
     }
     auto t = xbase::Table::create(QDir(dir.path()).filePath("DADOSSIS.DBF").toStdString(),
-                                  {{"EMPRESA", 'C', 40, 0},
-                                   {"END", 'C', 40, 0},
-                                   {"NUMERO", 'C', 6, 0},
-                                   {"COMPL", 'C', 20, 0},
-                                   {"BAIRRO", 'C', 20, 0},
-                                   {"CIDADE", 'C', 20, 0},
-                                   {"UF", 'C', 2, 0},
-                                   {"TELEFONE", 'C', 14, 0},
-                                   {"CGC", 'C', 14, 0},
-                                   {"INSEST", 'C', 14, 0},
-                                   {"CEP", 'C', 9, 0},
-                                   {"EMAIL", 'C', 40, 0},
-                                   {"TIPONF", 'C', 1, 0},
-                                   {"CFG_CADESP", 'C', 1, 0},
-                                   {"TAM_ITEM", 'N', 2, 0},
-                                   {"BAL_T_EMA", 'C', 60, 0}});
+                                  xbasetest::camposDadosSis());
     t->append();
     t->put("EMPRESA", xbase::Value(std::string("CALC\xB5RIO S/A")));  // Á in code page 850
     t->putText("END", "RUA A");

@@ -36,6 +36,8 @@ struct CreateOptions {
     MemoKind memoKind = MemoKind::Fpt;
     CodePage codePage = CodePage::Cp850;
     uint32_t memoBlockSize = 64;
+    // As OpenOptions::durable, for the table returned by create().
+    bool durable = false;
 };
 
 struct OpenOptions {
@@ -44,6 +46,12 @@ struct OpenOptions {
     std::vector<std::string> indexes;  // further bags to open
     std::optional<CodePage> codePage;  // when the header does not say
     LockScheme lockScheme = LockScheme::Auto;
+    // Every change (append, replace, delete, or a group between
+    // beginChanges() and commitChanges()) is on disk, in an order a power cut
+    // recovers from, before the call that made it returns. Off, a killed
+    // process still leaves nothing half done, but a power cut may lose the
+    // changes the operating system had not written yet.
+    bool durable = false;
 };
 
 struct TagSpec {

@@ -15,6 +15,7 @@
 #include "expr.hpp"
 #include "file.hpp"
 #include "index.hpp"
+#include "journal.hpp"
 #include "memo.hpp"
 #include "record.hpp"
 #include "value.hpp"
@@ -125,6 +126,19 @@ public:
     void flush();
     void commit();  // flush() and fdatasync() of table, memo and indexes
 
+    // A unit of several changes: between beginChanges() and commitChanges()
+    // every post() joins one change that the rollback journal makes whole or
+    // undoes as one (and, durable, syncs once at commitChanges()). In shared
+    // mode the table's journal, append and index write locks stay held until
+    // then. rollbackChanges() (or a failed post()) undoes the whole unit.
+    // Calls nest; the outermost pair counts.
+    void beginChanges();
+    void commitChanges();
+    void rollbackChanges();
+    bool durable() const { return m_durable; }
+    // The record count the header holds (other programs trust it).
+    uint32_t headerCount();
+
     // Locks (shared mode; no-ops otherwise)
     LockScheme lockScheme() const { return m_scheme; }
     bool lockRecord(uint32_t recno, bool wait = false);
@@ -211,6 +225,7 @@ private:
     void updateIndexes(const std::vector<std::optional<std::string>>& before,
                        const std::vector<std::optional<std::string>>& after, uint32_t recno);
     void writeCurrent(bool append);
+    void writeChange(bool append);
     void requireWritable(const char* what) const;
     void buildInto(Order& order, const TagInfo& info, const Progress& progress);
     IndexBag* structuralBag(IndexFormat format);
@@ -255,6 +270,23 @@ private:
     std::vector<uint8_t> m_appendBuf;
     uint32_t m_appendFirst = 0;
     void flushAppends();
+
+    // Rollback journal (table_journal.cpp). Declared last: it is destroyed
+    // first, while the files it watches still exist.
+    void beginChange();
+    void endChange();
+    void commitChange();
+    void rollbackChange();
+    void commitPending();
+    void releaseChangeLocks();
+    void holdBag(IndexBag* bag);
+    bool holdAppendLock();
+    void repairHeaderCount();
+    bool m_durable = false;
+    int m_groupDepth = 0;
+    bool m_appendLocked = false;
+    std::vector<IndexBag*> m_heldBags;
+    std::unique_ptr<Journal> m_journal;
 };
 
 }  // namespace xbase

@@ -193,7 +193,8 @@ public:
         m_store->discard();
         m_store->resetEnd();
         ++m_state.epoch;
-        m_written = false;
+        // Under the write lock nobody saw the undone pages: the signature stays.
+        m_written = m_writeDepth > 0;
         loadDirectory();
     }
 

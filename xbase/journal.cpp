@@ -192,14 +192,17 @@ void Journal::openJournal() {
     if (!m_journal) m_journal = openJournalFile(m_path, true);
 }
 
-bool Journal::begin() {
+bool Journal::begin(bool hold) {
     if (m_active) return false;
+    m_hold = hold || m_durable;
     openJournal();
     if (!m_journal->lock(kLockByte, 1, true, true))
         fail(ErrorCode::Lock, m_path + ": cannot take the journal lock");
     bool recovered = false;
     try {
-        if (!m_files.empty() && m_journal->rawSize() >= kHeader) {
+        uint8_t h[kHeader];
+        if (!m_files.empty() && m_journal->rawReadAt(0, h, kHeader) == kHeader &&
+            std::memcmp(h, kMagic, 8) == 0) {
             // A writer that died holding the lock left its change half done.
             std::vector<File*> known;
             for (auto& t : m_files) known.push_back(t->file);
@@ -249,7 +252,7 @@ void Journal::startFile(Tracked& t, std::vector<uint8_t>& out) {
     t.origSize = t.file->rawSize();
     t.end = t.journaledEnd = t.origSize;
     const std::string& p = t.file->path();
-    if (!m_durable) addRecord(out, m_salt, kStart, 0, t.id, t.origSize, 0, p.data(), p.size());
+    if (!m_hold) addRecord(out, m_salt, kStart, 0, t.id, t.origSize, 0, p.data(), p.size());
 }
 
 void Journal::capture(Tracked& t, uint64_t offset, size_t n, std::vector<uint8_t>& out) {
@@ -269,7 +272,7 @@ bool Journal::write(File& f, uint64_t offset, const void* buf, size_t n) {
     if (!t) return false;
     std::vector<uint8_t> out;
     if (!t->started) startFile(*t, out);
-    if (!m_durable) {
+    if (!m_hold) {
         capture(*t, offset, n, out);
         if (offset + n > t->journaledEnd) {
             t->journaledEnd = offset + n;
@@ -299,7 +302,7 @@ bool Journal::write(File& f, uint64_t offset, const void* buf, size_t n) {
 }
 
 size_t Journal::overlay(const File& f, uint64_t offset, void* buf, size_t n, size_t got) const {
-    if (!m_active || !m_durable) return got;
+    if (!m_active || !m_hold) return got;
     Tracked* t = find(f);
     if (!t || !t->started || t->blocks.empty()) return got;
     auto* dst = static_cast<uint8_t*>(buf);
@@ -315,7 +318,7 @@ size_t Journal::overlay(const File& f, uint64_t offset, void* buf, size_t n, siz
 }
 
 uint64_t Journal::size(const File& f, uint64_t onDisk) const {
-    if (!m_active || !m_durable) return onDisk;
+    if (!m_active || !m_hold) return onDisk;
     Tracked* t = find(f);
     if (!t || !t->started) return onDisk;
     return std::max(onDisk, t->end);
@@ -342,13 +345,14 @@ void Journal::applyHeld() {
         flushRun();
     }
     journalStep("header");
+    if (!m_durable) return;
     for (auto& t : m_files)
         if (t->started && !t->blocks.empty()) t->file->sync();
 }
 
 void Journal::commit() {
     if (!m_active) return;
-    if (m_durable) {
+    if (m_hold) {
         std::vector<uint8_t> out;
         for (auto& t : m_files) {
             if (!t->started || t->blocks.empty()) continue;
@@ -363,7 +367,7 @@ void Journal::commit() {
         }
         if (!out.empty()) {
             append(out);
-            m_journal->sync();
+            if (m_durable) m_journal->sync();
             journalStep("journal");
             applyHeld();
         }
@@ -378,7 +382,7 @@ void Journal::commit() {
 void Journal::restoreOwn() {
     for (auto& t : m_files) {
         if (!t->started) continue;
-        if (!m_durable) {
+        if (!m_hold) {
             for (auto& [b, blk] : t->blocks) t->file->rawWriteAt(b, blk.before.data(), blk.before.size());
             uint64_t now = t->file->rawSize();
             if (now > t->origSize && now <= t->journaledEnd) t->file->truncate(t->origSize);

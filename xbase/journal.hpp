@@ -6,10 +6,12 @@
 // a dead writer back. The write order and the recovery are described in the
 // README's engine section.
 //
-// Without durability the bytes are written through at once (the old ones are
-// saved first); a killed process loses nothing the kernel holds. With
-// durability the writes of a change are held here until commit(), which
-// writes and syncs the journal, then the files, then syncs them.
+// A short change (one post in shared mode, or any durable one) is held here
+// until commit(), which writes the journal, then the files; durable, it syncs
+// the journal before and the files after. A long one (an exclusive writer's
+// bulk appends) writes through at once after the old bytes were journaled. A
+// killed process loses nothing the kernel holds, so either way the next open
+// finds the change whole or undoes it.
 
 #include <cstdint>
 #include <map>
@@ -33,7 +35,9 @@ public:
     // Takes the journal lock (waiting for a live writer), rolls back what a
     // dead writer left (true then: cached pages are stale) and starts
     // tracking the attached files. The table file must be attached first.
-    bool begin();
+    // hold: keep the writes until commit() (always so when durable); else
+    // each write goes through at once after its old bytes were journaled.
+    bool begin(bool hold);
     bool active() const { return m_active; }
     // Files whose writes belong to the change (the table, its memo, bags).
     void attach(File& f);
@@ -83,6 +87,7 @@ private:
     std::string m_tablePath;
     std::string m_path;
     bool m_durable;
+    bool m_hold = false;
     bool m_active = false;
     bool m_headerWritten = false;
     uint32_t m_salt = 0;

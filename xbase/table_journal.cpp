@@ -21,7 +21,7 @@ void Table::beginChange() {
     m_journal->attach(*m_file);
     if (m_memo) m_journal->attach(m_memo->file());
     for (auto& b : m_bags) m_journal->attach(b->journalFile());
-    if (m_journal->begin()) {
+    if (m_journal->begin(mode() == OpenMode::Shared)) {
         // A dead writer's change was undone under our feet.
         for (auto& b : m_bags) b->reload();
         m_knownCount = 0;

@@ -113,12 +113,12 @@ bool showsChange(Table& t, Change c, uint32_t base) {
     return found;
 }
 
-using StopCase = std::tuple<Change, bool /*durable*/, const char* /*step*/>;
+using StopCase = std::tuple<Change, OpenMode, bool /*durable*/, const char* /*step*/>;
 
 class StoppedWriter : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StoppedWriter, NextOpenFindsTheTableBeforeOrAfterTheChange) {
-    auto [change, durable, step] = GetParam();
+    auto [change, mode, durable, step] = GetParam();
     Fixture fx;
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -127,9 +127,11 @@ TEST_P(StoppedWriter, NextOpenFindsTheTableBeforeOrAfterTheChange) {
         xbase::testing::stepHook = stopHere;
         try {
             OpenOptions o;
+            o.mode = mode;
             o.durable = durable;
             auto t = Table::open(fx.dbf, o);
             makeChange(*t, change);
+            t.reset();  // an exclusive writer's change ends at close
         } catch (...) {
             _exit(2);
         }
@@ -141,9 +143,11 @@ TEST_P(StoppedWriter, NextOpenFindsTheTableBeforeOrAfterTheChange) {
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer did not stop at " << step;
     OpenOptions o;
     auto t = Table::open(fx.dbf, o);
-    // Only a durable change whose bytes all reached the files survives its
-    // journal (a killed process loses nothing it wrote).
-    bool after = durable && (std::strcmp(step, "header") == 0 || std::strcmp(step, "commit") == 0);
+    // A held change whose bytes all reached the files survives its journal
+    // (a killed process loses nothing it wrote); an exclusive writer's
+    // written-through change is undone.
+    bool held = mode == OpenMode::Shared || durable;
+    bool after = held && (std::strcmp(step, "header") == 0 || std::strcmp(step, "commit") == 0);
     EXPECT_EQ(showsChange(*t, change, 40), after);
     // The table takes the same change again afterwards.
     makeChange(*t, change);
@@ -151,21 +155,27 @@ TEST_P(StoppedWriter, NextOpenFindsTheTableBeforeOrAfterTheChange) {
 }
 
 std::string stopName(const ::testing::TestParamInfo<StopCase>& i) {
-    auto [change, durable, step] = i.param;
-    return std::string(change == Change::Append ? "Append" : "Replace") + (durable ? "Durable" : "Plain") +
-           "_" + step;
+    auto [change, mode, durable, step] = i.param;
+    return std::string(change == Change::Append ? "Append" : "Replace") +
+           (mode == OpenMode::Shared ? "Shared" : "Exclusive") + (durable ? "Durable" : "Plain") + "_" + step;
 }
 
-INSTANTIATE_TEST_SUITE_P(Plain, StoppedWriter,
-                         ::testing::Combine(::testing::Values(Change::Append, Change::Replace),
+const auto kChanges = ::testing::Values(Change::Append, Change::Replace);
+INSTANTIATE_TEST_SUITE_P(Shared, StoppedWriter,
+                         ::testing::Combine(kChanges, ::testing::Values(OpenMode::Shared), ::testing::Bool(),
+                                            ::testing::Values("record", "journal", "pages", "header",
+                                                              "commit")),
+                         stopName);
+INSTANTIATE_TEST_SUITE_P(Exclusive, StoppedWriter,
+                         ::testing::Combine(kChanges, ::testing::Values(OpenMode::Exclusive),
                                             ::testing::Values(false),
                                             ::testing::Values("record", "pages", "commit")),
                          stopName);
-INSTANTIATE_TEST_SUITE_P(
-    Durable, StoppedWriter,
-    ::testing::Combine(::testing::Values(Change::Append, Change::Replace), ::testing::Values(true),
-                       ::testing::Values("record", "journal", "pages", "header", "commit")),
-    stopName);
+INSTANTIATE_TEST_SUITE_P(ExclusiveDurable, StoppedWriter,
+                         ::testing::Combine(kChanges, ::testing::Values(OpenMode::Exclusive),
+                                            ::testing::Values(true),
+                                            ::testing::Values("journal", "pages", "header")),
+                         stopName);
 
 // ---- failed changes ------------------------------------------------------------
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <random>
 
@@ -27,28 +26,22 @@ constexpr char kMagic[8] = {'Q', 'X', 'J', 'R', 'N', 'L', '1', 0};
 constexpr size_t kHeader = 16;
 constexpr size_t kRecHead = 20;
 constexpr uint64_t kBlock = 512;
-constexpr uint8_t kStart = 1, kBefore = 2, kEnd = 3;
-constexpr uint8_t kHasAfter = 1;
+constexpr uint8_t kStart = 1, kBefore = 2, kEnd = 3, kAfter = 4;
 constexpr uint64_t kLockByte = 0x7FFFFFF0;
 
-const std::array<uint32_t, 256>& crcTable() {
-    static const std::array<uint32_t, 256> t = [] {
-        std::array<uint32_t, 256> r{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            r[i] = c;
-        }
-        return r;
-    }();
-    return t;
-}
-
-uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
-    const auto& t = crcTable();
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i) crc = t[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+// A 32-bit check over 8-byte words (torn or stale records, not attacks).
+uint32_t crc32(const uint8_t* p, size_t n, uint32_t seed = 0) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ (uint64_t(seed) << 32) ^ n;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    for (; i < n; ++i) h = (h ^ p[i]) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return uint32_t(h ^ (h >> 32));
 }
 
 void put32(uint8_t* p, uint32_t v) {
@@ -102,36 +95,33 @@ std::vector<Record> readRecords(const File& j) {
         if (j.rawReadAt(at, r, kRecHead) != kRecHead) break;
         uint32_t len = get32(r + 4);
         if (len > (1u << 20) || at + kRecHead + len + 4 > size) break;
-        Record rec{r[0], r[1], r[2], get64(r + 8), get32(r + 16), std::vector<uint8_t>(len + 4)};
-        if (j.rawReadAt(at + kRecHead, rec.data.data(), len + 4) != len + 4) break;
-        uint32_t want = get32(&rec.data[len]);
-        if (crc32(rec.data.data(), len, crc32(r, kRecHead, crc32(salt, 4))) != want) break;
-        rec.data.resize(len);
+        std::vector<uint8_t> whole(kRecHead + len + 4);
+        if (j.rawReadAt(at, whole.data(), whole.size()) != whole.size()) break;
+        if (crc32(whole.data(), kRecHead + len, crc32(salt, 4)) != get32(&whole[kRecHead + len])) break;
+        Record rec{
+            r[0],          r[1],
+            r[2],          get64(r + 8),
+            get32(r + 16), std::vector<uint8_t>(whole.begin() + kRecHead, whole.begin() + kRecHead + len)};
         out.push_back(std::move(rec));
         at += kRecHead + len + 4;
     }
     return out;
 }
 
-// True when every block the journal names holds its new bytes and every file
-// reached its new size: the change completed and was synced.
-bool completed(const std::vector<Record>& recs, const std::vector<File*>& files) {
-    bool any = false;
-    for (const Record& r : recs) {
-        File* f = r.id < files.size() ? files[r.id] : nullptr;
-        if (!f) return false;
-        if (r.type == kBefore) {
-            if (!(r.flags & kHasAfter)) return false;
-            std::vector<uint8_t> now(r.data.size());
-            if (f->rawReadAt(r.offset, now.data(), now.size()) != now.size()) return false;
-            if (crc32(now.data(), now.size()) != r.afterCrc) return false;
-            any = true;
-        } else if (r.type == kEnd) {
-            if (f->rawSize() < r.offset) return false;
-            any = true;
-        }
-    }
-    return any;
+// A held change: when its first write is in place, the writer died while
+// writing the rest, so all of it is written again (the same bytes); else
+// nothing of it reached the files and the journal is dropped.
+void redo(const std::vector<Record>& recs, const std::vector<File*>& files) {
+    auto first = std::find_if(recs.begin(), recs.end(), [](auto& r) { return r.type == kAfter; });
+    File* f = first->id < files.size() ? files[first->id] : nullptr;
+    if (!f) return;
+    std::vector<uint8_t> now(first->data.size());
+    if (f->rawReadAt(first->offset, now.data(), now.size()) != now.size() || now != first->data) return;
+    for (const Record& r : recs)
+        if (r.type == kAfter && r.id < files.size() && files[r.id])
+            files[r.id]->rawWriteAt(r.offset, r.data.data(), r.data.size());
+    for (File* file : files)
+        if (file) file->sync();
 }
 
 std::unique_ptr<File> openJournalFile(const std::string& path, bool create) {
@@ -212,23 +202,29 @@ bool Journal::begin(bool hold) {
         m_journal->unlock(kLockByte, 1);
         throw;
     }
-    std::random_device rd;
-    m_salt = rd() ^ uint32_t(getpid());
+    static std::mt19937 gen(std::random_device{}() ^ uint32_t(getpid()));
+    m_salt = uint32_t(gen());
     m_tail = kHeader;
     m_headerWritten = false;
     for (auto& t : m_files) {
         t->started = false;
         t->blocks.clear();
+        t->extents.clear();
+        t->end = 0;
     }
     m_active = true;
     return recovered;
 }
 
-void Journal::writeHeader() {
-    uint8_t h[kHeader];
+void Journal::headerBytes(uint8_t* h) const {
     std::memcpy(h, kMagic, 8);
     put32(h + 8, m_salt);
     put32(h + 12, crc32(h, 12));
+}
+
+void Journal::writeHeader() {
+    uint8_t h[kHeader];
+    headerBytes(h);
     m_journal->rawWriteAt(0, h, kHeader);
     m_headerWritten = true;
 }
@@ -242,8 +238,17 @@ void Journal::invalidate() {
 
 void Journal::append(const std::vector<uint8_t>& records) {
     if (records.empty()) return;
-    if (!m_headerWritten) writeHeader();
-    m_journal->rawWriteAt(m_tail, records.data(), records.size());
+    if (!m_headerWritten && m_tail == kHeader) {
+        // Header and first records in one write.
+        std::vector<uint8_t> all(kHeader);
+        headerBytes(all.data());
+        all.insert(all.end(), records.begin(), records.end());
+        m_journal->rawWriteAt(0, all.data(), all.size());
+        m_headerWritten = true;
+    } else {
+        if (!m_headerWritten) writeHeader();
+        m_journal->rawWriteAt(m_tail, records.data(), records.size());
+    }
     m_tail += records.size();
 }
 
@@ -270,9 +275,9 @@ bool Journal::write(File& f, uint64_t offset, const void* buf, size_t n) {
     if (!m_active || n == 0) return false;
     Tracked* t = find(f);
     if (!t) return false;
-    std::vector<uint8_t> out;
-    if (!t->started) startFile(*t, out);
     if (!m_hold) {
+        std::vector<uint8_t> out;
+        if (!t->started) startFile(*t, out);
         capture(*t, offset, n, out);
         if (offset + n > t->journaledEnd) {
             t->journaledEnd = offset + n;
@@ -281,22 +286,9 @@ bool Journal::write(File& f, uint64_t offset, const void* buf, size_t n) {
         append(out);
         return false;
     }
-    // Durable: hold the bytes until commit().
+    // Held: keep the bytes until commit().
     auto* src = static_cast<const uint8_t*>(buf);
-    for (uint64_t b = offset / kBlock * kBlock; b < offset + n; b += kBlock) {
-        auto it = t->blocks.find(b);
-        if (it == t->blocks.end()) {
-            Block blk;
-            blk.after.assign(kBlock, 0);
-            if (b < t->end) t->file->rawReadAt(b, blk.after.data(), std::min<uint64_t>(kBlock, t->end - b));
-            if (b < t->origSize)
-                blk.before.assign(blk.after.begin(),
-                                  blk.after.begin() + std::min<uint64_t>(kBlock, t->origSize - b));
-            it = t->blocks.emplace(b, std::move(blk)).first;
-        }
-        uint64_t from = std::max(b, offset), to = std::min(b + kBlock, offset + n);
-        std::memcpy(&it->second.after[from - b], src + (from - offset), to - from);
-    }
+    t->extents.push_back({offset, std::vector<uint8_t>(src, src + n)});
     t->end = std::max(t->end, offset + n);
     return true;
 }
@@ -304,15 +296,13 @@ bool Journal::write(File& f, uint64_t offset, const void* buf, size_t n) {
 size_t Journal::overlay(const File& f, uint64_t offset, void* buf, size_t n, size_t got) const {
     if (!m_active || !m_hold) return got;
     Tracked* t = find(f);
-    if (!t || !t->started || t->blocks.empty()) return got;
+    if (!t || t->extents.empty()) return got;
     auto* dst = static_cast<uint8_t*>(buf);
     size_t have = offset < t->end ? size_t(std::min<uint64_t>(n, t->end - offset)) : 0;
     if (have > got) std::memset(dst + got, 0, have - got);
-    for (auto it = t->blocks.lower_bound(offset / kBlock * kBlock); it != t->blocks.end(); ++it) {
-        uint64_t b = it->first;
-        if (b >= offset + n) break;
-        uint64_t from = std::max(b, offset), to = std::min({b + kBlock, offset + n, std::max(t->end, b)});
-        if (to > from) std::memcpy(dst + (from - offset), &it->second.after[from - b], to - from);
+    for (const Extent& e : t->extents) {
+        uint64_t from = std::max(e.offset, offset), to = std::min(e.offset + e.data.size(), offset + n);
+        if (to > from) std::memcpy(dst + (from - offset), &e.data[from - e.offset], to - from);
     }
     return std::max(got, have);
 }
@@ -320,61 +310,58 @@ size_t Journal::overlay(const File& f, uint64_t offset, void* buf, size_t n, siz
 uint64_t Journal::size(const File& f, uint64_t onDisk) const {
     if (!m_active || !m_hold) return onDisk;
     Tracked* t = find(f);
-    if (!t || !t->started) return onDisk;
+    if (!t || t->extents.empty()) return onDisk;
     return std::max(onDisk, t->end);
 }
 
-void Journal::applyHeld() {
-    // Index pages and memo blocks first, the table (its record count) last.
-    for (size_t k = m_files.size(); k-- > 0;) {
-        Tracked& t = *m_files[k];
-        if (k == 0) journalStep("pages");
-        if (!t.started || t.blocks.empty()) continue;
-        std::vector<uint8_t> run;
-        uint64_t runAt = 0;
-        auto flushRun = [&] {
-            if (!run.empty()) t.file->rawWriteAt(runAt, run.data(), run.size());
-            run.clear();
-        };
-        for (auto& [b, blk] : t.blocks) {
-            if (!run.empty() && runAt + run.size() != b) flushRun();
-            if (run.empty()) runAt = b;
-            size_t len = size_t(std::min<uint64_t>(kBlock, t.end - b));
-            run.insert(run.end(), blk.after.begin(), blk.after.begin() + len);
-        }
-        flushRun();
-    }
-    journalStep("header");
-    if (!m_durable) return;
-    for (auto& t : m_files)
-        if (t->started && !t->blocks.empty()) t->file->sync();
+// The order the held writes reach the files: the bytes a shared append adds
+// to the table first (they mark that the change began), then the memo and the
+// index pages, then the rest of the table (the record in place, the header).
+std::vector<std::pair<Journal::Tracked*, const Journal::Extent*>> Journal::applyOrder() {
+    std::vector<std::pair<Tracked*, const Extent*>> order;
+    if (m_files.empty()) return order;
+    Tracked& table = *m_files[0];
+    uint64_t tableSize = table.extents.empty() ? 0 : table.file->rawSize();
+    for (const Extent& e : table.extents)
+        if (e.offset + e.data.size() > tableSize) order.push_back({&table, &e});
+    for (size_t k = 1; k < m_files.size(); ++k)
+        for (const Extent& e : m_files[k]->extents) order.push_back({m_files[k].get(), &e});
+    for (const Extent& e : table.extents)
+        if (e.offset + e.data.size() <= tableSize) order.push_back({&table, &e});
+    return order;
 }
 
 void Journal::commit() {
     if (!m_active) return;
     if (m_hold) {
-        std::vector<uint8_t> out;
-        for (auto& t : m_files) {
-            if (!t->started || t->blocks.empty()) continue;
-            const std::string& p = t->file->path();
-            addRecord(out, m_salt, kStart, 0, t->id, t->origSize, 0, p.data(), p.size());
-            for (auto& [b, blk] : t->blocks)
-                if (!blk.before.empty())
-                    addRecord(out, m_salt, kBefore, kHasAfter, t->id, b,
-                              crc32(blk.after.data(), blk.before.size()), blk.before.data(),
-                              blk.before.size());
-            addRecord(out, m_salt, kEnd, 0, t->id, t->end, 0, nullptr, 0);
-        }
-        if (!out.empty()) {
+        auto order = applyOrder();
+        if (!order.empty()) {
+            std::vector<uint8_t> out;
+            for (auto& t : m_files) {
+                if (t->extents.empty()) continue;
+                const std::string& p = t->file->path();
+                addRecord(out, m_salt, kStart, 0, t->id, 0, 0, p.data(), p.size());
+            }
+            for (auto& [t, e] : order)
+                addRecord(out, m_salt, kAfter, 0, t->id, e->offset, 0, e->data.data(), e->data.size());
             append(out);
             if (m_durable) m_journal->sync();
             journalStep("journal");
-            applyHeld();
+            for (size_t i = 0; i < order.size(); ++i) {
+                order[i].first->file->rawWriteAt(order[i].second->offset, order[i].second->data.data(),
+                                                 order[i].second->data.size());
+                if (i + 1 < order.size() && order[i + 1].first == m_files[0].get() &&
+                    order[i].first != m_files[0].get())
+                    journalStep("pages");
+            }
+            journalStep("header");
+            if (m_durable)
+                for (auto& t : m_files)
+                    if (!t->extents.empty()) t->file->sync();
         }
     }
     journalStep("commit");
-    // Durable: a cut before this invalidation reaches the disk finds every
-    // block of the change in place and keeps it (see completed()).
+    // A journal whose change reached the files only does it again.
     invalidate();
     finish();
 }
@@ -388,6 +375,7 @@ void Journal::restoreOwn() {
             if (now > t->origSize && now <= t->journaledEnd) t->file->truncate(t->origSize);
         }
         t->blocks.clear();
+        t->extents.clear();
         t->started = false;
     }
 }
@@ -409,6 +397,8 @@ void Journal::finish() {
     for (auto& t : m_files) {
         t->started = false;
         t->blocks.clear();
+        t->extents.clear();
+        t->end = 0;
     }
     if (m_journal) m_journal->unlock(kLockByte, 1);
     detachAll();
@@ -451,7 +441,10 @@ bool Journal::recoverLocked(File& j, const std::vector<File*>& known, OpenMode m
     }
     for (const Record& r : recs)
         if (r.type == kEnd && r.id < maxEnd.size()) maxEnd[r.id] = std::max(maxEnd[r.id], r.offset);
-    if (!completed(recs, files)) {
+    if (recs[0].type == kStart &&
+        std::any_of(recs.begin(), recs.end(), [](auto& r) { return r.type == kAfter; })) {
+        redo(recs, files);
+    } else {
         std::vector<bool> grownByOthers(files.size(), false);
         for (size_t i = 0; i < files.size(); ++i)
             if (files[i]) grownByOthers[i] = files[i]->rawSize() > maxEnd[i];

@@ -58,10 +58,12 @@ public:
     size_t overlay(const File& f, uint64_t offset, void* buf, size_t n, size_t got) const override;
     uint64_t size(const File& f, uint64_t onDisk) const override;
 
-private:
+    struct Extent {
+        uint64_t offset;
+        std::vector<uint8_t> data;
+    };
     struct Block {
         std::vector<uint8_t> before;  // old bytes (blocks inside the original size)
-        std::vector<uint8_t> after;   // durable: the bytes to write at commit
     };
     struct Tracked {
         File* file = nullptr;
@@ -71,16 +73,20 @@ private:
         uint64_t end = 0;  // size including held writes
         uint64_t journaledEnd = 0;
         std::map<uint64_t, Block> blocks;
+        std::vector<Extent> extents;  // held writes, in order
     };
+
+private:
+    std::vector<std::pair<Tracked*, const Extent*>> applyOrder();
     static bool recoverLocked(File& journal, const std::vector<File*>& known, OpenMode mode);
     Tracked* find(const File& f) const;
     void startFile(Tracked& t, std::vector<uint8_t>& out);
     void capture(Tracked& t, uint64_t offset, size_t n, std::vector<uint8_t>& out);
     void append(const std::vector<uint8_t>& records);
     void openJournal();
+    void headerBytes(uint8_t* h) const;
     void writeHeader();
     void invalidate();
-    void applyHeld();
     void restoreOwn();
     void finish();
 

@@ -49,7 +49,7 @@ void Table::commitChange() {
         } else {
             for (IndexBag* b : m_heldBags) b->flushWrite();
         }
-        if (!m_durable) journalStep("pages");
+        if (mode() == OpenMode::Exclusive && !m_durable) journalStep("pages");
         m_journal->commit();
     } catch (...) {
         rollbackChange();

@@ -143,11 +143,11 @@ TEST_P(StoppedWriter, NextOpenFindsTheTableBeforeOrAfterTheChange) {
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer did not stop at " << step;
     OpenOptions o;
     auto t = Table::open(fx.dbf, o);
-    // A held change whose bytes all reached the files survives its journal
-    // (a killed process loses nothing it wrote); an exclusive writer's
-    // written-through change is undone.
+    // A held change whose first bytes reached the files is written whole by
+    // the next open; an exclusive writer's written-through change is undone.
     bool held = mode == OpenMode::Shared || durable;
-    bool after = held && (std::strcmp(step, "header") == 0 || std::strcmp(step, "commit") == 0);
+    bool after = held && (std::strcmp(step, "pages") == 0 || std::strcmp(step, "header") == 0 ||
+                          std::strcmp(step, "commit") == 0);
     EXPECT_EQ(showsChange(*t, change, 40), after);
     // The table takes the same change again afterwards.
     makeChange(*t, change);

@@ -1,5 +1,6 @@
 // libFuzzer target: table headers and records, memo blocks and index pages
-// read from arbitrary bytes, and the tag definitions a repair reads. Any xbase::Error is fine; a crash is not.
+// read from arbitrary bytes, and the tag definitions a repair reads. Any xbase::Error is fine; a crash is
+// not.
 #include <unistd.h>
 
 #include <cstdint>

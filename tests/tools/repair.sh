@@ -87,7 +87,21 @@ else
   bad "check --repair --tag (status $rc): $out"
 fi
 
-# 4. A memo pointer past the end of the memo file is named by record and field.
+# 4. A header count that disagrees with the records: check --repair makes it exact.
+python3 -c "
+import struct
+d = bytearray(open('t.dbf', 'rb').read()); struct.pack_into('<I', d, 4, 5576)
+open('t.dbf', 'wb').write(d)"
+if "$XB" check t.dbf >/dev/null 2>&1; then bad "a header count of 5576 passes the check"; fi
+out="$("$XB" check t.dbf --repair 2>/dev/null)"; rc=$?
+if [ $rc -eq 0 ] && grep -q "^ok: 1500 records" <<<"$out" &&
+   [ "$(python3 -c "import struct; print(struct.unpack_from('<I', open('t.dbf','rb').read(), 4)[0])")" = 1500 ]; then
+  ok "check --repair makes the header count exact"
+else
+  bad "check --repair of the header count (status $rc): $out"
+fi
+
+# 5. A memo pointer past the end of the memo file is named by record and field.
 python3 -c "
 d = bytearray(open('t.dbf', 'rb').read())
 hl = d[8] | d[9] << 8; rl = d[10] | d[11] << 8

@@ -18,6 +18,8 @@ PACKAGES=(
 if [ "${1:-}" = "--powercut" ]; then
   # The emulated machine: QEMU without KVM, Debian's kernel and its modules, a busybox initramfs, an ext4 disk.
   PACKAGES=(qemu-system-x86 linux-image-amd64 busybox-static kmod cpio gzip e2fsprogs strace)
+  # The guest gets an initramfs of its own: the kernel package need not build one for this machine.
+  export INITRD=No
 fi
 
 missing=()
@@ -35,4 +37,4 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO env INITRD="${INITRD:-}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

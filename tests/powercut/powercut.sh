@@ -80,7 +80,7 @@ umount /data
 JOB
 }
 
-val() { sed -n "s/.* $1=\([0-9-]*\).*/\1/p" "$IO/verify.txt" 2>/dev/null; }
+val() { sed -n "s/\(^\|.* \)$1=\([0-9-]*\).*/\2/p" "$IO/verify.txt" 2>/dev/null; }
 rcof() { cat "$IO/$1.rc" 2>/dev/null || echo none; }
 
 failed=0 lostsum=0 dirty=0 badheader=0 plainnamed=0 plainrepaired=0 prevdurable="" committed=$base

@@ -163,9 +163,12 @@ public:
         if (--m_writeDepth > 0) return;
         File& f = m_store->file();
         try {
-            writeDirty();
-            m_store->setCounter(m_store->counter() + 1);
-            writeSignature(true);
+            if (!m_written || m_store->hasDirty()) {
+                writeDirty();
+                m_store->setCounter(m_store->counter() + 1);
+                writeSignature(true);
+            }
+            m_written = false;
         } catch (...) {
             f.unlock(kLockByte, 1);
             throw;
@@ -175,6 +178,27 @@ public:
         else
             f.unlock(kLockByte, 1);
     }
+
+    void flushWrite() override {
+        if (!m_state.writable) return;
+        if (!m_shared) return flush();
+        if (m_writeDepth == 0 || (m_written && !m_store->hasDirty())) return;
+        writeDirty();
+        m_store->setCounter(m_store->counter() + 1);
+        writeSignature(true);
+        m_written = true;
+    }
+
+    void reload() override {
+        m_store->discard();
+        m_store->resetEnd();
+        ++m_state.epoch;
+        // Under the write lock nobody saw the undone pages: the signature stays.
+        m_written = m_writeDepth > 0;
+        loadDirectory();
+    }
+
+    File& journalFile() override { return m_store->file(); }
 
     void flush() override {
         if (!m_state.writable) return;
@@ -327,6 +351,7 @@ private:
     bool m_shared = false;
     int m_readDepth = 0;
     int m_writeDepth = 0;
+    bool m_written = false;  // flushWrite() wrote everything under this write lock
     uint32_t m_diskFreeHead = 0;
 };
 

@@ -164,6 +164,13 @@ void checkMemos(Table& table, std::vector<std::string>& problems) {
 
 std::vector<std::string> checkTable(Table& table) {
     std::vector<std::string> problems;
+    // Other engines trust the header's count; ours counts the whole records.
+    uint32_t header = table.headerCount(), records = table.recordCount();
+    if (header != records)
+        problems.push_back(table.path() + ": the header counts " + std::to_string(header) + " records, " +
+                           std::to_string(header > records ? header - records : records - header) +
+                           (header > records ? " more" : " fewer") + " than the " + std::to_string(records) +
+                           " whole records in the file");
     checkTableHeader(table, problems);
     try {
         checkMemos(table, problems);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -189,6 +190,11 @@ File::~File() {
 }
 
 size_t File::readAt(uint64_t offset, void* buf, size_t n) const {
+    size_t got = rawReadAt(offset, buf, n);
+    return m_hook ? m_hook->overlay(*this, offset, buf, n, got) : got;
+}
+
+size_t File::rawReadAt(uint64_t offset, void* buf, size_t n) const {
     size_t done = 0;
     auto* p = static_cast<char*>(buf);
     while (done < n) {
@@ -212,6 +218,11 @@ void File::readExact(uint64_t offset, void* buf, size_t n, const char* what) con
 
 void File::writeAt(uint64_t offset, const void* buf, size_t n) {
     if (!writable()) fail(ErrorCode::Access, m_path + ": opened read-only");
+    if (m_hook && m_hook->write(*this, offset, buf, n)) return;
+    rawWriteAt(offset, buf, n);
+}
+
+void File::rawWriteAt(uint64_t offset, const void* buf, size_t n) {
     size_t done = 0;
     auto* p = static_cast<const char*>(buf);
     while (done < n) {
@@ -225,7 +236,9 @@ void File::writeAt(uint64_t offset, const void* buf, size_t n) {
     }
 }
 
-uint64_t File::size() const {
+uint64_t File::size() const { return m_hook ? m_hook->size(*this, rawSize()) : rawSize(); }
+
+uint64_t File::rawSize() const {
     struct stat st {};
     if (fstat(m_fd->fd, &st) != 0) fail(ErrorCode::Io, m_path + ": " + errnoText(errno));
     return static_cast<uint64_t>(st.st_size);
@@ -237,7 +250,14 @@ void File::truncate(uint64_t size) {
         fail(ErrorCode::Io, m_path + ": cannot truncate: " + errnoText(errno));
 }
 
+namespace {
+std::atomic<uint64_t> g_syncs{0};
+}
+
+uint64_t syncCount() { return g_syncs.load(); }
+
 void File::sync() {
+    if (writable()) ++g_syncs;
     if (writable() && fdatasync(m_fd->fd) != 0)
         fail(ErrorCode::Io, m_path + ": cannot sync: " + errnoText(errno));
 }

@@ -18,6 +18,22 @@ namespace xbase {
 enum class OpenMode { ReadOnly, Shared, Exclusive };
 
 struct SharedFd;  // internal
+class File;
+
+// Sees every write, read and size query of a File it is attached to (the
+// rollback journal of a table's change). write() returns true when it took
+// the bytes itself (they reach the file later).
+class FileHook {
+public:
+    virtual ~FileHook() = default;
+    virtual bool write(File& f, uint64_t offset, const void* buf, size_t n) = 0;
+    // Lays bytes not yet written over what was read; returns the new count.
+    virtual size_t overlay(const File& f, uint64_t offset, void* buf, size_t n, size_t got) const = 0;
+    virtual uint64_t size(const File& f, uint64_t onDisk) const = 0;
+};
+
+// Counts fdatasync() calls of this process (for the table tool's figures).
+uint64_t syncCount();
 
 class File {
 public:
@@ -46,6 +62,14 @@ public:
     // fdatasync().
     void sync();
 
+    // The hook sees this handle's writes until it is detached (null).
+    void setHook(FileHook* hook) { m_hook = hook; }
+    FileHook* hook() const { return m_hook; }
+    // Reads and writes past the hook.
+    size_t rawReadAt(uint64_t offset, void* buf, size_t n) const;
+    void rawWriteAt(uint64_t offset, const void* buf, size_t n);
+    uint64_t rawSize() const;
+
     // Byte-range lock. exclusive → F_WRLCK (F_RDLCK when opened read-only),
     // otherwise F_RDLCK. wait → F_SETLKW (in-process conflicts are polled).
     bool lock(uint64_t offset, uint64_t length, bool exclusive, bool wait);
@@ -63,6 +87,7 @@ private:
         bool exclusive;
     };
     std::vector<Held> m_held;
+    FileHook* m_hook = nullptr;
 };
 
 // Finds an existing file whose name matches path's last component without

@@ -102,6 +102,13 @@ public:
     virtual void unlockWrite() = 0;
     virtual void flush() = 0;  // write dirty pages
     virtual void sync() = 0;   // flush() and fdatasync()
+    // Writes the changes made under the write lock (pages, change signature)
+    // and keeps the lock; in exclusive mode, flush().
+    virtual void flushWrite() = 0;
+    // Drops every cached page and reads the headers again (after a rollback).
+    virtual void reload() = 0;
+    // The file the pages live in (for the table's rollback journal).
+    virtual File& journalFile() = 0;
 
     // Page-level checks of every tag: page attributes and counts, key order
     // inside and across pages, sibling links (no cycles), branch keys against

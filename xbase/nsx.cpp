@@ -506,6 +506,22 @@ void Bag::flush() {
     m_changed = false;
 }
 
+void Bag::flushWrite() {
+    if (!m_file->writable()) return;
+    if (!m_shared) return flush();
+    if (m_writeLocks == 0 || !m_changed) return;
+    writeDirty();
+    writeRootHeader();
+    m_changed = false;
+}
+
+void Bag::reload() {
+    dropCache();
+    ++m_gen;
+    readHeader(true);
+    m_changed = false;
+}
+
 void Bag::sync() {
     flush();
     if (m_file->writable()) m_file->sync();

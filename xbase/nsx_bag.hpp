@@ -136,6 +136,9 @@ public:
     void unlockWrite() override;
     void flush() override;
     void sync() override;
+    void flushWrite() override;
+    void reload() override;
+    File& journalFile() override { return *m_file; }
     void verify(std::vector<std::string>& problems) override;
 
     // Page services for the tags.

@@ -132,6 +132,7 @@ std::unique_ptr<Table> Table::create(const std::string& path, const std::vector<
     OpenOptions o;
     o.mode = OpenMode::Exclusive;
     o.codePage = options.codePage;
+    o.durable = options.durable;
     return open(path, o);
 }
 
@@ -139,6 +140,9 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     std::unique_ptr<Table> t(new Table());
     t->m_file = File::open(path, options.mode);
     t->m_codePage = options.codePage.value_or(CodePage::Cp850);
+    // Undo what a writer that died in the middle of a change left behind,
+    // before anything reads the files.
+    if (options.mode != OpenMode::ReadOnly) Journal::recover(*t->m_file, options.mode);
     t->readHeader();
     bool hasMemo = std::any_of(t->m_layout.fields.begin(), t->m_layout.fields.end(), [](const FieldDef& f) {
         return f.type == 'M' || f.type == 'G' || f.type == 'P' || f.type == 'W';
@@ -168,6 +172,11 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     }
     for (const std::string& bag : options.indexes) t->openIndex(bag);
     t->chooseLockScheme(options.lockScheme);
+    if (options.mode != OpenMode::ReadOnly) {
+        t->m_durable = options.durable;
+        t->m_journal = std::make_unique<Journal>(t->path(), options.durable);
+        t->repairHeaderCount();
+    }
     t->goTop();
     return t;
 }
@@ -176,6 +185,7 @@ Table::~Table() {
     if (!m_file) return;  // the open failed
     try {
         if (m_state != State::Browse) cancel();
+        if (m_groupDepth > 0) rollbackChanges();
         flush();
         if (m_file->writable()) flushAppends();
         unlockAll();
@@ -183,6 +193,7 @@ Table::~Table() {
         // Destructors must not throw; a failed final write was reported by
         // the calls that caused it.
     }
+    m_journal.reset();
     m_cursor.reset();
     m_orders.clear();
     m_bags.clear();

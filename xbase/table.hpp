@@ -15,6 +15,7 @@
 #include "expr.hpp"
 #include "file.hpp"
 #include "index.hpp"
+#include "journal.hpp"
 #include "memo.hpp"
 #include "record.hpp"
 #include "value.hpp"
@@ -36,6 +37,8 @@ struct CreateOptions {
     MemoKind memoKind = MemoKind::Fpt;
     CodePage codePage = CodePage::Cp850;
     uint32_t memoBlockSize = 64;
+    // As OpenOptions::durable, for the table returned by create().
+    bool durable = false;
 };
 
 struct OpenOptions {
@@ -44,6 +47,12 @@ struct OpenOptions {
     std::vector<std::string> indexes;  // further bags to open
     std::optional<CodePage> codePage;  // when the header does not say
     LockScheme lockScheme = LockScheme::Auto;
+    // Every change (append, replace, delete, or a group between
+    // beginChanges() and commitChanges()) is on disk, in an order a power cut
+    // recovers from, before the call that made it returns. Off, a killed
+    // process still leaves nothing half done, but a power cut may lose the
+    // changes the operating system had not written yet.
+    bool durable = false;
 };
 
 struct TagSpec {
@@ -116,6 +125,19 @@ public:
     void zap();   // exclusive only
     void flush();
     void commit();  // flush() and fdatasync() of table, memo and indexes
+
+    // A unit of several changes: between beginChanges() and commitChanges()
+    // every post() joins one change that the rollback journal makes whole or
+    // undoes as one (and, durable, syncs once at commitChanges()). In shared
+    // mode the table's journal, append and index write locks stay held until
+    // then. rollbackChanges() (or a failed post()) undoes the whole unit.
+    // Calls nest; the outermost pair counts.
+    void beginChanges();
+    void commitChanges();
+    void rollbackChanges();
+    bool durable() const { return m_durable; }
+    // The record count the header holds (other programs trust it).
+    uint32_t headerCount();
 
     // Locks (shared mode; no-ops otherwise)
     LockScheme lockScheme() const { return m_scheme; }
@@ -220,6 +242,7 @@ private:
     void updateIndexes(const std::vector<std::optional<std::string>>& before,
                        const std::vector<std::optional<std::string>>& after, uint32_t recno);
     void writeCurrent(bool append);
+    void writeChange(bool append);
     void requireWritable(const char* what) const;
     void buildInto(Order& order, const TagInfo& info, const Progress& progress);
     Order compileOrder(const TagSpec& def, IndexFormat format, TagInfo& info) const;
@@ -268,6 +291,23 @@ private:
     std::vector<uint8_t> m_appendBuf;
     uint32_t m_appendFirst = 0;
     void flushAppends();
+
+    // Rollback journal (table_journal.cpp). Declared last: it is destroyed
+    // first, while the files it watches still exist.
+    void beginChange();
+    void endChange();
+    void commitChange();
+    void rollbackChange();
+    void commitPending();
+    void releaseChangeLocks();
+    void holdBag(IndexBag* bag);
+    bool holdAppendLock();
+    void repairHeaderCount();
+    bool m_durable = false;
+    int m_groupDepth = 0;
+    bool m_appendLocked = false;
+    std::vector<IndexBag*> m_heldBags;
+    std::unique_ptr<Journal> m_journal;
 };
 
 }  // namespace xbase

@@ -142,6 +142,7 @@ void Table::updateIndexes(const std::vector<std::optional<std::string>>& before,
         for (size_t i = 0; i < m_orders.size(); ++i)
             if (m_orders[i].bag == bag.get() && before[i] != after[i]) changed = true;
         if (!changed) continue;
+        holdBag(bag.get());
         bag->lockWrite();
         try {
             for (size_t i = 0; i < m_orders.size(); ++i) {
@@ -291,6 +292,19 @@ std::string Table::getText(int field) {
 }
 
 void Table::writeCurrent(bool appending) {
+    beginChange();
+    try {
+        writeChange(appending);
+        journalStep("record");
+    } catch (...) {
+        // A change that failed half way leaves the files as they were.
+        rollbackChange();
+        throw;
+    }
+    endChange();
+}
+
+void Table::writeChange(bool appending) {
     std::vector<std::optional<std::string>> before(m_orders.size()), after;
     if (!appending) computeKeys(m_original.data(), m_recno, before);
     // Keys first: a key that cannot be built stops the write before anything
@@ -321,8 +335,7 @@ void Table::writeCurrent(bool appending) {
         updateIndexes(before, after, recno);
         return;
     }
-    if (shared && !m_file->lock(headerLockOffset(), 1, true, true))
-        fail(ErrorCode::AppendLock, path() + ": cannot take the append lock");
+    bool release = shared && holdAppendLock();
     uint32_t recno = 0;
     try {
         recno = recordCount() + 1;
@@ -336,10 +349,10 @@ void Table::writeCurrent(bool appending) {
         m_file->writeAt(recordOffset(recno), rec.data(), rec.size());
         writeHeader(recno);
     } catch (...) {
-        if (shared) m_file->unlock(headerLockOffset(), 1);
+        if (release) m_file->unlock(headerLockOffset(), 1);
         throw;
     }
-    if (shared) m_file->unlock(headerLockOffset(), 1);
+    if (release) m_file->unlock(headerLockOffset(), 1);
     m_recno = recno;
     updateIndexes(before, after, recno);
 }

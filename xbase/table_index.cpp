@@ -146,6 +146,7 @@ void Table::loadOrders() {
 }
 
 IndexBag* Table::openIndex(const std::string& bagPath) {
+    commitPending();
     auto real = findFileNoCase(bagPath);
     if (!real) fail(ErrorCode::NotFound, bagPath + ": index file not found");
     for (auto& b : m_bags)
@@ -181,6 +182,7 @@ IndexBag* Table::structuralBag(IndexFormat format) {
 }
 
 Tag* Table::createTag(const TagSpec& def) {
+    commitPending();
     requireWritable("create an index");
     if (m_state != State::Browse) post();
     IndexFormat format = IndexFormat::Cdx;
@@ -291,6 +293,7 @@ void Table::buildInto(Order& o, const TagInfo& info, const Progress& progress) {
 }
 
 void Table::deleteTag(const std::string& name) {
+    commitPending();
     requireWritable("delete an index tag");
     for (Order& o : m_orders) {
         if (upperAscii(o.tag->info().name) != upperAscii(name)) continue;
@@ -316,6 +319,7 @@ void Table::pack() {
     if (mode() != OpenMode::Exclusive)
         fail(ErrorCode::Access, path() + ": pack needs the table opened exclusively");
     if (m_state != State::Browse) post();
+    commitPending();
     flushAppends();
     uint32_t count = recordCount();
     uint32_t kept = 0;
@@ -339,6 +343,7 @@ void Table::zap() {
     if (mode() != OpenMode::Exclusive)
         fail(ErrorCode::Access, path() + ": zap needs the table opened exclusively");
     if (m_state != State::Browse) cancel();
+    commitPending();
     m_appendBuf.clear();
     m_headerDirty = false;
     m_knownCount = 0;
@@ -352,6 +357,8 @@ void Table::zap() {
 }
 
 void Table::flush() {
+    if (m_state != State::Browse && m_groupDepth == 0) post();
+    commitPending();
     if (m_file->writable()) flushAppends();
     for (auto& b : m_bags) b->flush();
 }
@@ -359,6 +366,7 @@ void Table::flush() {
 void Table::commit() {
     if (m_state != State::Browse) post();
     if (!m_file->writable()) return;
+    commitPending();
     m_file->sync();
     if (m_memo) m_memo->sync();
     for (auto& b : m_bags) b->sync();

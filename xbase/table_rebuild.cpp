@@ -13,6 +13,7 @@ namespace xbase {
 void Table::reindex(const Progress& progress) {
     requireWritable("rebuild indexes");
     if (m_state != State::Browse) post();
+    commitPending();
     std::vector<std::pair<std::string, std::vector<TagSpec>>> plan;
     for (auto& bag : m_bags) {
         std::vector<TagSpec> specs;
@@ -29,6 +30,7 @@ IndexBag* Table::rebuildBag(const std::string& bagPath, const std::vector<TagSpe
                             const Progress& progress) {
     requireWritable("rebuild an index");
     if (m_state != State::Browse) post();
+    commitPending();
     std::string real = findFileNoCase(bagPath).value_or(bagPath);
     IndexFormat format = bagFormatOf(real);
     for (auto& b : m_bags)

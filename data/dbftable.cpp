@@ -55,6 +55,8 @@ bool DbfTable::open() {
         o.mode = m_readOnly    ? xbase::OpenMode::ReadOnly
                  : m_exclusive ? xbase::OpenMode::Exclusive
                                : xbase::OpenMode::Shared;
+        // The company's shared tables: every saved change survives a power cut.
+        o.durable = !m_readOnly && !m_exclusive;
         for (const QString& f : m_indexFiles) {
             const QString p = caminhos::procuraArquivo(m_dir, f);
             if (!p.isEmpty()) o.indexes.push_back(local(p).toStdString());

@@ -313,6 +313,38 @@ int cmdBench(const Args& args) {
         s->unlockAll();
     }
     std::printf("E2 %.0f\n", msSince(t0));
+    std::fflush(stdout);
+    s.reset();
+
+    // ED, E2D: the same with durability on (each append on disk when post()
+    // returns); SYNC and SYNCR: fdatasync() calls per durable append and
+    // per durable replace.
+    so.durable = true;
+    s = Table::open(dbf2.string(), so);
+    uint64_t syncs = syncCount();
+    t0 = Clock::now();
+    for (int64_t k = 0; k < commitN; ++k, ++i) {
+        generate(rnd, i, row);
+        putRow(*s, row);
+        s->unlockAll();
+    }
+    std::printf("ED %.0f\n", msSince(t0));
+    double perAppend = double(syncCount() - syncs) / double(std::max<int64_t>(commitN, 1));
+    std::fflush(stdout);
+    t0 = Clock::now();
+    for (int64_t k = 0; k < commitN; ++k, ++i) {
+        generate(rnd, i, row);
+        putRow(*s, row);
+        s->commit();
+        s->unlockAll();
+    }
+    std::printf("E2D %.0f\n", msSince(t0));
+    syncs = syncCount();
+    s->goTo(1);
+    s->put(0, Value(std::string("R000000001")));
+    s->post();
+    s->unlockAll();
+    std::printf("SYNC %.2f\nSYNCR %llu\n", perAppend, static_cast<unsigned long long>(syncCount() - syncs));
     s.reset();
 
     std::printf("RSS %ld\n", peakKiB());

@@ -15,7 +15,7 @@ const char* kUsage =
     "  xbase info T.dbf [--index BAG]...\n"
     "  xbase create T.dbf --fields \"NAME TYPE WIDTH DEC, ...\" [--memo fpt|dbt] [--codepage 850|1252] "
     "[--vfp]\n"
-    "  xbase append T.dbf FILE.jsonl [--shared] [--index BAG]...\n"
+    "  xbase append T.dbf FILE.jsonl [--shared] [--durable] [--index BAG]...\n"
     "  xbase index T.dbf --tag NAME --key EXPR [--for EXPR] [--unique] [--descending] [--bag "
     "FILE.cdx|FILE.nsx]\n"
     "  xbase dump T.dbf [--order TAG] [--index BAG]... [--filter EXPR] [--deleted] [--format jsonl|tsv]\n"

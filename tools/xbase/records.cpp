@@ -127,7 +127,7 @@ int cmdDump(const Args& args) {
 }
 
 int cmdAppend(const Args& args) {
-    Options o = parseOptions(args, {"index"}, {"shared"});
+    Options o = parseOptions(args, {"index"}, {"shared", "durable"});
     if (o.positional.size() < 2) throw std::runtime_error("usage: xbase append T.dbf FILE.jsonl");
     std::string input = o.positional[1];
     std::ifstream in(input);
@@ -136,6 +136,7 @@ int cmdAppend(const Args& args) {
     OpenOptions oo;
     oo.mode = o.has("shared") ? OpenMode::Shared : OpenMode::Exclusive;
     oo.indexes = o.all("index");
+    oo.durable = o.has("durable");
     auto t = Table::open(o.positional[0], oo);
 
     // Every line is parsed and checked before the first record is written.

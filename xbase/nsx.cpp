@@ -148,16 +148,17 @@ void Bag::open() { readHeader(true); }
 
 void Bag::readHeader(bool reloadTags) {
     uint8_t buf[kPageSize];
-    if (m_file->size() < kPageSize) corrupt(0, "file shorter than its root header");
+    if (m_file->size() < kPageSize) corrupt(0, "file shorter than its NSX root header");
     m_file->readExact(0, buf, kPageSize, "NSX root header");
     if (buf[0] == 'I') corrupt(0, "large-file NSX variant is not supported");
     if (buf[0] != 'i') corrupt(0, "not an NSX index (bad signature)");
     size_t count = getLe16(buf + 2);
-    if (count > kMaxTags) corrupt(0, "tag count " + std::to_string(count) + " too large");
+    if (count > kMaxTags) corrupt(0, "NSX tag count " + std::to_string(count) + " too large");
     m_version = getLe16(buf + 4);
     m_freeHead = getLe32(buf + 6);
     m_fileSize = getLe32(buf + 10);
-    if (m_fileSize % kPageSize || m_fileSize < kPageSize) corrupt(0, "bad file size field");
+    if (m_fileSize % kPageSize || m_fileSize < kPageSize)
+        corrupt(0, "bad file size field in the NSX root header");
     if (!reloadTags) return;
     std::vector<std::unique_ptr<NsxTag>> tags;
     for (size_t i = 0; i < count; ++i) {

@@ -1,5 +1,6 @@
 // libFuzzer target: table headers and records, memo blocks and index pages
-// read from arbitrary bytes. Any xbase::Error is fine; a crash is not.
+// read from arbitrary bytes, and the tag definitions a repair reads. Any xbase::Error is fine; a crash is
+// not.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "xbase/error.hpp"
 #include "xbase/index.hpp"
 #include "xbase/memo.hpp"
+#include "xbase/rebuild.hpp"
 #include "xbase/table.hpp"
 
 namespace {
@@ -49,6 +51,10 @@ void readMemo(const std::string& path, xbase::MemoKind kind, const uint8_t* data
 }
 
 void readIndex(const std::string& path) {
+    try {
+        xbase::readTagDefinitions(path);  // what a repair starts from
+    } catch (const xbase::Error&) {
+    }
     auto bag = xbase::openIndexBag(path, xbase::OpenMode::ReadOnly);
     std::vector<std::string> problems;
     bag->verify(problems);

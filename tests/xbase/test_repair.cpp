@@ -246,4 +246,216 @@ INSTANTIATE_TEST_SUITE_P(Cases, RepairBag,
                                     (std::get<1>(i.param) ? "Nsx" : "Cdx");
                          });
 
+struct FailCase {
+    const char* name;
+    std::function<void(Table&, const std::string& bag)> rebuild;  // must throw
+};
+
+const FailCase kFailures[] = {
+    {"ProgressCancelsHalfWayThroughTheSecondTag",
+     [](Table& t, const std::string&) {
+         t.reindex([](const std::string& tag, uint32_t done, uint32_t total) {
+             if (tag == "DATACOD" && done * 2 >= total) throw std::runtime_error("cancelled by the operator");
+         });
+     }},
+    {"ProgressCancelsTheRebuildOfGivenDefinitions",
+     [](Table& t, const std::string& bag) {
+         t.rebuildBag(bag, kTags, [](const std::string& tag, uint32_t, uint32_t) {
+             if (tag == "PLACA") throw std::runtime_error("cancelled");
+         });
+     }},
+    {"SecondDefinitionDoesNotCompile",
+     [](Table& t, const std::string& bag) {
+         t.rebuildBag(bag, {kTags[0], {"BAD", "CODIGO+", "", false, false, ""}});
+     }},
+    {"SameTagGivenTwice",
+     [](Table& t, const std::string& bag) {
+         t.rebuildBag(bag, {kTags[1], kTags[1]});
+     }},
+    {"NewTagWithAMixedKey",
+     [](Table& t, const std::string& bag) {
+         t.createTag({"MIXED", "CODIGO+PESO", "", false, false, bag});
+     }},
+};
+
+class FailedRebuild : public ::testing::TestWithParam<std::tuple<FailCase, bool>> {};
+
+TEST_P(FailedRebuild, KeepsTheOldBagByteForByte) {
+    const auto& [c, nsx] = GetParam();
+    Indexed x(nsx);
+    Bytes before = readBytes(x.bag);
+    {
+        OpenOptions o;
+        o.mode = OpenMode::Exclusive;
+        auto t = Table::open(x.dbf, o);
+        t->setOrder("CODIGO");
+        EXPECT_ANY_THROW(c.rebuild(*t, x.bag));
+        // The table goes on with the old bag.
+        EXPECT_EQ(t->order(), "CODIGO");
+        EXPECT_TRUE(t->seek(Value(std::string("007919"))));
+    }
+    EXPECT_EQ(readBytes(x.bag), before);
+    EXPECT_FALSE(fs::exists(x.bag + ".new"));
+    EXPECT_TRUE(x.check().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedRebuild,
+                         ::testing::Combine(::testing::ValuesIn(kFailures), ::testing::Bool()),
+                         [](const auto& i) {
+                             return std::string(std::get<0>(i.param).name) +
+                                    (std::get<1>(i.param) ? "Nsx" : "Cdx");
+                         });
+
+// Every rebuild writes a new file and renames it over the bag: the old file
+// (still reachable through a second link) is never written, so a crash at any
+// moment leaves it or the finished new one.
+struct ReplaceCase {
+    const char* name;
+    std::function<void(Table&, const std::string& bag)> rebuild;
+};
+
+const ReplaceCase kReplaces[] = {
+    {"Reindex", [](Table& t, const std::string&) { t.reindex(); }},
+    {"RebuildBag", [](Table& t, const std::string& bag) { t.rebuildBag(bag, kTags); }},
+    {"NewTagInTheBag",
+     [](Table& t, const std::string& bag) {
+         t.createTag({"PESO", "PESO", "", false, false, bag});
+     }},
+    {"ReplacedTag",
+     [](Table& t, const std::string& bag) {
+         t.createTag({"PLACA", "PLACA+CODIGO", "", false, false, bag});
+     }},
+    {"Pack",
+     [](Table& t, const std::string&) {
+         t.goTo(3);
+         t.deleteRecord();
+         t.pack();
+     }},
+};
+
+class AtomicRebuild : public ::testing::TestWithParam<std::tuple<ReplaceCase, bool>> {};
+
+TEST_P(AtomicRebuild, ReplacesTheBagAsAWhole) {
+    const auto& [c, nsx] = GetParam();
+    Indexed x(nsx);
+    Bytes before = readBytes(x.bag);
+    std::string oldLink = x.dir.file("old-bag");
+    fs::create_hard_link(x.bag, oldLink);
+    chmod(x.bag.c_str(), 0640);
+    {
+        OpenOptions o;
+        o.mode = OpenMode::Exclusive;
+        auto t = Table::open(x.dbf, o);
+        c.rebuild(*t, x.bag);
+        EXPECT_EQ(t->bags().size(), 1u);
+    }
+    EXPECT_EQ(readBytes(oldLink), before);
+    EXPECT_FALSE(fs::equivalent(oldLink, x.bag));
+    EXPECT_EQ(fs::status(x.bag).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_FALSE(fs::exists(x.bag + ".new"));
+    EXPECT_TRUE(x.check().empty());
+}
+
+TEST(AtomicRebuild, RebuildNeedsTheTableOpenedExclusively) {
+    Indexed x(false);
+    Bytes before = readBytes(x.bag);
+    auto t = Table::open(x.dbf);
+    try {
+        t->reindex();
+        ADD_FAILURE() << "a shared table was rebuilt";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), ErrorCode::Access);
+    }
+    t.reset();
+    EXPECT_EQ(readBytes(x.bag), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AtomicRebuild,
+                         ::testing::Combine(::testing::ValuesIn(kReplaces), ::testing::Bool()),
+                         [](const auto& i) {
+                             return std::string(std::get<0>(i.param).name) +
+                                    (std::get<1>(i.param) ? "Nsx" : "Cdx");
+                         });
+
+// What the check finds beyond the indexes.
+struct CheckCase {
+    const char* name;
+    std::function<void(Indexed&)> damage;
+    std::vector<std::string> expected;  // each appears in one problem line
+};
+
+void patchDbf(Indexed& x, uint64_t at, const std::string& bytes) {
+    std::fstream f(x.dbf, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(std::streamoff(at));
+    f.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Record 50 holds the first memo; OBS is the last field of the record.
+uint64_t obsOf(Indexed& x, uint32_t recno) {
+    OpenOptions o;
+    o.mode = OpenMode::ReadOnly;
+    o.openStructural = false;
+    auto t = Table::open(x.dbf, o);
+    const FieldDef& f = t->fields()[size_t(t->fieldIndex("OBS"))];
+    return t->headerLength() + uint64_t(recno - 1) * t->layout().recordLength + f.offset;
+}
+
+const CheckCase kChecks[] = {
+    {"MemoPointerPastTheEnd",
+     [](Indexed& x) { patchDbf(x, obsOf(x, 50), "    999999"); },
+     {"record 50 field OBS", "999999", "past the end"}},
+    {"MemoPointerNotANumber",
+     [](Indexed& x) { patchDbf(x, obsOf(x, 7), "   12x4   "); },
+     {"record 7 field OBS", "not a block number"}},
+    {"MemoPointerIntoTheHeader",
+     [](Indexed& x) { patchDbf(x, obsOf(x, 100), "         2"); },
+     {"record 100 field OBS", "inside the header"}},
+    {"RecordLengthFFFF",
+     [](Indexed& x) { patchDbf(x, 10, std::string("\xFF\xFF", 2)); },
+     {"record length 65535", "add up to 41"}},
+};
+
+class CheckFinds : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckFinds, NamesTheProblem) {
+    const CheckCase& c = GetParam();
+    Indexed x(false);
+    c.damage(x);
+    std::vector<std::string> problems;
+    try {
+        problems = x.check(false);
+    } catch (const Error& e) {
+        problems = {e.what()};
+    }
+    ASSERT_FALSE(problems.empty());
+    for (const std::string& want : c.expected) {
+        bool found = false;
+        for (const std::string& p : problems) found |= p.find(want) != std::string::npos;
+        EXPECT_TRUE(found) << "no problem mentions '" << want << "'; first: " << problems.front();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckFinds, ::testing::ValuesIn(kChecks),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(CheckFinds, AnEmptyOrDamagedNsxIsNamedNsx) {
+    Indexed x(false);
+    for (const std::string& content : {std::string(), std::string(1500, '\x07')}) {
+        std::string path = x.dir.file("extra.nsx");
+        writeBytes(path, Bytes(content.begin(), content.end()));
+        OpenOptions o;
+        o.mode = OpenMode::ReadOnly;
+        o.indexes = {path};
+        try {
+            Table::open(x.dbf, o);
+            ADD_FAILURE() << "a damaged NSX opened";
+        } catch (const Error& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find("NSX"), std::string::npos) << msg;
+            EXPECT_EQ(msg.find("CDX"), std::string::npos) << msg;
+        }
+    }
+}
+
 }  // namespace

@@ -123,18 +123,6 @@ bool matches(Table& t, const Content& c) {
            t.get("DATA").date() == c.data && int64_t(t.get("PESO").num()) == c.peso;
 }
 
-// The durability switch of the open; before the engine had one, a commit after
-// every change stood in for it.
-template <class O>
-bool setDurable(O& o, bool on) {
-    if constexpr (requires { o.durable; }) {
-        o.durable = on;
-        return true;
-    } else {
-        return false;
-    }
-}
-
 class Progress {
 public:
     explicit Progress(const std::string& path) {
@@ -155,11 +143,10 @@ private:
     int m_fd = -1;
 };
 
-std::unique_ptr<Table> openTable(const Args& a, xbase::OpenMode mode, bool& commitEach) {
+std::unique_ptr<Table> openTable(const Args& a, xbase::OpenMode mode) {
     xbase::OpenOptions oo;
     oo.mode = mode;
-    bool durable = a.has("durable");
-    commitEach = durable && !setDurable(oo, true);
+    oo.durable = a.has("durable");
     return Table::open(tablePath(a), oo);
 }
 
@@ -189,8 +176,8 @@ int cmdCreate(const Args& a) {
 }
 
 int cmdAppend(const Args& a) {
-    bool exclusive = a.has("exclusive"), commitEach = false;
-    auto t = openTable(a, exclusive ? xbase::OpenMode::Exclusive : xbase::OpenMode::Shared, commitEach);
+    bool exclusive = a.has("exclusive");
+    auto t = openTable(a, exclusive ? xbase::OpenMode::Exclusive : xbase::OpenMode::Shared);
     Progress progress(a.opt.count("progress") ? a.opt.at("progress") : "");
     int64_t from = a.num("from", 1), count = a.num("count", 1000000000), batch = a.num("batch", 20);
     auto start = std::chrono::steady_clock::now();
@@ -200,7 +187,6 @@ int cmdAppend(const Args& a) {
         t->post();
         if (exclusive && (seq - from + 1) % batch != 0) continue;
         if (exclusive) t->flush();
-        if (commitEach) t->commit();
         if (!exclusive) t->unlockAll();
         progress.committed(seq);
     }
@@ -211,8 +197,7 @@ int cmdAppend(const Args& a) {
 }
 
 int cmdReplace(const Args& a) {
-    bool commitEach = false;
-    auto t = openTable(a, xbase::OpenMode::Shared, commitEach);
+    auto t = openTable(a, xbase::OpenMode::Shared);
     Progress progress(a.opt.count("progress") ? a.opt.at("progress") : "");
     int64_t base = a.num("base", 1000), from = a.num("from", 1), count = a.num("count", 1000000000);
     auto start = std::chrono::steady_clock::now();
@@ -223,7 +208,6 @@ int cmdReplace(const Args& a) {
         t->edit();
         put(*t, replaced(recno, i));
         t->post();
-        if (commitEach) t->commit();
         t->unlockAll();
         progress.committed(i);
     }

@@ -95,12 +95,14 @@ for ((boot = 1; boot <= total + 1; boot++)); do
   guest_start "$WORK/guest" "$IO" "$WORK/data.img" "$WORK/console-$boot.log"
   limit=$boottimeout; [ $boot -gt 1 ] && limit=$((boottimeout * 2))
   if ! guest_wait_file "$IO/booted" "$boottimeout"; then
+    ended=0; kill -0 "$GUEST_PID" 2>/dev/null || ended=1
     guest_stop
-    if [ $boot = 1 ]; then
+    if [ $boot = 1 ] && [ $ended = 0 ]; then
       echo "SKIPPED: the emulated machine (QEMU, TCG without KVM) did not start its job within $boottimeout s"
       exit 77
     fi
-    echo "boot $boot: the machine did not start its job"; tail -n 20 "$WORK/console-$boot.log"; exit 1
+    echo "boot $boot: the machine did not start its job"; tail -n 20 "$WORK/console-$boot.log"
+    cat "$IO/out.log" 2>/dev/null; exit 1
   fi
   if [ $write = 1 ]; then
     if ! guest_wait_file "$IO/progress" "$limit"; then

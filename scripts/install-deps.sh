@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Idempotent and non-interactive.
+# With --powercut it also installs what the power-cut test needs (QEMU, Debian's kernel, busybox, about
+# 400 MB); the build and CI call it so, the program alone does not need them.
 set -euo pipefail
 
 PACKAGES=(
@@ -13,6 +15,12 @@ PACKAGES=(
   libxlsxwriter-dev
   libssl-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
 )
+if [ "${1:-}" = "--powercut" ]; then
+  # The emulated machine: QEMU without KVM, Debian's kernel and its modules, a busybox initramfs, an ext4 disk.
+  PACKAGES=(qemu-system-x86 linux-image-amd64 busybox-static kmod cpio gzip e2fsprogs strace)
+  # The guest gets an initramfs of its own: the kernel package need not build one for this machine.
+  export INITRD=No
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -29,4 +37,4 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO env INITRD="${INITRD:-}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -10,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash scripts/install-deps.sh
+bash scripts/install-deps.sh --powercut
 
 jobs="${QX_JOBS:-$(nproc)}"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "xbase/codepage.hpp"
+#include "xbase/record.hpp"
 
 struct sqlite3;
 
@@ -56,5 +57,9 @@ private:
 // Registers only the XBASE collation: text compared as the tables do, with
 // trailing blanks ignored and leading blanks kept.
 int registerCollation(sqlite3* db);
+
+// How the bridge declares a field as a SQL column: quoted name, type, and the
+// XBASE collation for character fields.
+std::string columnDeclaration(const xbase::FieldDef& field);
 
 }  // namespace sqlbridge

@@ -198,7 +198,7 @@ int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_
         schema = "CREATE TABLE x(";
         for (size_t i = 0; i < vt->layout.fields.size(); ++i) {
             if (i) schema += ", ";
-            schema += quoteIdent(vt->layout.fields[i].name) + " " + columnType(vt->layout.fields[i]);
+            schema += columnDeclaration(vt->layout.fields[i]);
         }
         schema += ")";
     } catch (const std::exception& e) {
@@ -653,6 +653,10 @@ sqlite3_module makeModule() {
 const sqlite3_module kModule = makeModule();
 
 }  // namespace
+
+std::string columnDeclaration(const xbase::FieldDef& field) {
+    return quoteIdent(field.name) + " " + columnType(field);
+}
 
 int registerModule(sqlite3* db, const std::string& dataDir, const Options& options) {
     auto* ctx = new ModuleContext{dataDir, options};

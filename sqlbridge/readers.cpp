@@ -1,0 +1,39 @@
+#include "readers.hpp"
+
+#include "xbase/error.hpp"
+
+namespace sqlbridge {
+
+namespace {
+
+// Self-joins and subqueries use a table twice in one statement; more readers
+// than this are closed when their statement ends.
+constexpr size_t kKeep = 3;
+
+}  // namespace
+
+ReaderPool::~ReaderPool() = default;
+
+std::unique_ptr<xbase::Table> ReaderPool::take() {
+    while (!m_idle.empty()) {
+        std::unique_ptr<xbase::Table> t = std::move(m_idle.back());
+        m_idle.pop_back();
+        if (!t->resumeShares()) {
+            std::string path = t->path();
+            give(std::move(t));
+            xbase::fail(xbase::ErrorCode::Access, path + ": file is in use by another program");
+        }
+        if (t->changedOnDisk()) continue;  // closed here; a fresh open below
+        t->recordCount();                  // the count other stations left
+        return t;
+    }
+    return m_open();
+}
+
+void ReaderPool::give(std::unique_ptr<xbase::Table> table) {
+    if (!table || m_idle.size() >= kKeep) return;
+    table->suspendShares();
+    m_idle.push_back(std::move(table));
+}
+
+}  // namespace sqlbridge

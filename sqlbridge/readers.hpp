@@ -1,0 +1,42 @@
+#pragma once
+// Open tables kept across statements. Opening a table (its file, memo and
+// every tag file, the tag directories and key expressions) costs far more
+// than a look-up, so each virtual table keeps the readers its statements
+// used. Between statements a reader holds no lock and no share mode, so
+// other programs may open the table exclusively as before; when a statement
+// takes it again it checks that its files are still the table's (a rebuilt
+// index or a packed copy renamed into place is a new file) and reopens
+// through the engine's normal open when they are not. What other stations
+// wrote meanwhile is seen because the engine re-reads the record count and
+// each tag file's change counter under its read lock.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "xbase/table.hpp"
+
+namespace sqlbridge {
+
+class ReaderPool {
+public:
+    using Opener = std::function<std::unique_ptr<xbase::Table>()>;
+    explicit ReaderPool(Opener open) : m_open(std::move(open)) {}
+    ~ReaderPool();
+    ReaderPool(const ReaderPool&) = delete;
+    ReaderPool& operator=(const ReaderPool&) = delete;
+
+    // A reader for one statement: share mode taken, files checked. Throws
+    // xbase::Error(Access) when another program has the table exclusively.
+    std::unique_ptr<xbase::Table> take();
+    // Keeps a reader for the next statement (it gives up its share mode).
+    void give(std::unique_ptr<xbase::Table> table);
+    // Closes every kept reader.
+    void clear() { m_idle.clear(); }
+
+private:
+    Opener m_open;
+    std::vector<std::unique_ptr<xbase::Table>> m_idle;
+};
+
+}  // namespace sqlbridge

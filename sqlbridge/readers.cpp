@@ -36,4 +36,38 @@ void ReaderPool::give(std::unique_ptr<xbase::Table> table) {
     m_idle.push_back(std::move(table));
 }
 
+namespace {
+
+constexpr auto kHoldBudget = std::chrono::milliseconds(1);
+
+}  // namespace
+
+void ReadHolds::hold(Hold& h, xbase::IndexBag* bag) {
+    if (h.bag == bag) {
+        expire(h);
+        if (h.bag) return;
+    }
+    release(h);
+    bag->lockRead();
+    h.bag = bag;
+    h.since = Clock::now();
+    m_held.push_back(&h);
+}
+
+void ReadHolds::expire(Hold& h) {
+    if (h.bag && Clock::now() - h.since > kHoldBudget) release(h);
+}
+
+void ReadHolds::release(Hold& h) {
+    if (!h.bag) return;
+    xbase::IndexBag* bag = h.bag;
+    h.bag = nullptr;
+    std::erase(m_held, &h);
+    bag->unlockRead();
+}
+
+void ReadHolds::releaseAll() {
+    while (!m_held.empty()) release(*m_held.back());
+}
+
 }  // namespace sqlbridge

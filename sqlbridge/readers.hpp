@@ -10,6 +10,7 @@
 // wrote meanwhile is seen because the engine re-reads the record count and
 // each tag file's change counter under its read lock.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,6 +38,36 @@ public:
 private:
     Opener m_open;
     std::vector<std::unique_ptr<xbase::Table>> m_idle;
+};
+
+// Tag-file read locks kept across the look-ups of one statement. The inner
+// table of a join is looked up once per outer row; taking and releasing the
+// tag file's read lock for each look-up costs more than the look-up itself.
+// A cursor therefore keeps the lock between its look-ups, but never longer
+// than a millisecond at a time, never while SQLite hands a row to the
+// program (releaseAll() runs then) and never past its statement, so other
+// stations' index writes wait no longer than they do for one batch of a
+// scan.
+class ReadHolds {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Hold {
+        xbase::IndexBag* bag = nullptr;
+        Clock::time_point since;
+    };
+    ReadHolds() = default;
+    ReadHolds(const ReadHolds&) = delete;
+    ReadHolds& operator=(const ReadHolds&) = delete;
+
+    // Makes h hold bag's read lock (taken afresh when it was held too long).
+    void hold(Hold& h, xbase::IndexBag* bag);
+    // Releases h when it has been held longer than the budget.
+    void expire(Hold& h);
+    void release(Hold& h);
+    void releaseAll();
+
+private:
+    std::vector<Hold*> m_held;
 };
 
 }  // namespace sqlbridge

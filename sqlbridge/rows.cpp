@@ -10,8 +10,8 @@ namespace sqlbridge {
 namespace {
 
 constexpr uint32_t kRunRecords = 256;
-constexpr size_t kSlotBytes = 16 * 1024;
-constexpr size_t kSlots = 64;  // at most 1 MB of cached blocks per cursor
+constexpr size_t kSlotBytes = 4096;
+constexpr size_t kSlots = 1024;  // at most 4 MB of cached blocks per cursor
 
 }  // namespace
 

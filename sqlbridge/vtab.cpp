@@ -31,6 +31,7 @@ constexpr int kEqual = 1 << 8, kLower = 1 << 9, kUpper = 1 << 10;
 struct ModuleContext {
     std::string dir;
     Options options;
+    ReadHolds holds;
 };
 
 struct VTable : sqlite3_vtab {
@@ -52,7 +53,9 @@ struct VTable : sqlite3_vtab {
 struct Cursor : sqlite3_vtab_cursor {
     std::unique_ptr<xbase::Table> table;
     RecordCache records;
-    int order = -2;  // plan whose tag is the table's order; -1 none; -2 unknown
+    int order = -2;                       // plan whose tag is the table's order; -1 none; -2 unknown
+    xbase::IndexBag* orderBag = nullptr;  // the bag holding that tag
+    ReadHolds::Hold hold;
     bool natural = true;
     bool eof = true;
     const uint8_t* rec = nullptr;  // the current record's bytes
@@ -346,8 +349,10 @@ int xOpen(sqlite3_vtab* v, sqlite3_vtab_cursor** out) {
 
 int xClose(sqlite3_vtab_cursor* cur) {
     std::unique_ptr<Cursor> c(cursorOf(cur));
+    VTable* vt = vtabOf(cur->pVtab);
     try {
-        vtabOf(cur->pVtab)->readers->give(std::move(c->table));
+        vt->ctx->holds.release(c->hold);
+        vt->readers->give(std::move(c->table));
     } catch (...) {
         // The reader is closed instead of kept.
     }
@@ -388,6 +393,7 @@ void nextIndexed(Cursor* c) {
                 c->eof = true;
                 return;
             }
+            vtabOf(c->pVtab)->ctx->holds.expire(c->hold);
             c->tagDone = c->table->scanBatch(c->batch, kBatch) < kBatch;
             if (c->batch.empty()) {
                 c->eof = true;
@@ -434,6 +440,9 @@ bool useOrder(Cursor* c, const TagPlan& p, int plan) {
         return false;
     }
     c->order = plan;
+    c->orderBag = nullptr;
+    for (xbase::IndexBag* bag : t.bags())
+        if (bag->path() == p.bag) c->orderBag = bag;
     return true;
 }
 
@@ -472,6 +481,7 @@ int xFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3
                 return SQLITE_OK;
             }
             c->natural = false;
+            if (c->orderBag) vt->ctx->holds.hold(c->hold, c->orderBag);
             t.setScopeRaw(lo, hi);
             t.scanStart();
             c->batch.clear();
@@ -577,6 +587,7 @@ xbase::Table& writerOf(VTable* vt) {
 int xUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
     return guarded(v, [&] {
         VTable* vt = vtabOf(v);
+        vt->ctx->holds.releaseAll();  // this process's writer must not wait on its own readers
         if (!vt->broken.empty()) return setError(v, vt->broken);
         xbase::Table& w = writerOf(vt);
         w.setShowDeleted(true);
@@ -618,6 +629,7 @@ int xUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowi
 int xBegin(sqlite3_vtab* v) {
     return guarded(v, [&] {
         VTable* vt = vtabOf(v);
+        vt->ctx->holds.releaseAll();
         if (!vt->broken.empty()) return setError(v, vt->broken);
         xbase::Table& w = writerOf(vt);
         auto deadline =
@@ -676,10 +688,19 @@ std::string columnDeclaration(const xbase::FieldDef& field) {
     return quoteIdent(field.name) + " " + columnType(field);
 }
 
+// Called before each row goes to the program: no read lock stays held while
+// the program works between steps.
+int onRow(unsigned, void* ctx, void*, void*) {
+    static_cast<ModuleContext*>(ctx)->holds.releaseAll();
+    return 0;
+}
+
 int registerModule(sqlite3* db, const std::string& dataDir, const Options& options) {
-    auto* ctx = new ModuleContext{dataDir, options};
-    return sqlite3_create_module_v2(db, "xbase", &kModule, ctx,
-                                    [](void* p) { delete static_cast<ModuleContext*>(p); });
+    auto* ctx = new ModuleContext{dataDir, options, {}};
+    int rc = sqlite3_create_module_v2(db, "xbase", &kModule, ctx,
+                                      [](void* p) { delete static_cast<ModuleContext*>(p); });
+    if (rc == SQLITE_OK) rc = sqlite3_trace_v2(db, SQLITE_TRACE_ROW, onRow, ctx);
+    return rc;
 }
 
 }  // namespace sqlbridge

@@ -5,7 +5,8 @@
 //
 //   qxsqlbench [DIR [TICKETS]]
 //
-// DIR keeps the generated company and its SQLite copy between runs.
+// DIR keeps the generated company and its SQLite copy between runs. With
+// QXSQLBENCH_ONLY=NAME only that statement runs, through the bridge alone.
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -222,6 +224,21 @@ int main(int argc, char** argv) {
 
         std::unique_ptr<sqlbridge::Bridge> bridge;
         sqlite3* db = openBridge(dir, bridge);
+        // For profiling: one statement through the bridge, nothing else.
+        if (const char* only = std::getenv("QXSQLBENCH_ONLY")) {
+            if (std::string(only) == "plan") {
+                sqlite3_stmt* st = prepare(db, "EXPLAIN QUERY PLAN " + monthly.sql);
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    std::printf("plan %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+                sqlite3_finalize(st);
+            }
+            for (Bench& b : benches)
+                if (std::string(only) == b.name) {
+                    measure(b, db, 0);
+                    std::printf("bridge %s %.2f %ld rows\n", b.name, b.best[0], b.outcome[0].rows);
+                }
+            return 0;
+        }
         for (Bench& b : benches) measure(b, db, 0);
         long bridgePeak = peakKb();
         bridge.reset();

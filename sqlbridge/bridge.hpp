@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "guard.hpp"
 #include "xbase/codepage.hpp"
 #include "xbase/record.hpp"
 
@@ -30,9 +31,10 @@ struct Options {
 
 class Bridge {
 public:
-    // Registers the module and the XBASE collation on db (not owned) and
-    // declares a table for every .dbf of dataDir. Returns null and sets error
-    // when the directory cannot be read.
+    // Registers the module and the XBASE collation on db (not owned),
+    // declares a table for every .dbf of dataDir and fences the connection
+    // in: statements reach only those tables (see guard.hpp). Returns null
+    // and sets error when the directory cannot be read.
     static std::unique_ptr<Bridge> attach(sqlite3* db, const std::string& dataDir, const Options& options,
                                           std::string* error = nullptr);
     ~Bridge();
@@ -52,6 +54,7 @@ private:
     std::string m_dir;
     std::map<std::string, std::string> m_tables;  // upper-case name → file
     long long m_dirStamp = -1;
+    Guard m_guard;
 };
 
 // Registers only the XBASE collation: text compared as the tables do, with

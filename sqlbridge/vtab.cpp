@@ -198,6 +198,12 @@ int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_
     vt->ctx = ctx;
     vt->path = dequote(argv[3]);
     vt->name = upper(argv[2]);
+    // Only the data directory's own tables.
+    if (vt->path.rfind(ctx->dir + "/", 0) != 0 ||
+        vt->path.find('/', ctx->dir.size() + 1) != std::string::npos) {
+        *err = sqlite3_mprintf("xbase: %s is not a table of the data directory", vt->path.c_str());
+        return SQLITE_ERROR;
+    }
     auto extra = ctx->options.extraIndexes.find(vt->name);
     if (extra != ctx->options.extraIndexes.end())
         for (const std::string& f : extra->second) {

@@ -24,7 +24,6 @@ std::unique_ptr<xbase::Table> ReaderPool::take() {
             xbase::fail(xbase::ErrorCode::Access, path + ": file is in use by another program");
         }
         if (t->changedOnDisk()) continue;  // closed here; a fresh open below
-        t->recordCount();                  // the count other stations left
         return t;
     }
     return m_open();

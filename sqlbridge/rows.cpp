@@ -22,7 +22,7 @@ void RecordCache::reset(xbase::Table* table) {
     m_misses = 0;
     m_small = false;
     m_run.count = 0;
-    for (Block& b : m_slots) b.count = 0;
+    m_slots.clear();
 }
 
 const uint8_t* RecordCache::read(Block& b, uint32_t first, uint32_t count, uint32_t r) {
@@ -33,6 +33,9 @@ const uint8_t* RecordCache::read(Block& b, uint32_t first, uint32_t count, uint3
 
 void RecordCache::setCount(uint32_t count) {
     m_small = uint64_t(count) * m_len <= kSlots * kSlotBytes && count <= kSlots * m_slotRecords;
+    // A small table needs only the slots that hold it.
+    if (m_small && m_slots.empty())
+        m_slots.resize(std::max<size_t>(1, (count + m_slotRecords - 1) / m_slotRecords));
 }
 
 const uint8_t* RecordCache::get(uint32_t r, uint32_t run) {
@@ -41,7 +44,7 @@ const uint8_t* RecordCache::get(uint32_t r, uint32_t run) {
     if (run > 1 && !m_small) return read(m_run, r, std::min(run, kRunRecords), r);
     if (m_slots.empty()) m_slots.resize(kSlots);
     uint32_t blockNo = (r - 1) / m_slotRecords;
-    Block& slot = m_slots[blockNo % kSlots];
+    Block& slot = m_slots[blockNo % m_slots.size()];
     if (const uint8_t* p = slot.find(r, m_len)) return p;
     // A statement's first look-up reads its record alone (a point look-up
     // needs no more); further ones read the aligned block around it.
@@ -90,8 +93,12 @@ void resultField(sqlite3_context* ctx, const xbase::FieldDef& f, const uint8_t* 
         case 'F':
             if (f.decimals == 0) return sqlite3_result_int64(ctx, std::llround(xbase::parseNumeric(raw)));
             return sqlite3_result_double(ctx, xbase::parseNumeric(raw));
-        case 'D':
-            return resultDate(ctx, xbase::parseDateField(raw));
+        case 'D': {
+            if (xbase::parseDateField(raw).empty()) return sqlite3_result_null(ctx);
+            // A valid date field's digits are its ISO text without the dashes.
+            const char iso[10] = {raw[0], raw[1], raw[2], raw[3], '-', raw[4], raw[5], '-', raw[6], raw[7]};
+            return resultText(ctx, iso, sizeof iso);
+        }
         case 'T':
             return resultDateTime(ctx, raw);
         case 'L':

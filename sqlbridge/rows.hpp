@@ -20,6 +20,8 @@ public:
     // Record r's bytes, or null when the file does not hold it; run is how
     // many consecutive records from r on the caller is about to want.
     const uint8_t* get(uint32_t r, uint32_t run);
+    // Record r's bytes when the last run read holds them, else null.
+    const uint8_t* inRun(uint32_t r) const { return m_run.find(r, m_len); }
     // The table holds count records: when they fit the cache, scans read
     // them into it too, so a table scanned once per row of another (a join
     // without an index) is read from the file once per statement.

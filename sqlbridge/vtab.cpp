@@ -407,11 +407,14 @@ void nextIndexed(Cursor* c) {
             }
         }
         uint32_t r = c->batch[c->next++];
-        // Index order often follows file order (tickets are written by date):
-        // read the consecutive stretch ahead in one go.
-        uint32_t run = 1;
-        while (c->next - 1 + run < c->batch.size() && c->batch[c->next - 1 + run] == r + run) ++run;
-        const uint8_t* rec = c->records.get(r, run);
+        const uint8_t* rec = c->records.inRun(r);
+        if (!rec) {
+            // Index order often follows file order (tickets are written by
+            // date): read the consecutive stretch ahead in one go.
+            uint32_t run = 1;
+            while (c->next - 1 + run < c->batch.size() && c->batch[c->next - 1 + run] == r + run) ++run;
+            rec = c->records.get(r, run);
+        }
         if (rec && rec[0] != '*') {  // deleted records are hidden
             c->rec = rec;
             c->recno = r;

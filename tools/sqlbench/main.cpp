@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
         }
         fs::path nativeFile = dir / "native.sqlite";
         if (!fs::exists(nativeFile)) makeNative(dir, nativeFile);
-        engineRange(dir);
+        if (!std::getenv("QXSQLBENCH_ONLY")) engineRange(dir);
 
         const auto monthly = qx::sql::montaMovMensal(qx::sql::MovimentoPor::Cliente, false, false, false);
         const auto* silo = qx::sql::findStatement("silo.consulta");

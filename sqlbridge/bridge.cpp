@@ -76,7 +76,8 @@ std::unique_ptr<Bridge> Bridge::attach(sqlite3* db, const std::string& dataDir, 
     b->m_db = db;
     b->m_dir = dataDir;
     while (b->m_dir.size() > 1 && b->m_dir.back() == '/') b->m_dir.pop_back();
-    if (registerCollation(db) != SQLITE_OK || registerModule(db, b->m_dir, options) != SQLITE_OK) {
+    if (registerCollation(db) != SQLITE_OK || registerModule(db, b->m_dir, options) != SQLITE_OK ||
+        b->m_guard.install(db) != SQLITE_OK) {
         if (error) *error = sqlite3_errmsg(db);
         return nullptr;
     }
@@ -107,7 +108,10 @@ bool Bridge::refresh(std::string* error) {
         std::string sql = "CREATE VIRTUAL TABLE temp." + quoteIdent(table) + " USING xbase(" +
                           quoteLiteral(m_dir + "/" + file) + ")";
         char* msg = nullptr;
-        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        m_guard.setTrusted(true);
+        int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &msg);
+        m_guard.setTrusted(false);
+        if (rc != SQLITE_OK) {
             // A name SQLite already uses, or a file that vanished meanwhile.
             if (error && ok) *error = msg ? msg : "cannot declare table " + table;
             sqlite3_free(msg);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "guard.hpp"
 #include "xbase/codepage.hpp"
+#include "xbase/record.hpp"
 
 struct sqlite3;
 
@@ -29,9 +31,10 @@ struct Options {
 
 class Bridge {
 public:
-    // Registers the module and the XBASE collation on db (not owned) and
-    // declares a table for every .dbf of dataDir. Returns null and sets error
-    // when the directory cannot be read.
+    // Registers the module and the XBASE collation on db (not owned),
+    // declares a table for every .dbf of dataDir and fences the connection
+    // in: statements reach only those tables (see guard.hpp). Returns null
+    // and sets error when the directory cannot be read.
     static std::unique_ptr<Bridge> attach(sqlite3* db, const std::string& dataDir, const Options& options,
                                           std::string* error = nullptr);
     ~Bridge();
@@ -51,10 +54,15 @@ private:
     std::string m_dir;
     std::map<std::string, std::string> m_tables;  // upper-case name → file
     long long m_dirStamp = -1;
+    Guard m_guard;
 };
 
 // Registers only the XBASE collation: text compared as the tables do, with
 // trailing blanks ignored and leading blanks kept.
 int registerCollation(sqlite3* db);
+
+// How the bridge declares a field as a SQL column: quoted name, type, and the
+// XBASE collation for character fields.
+std::string columnDeclaration(const xbase::FieldDef& field);
 
 }  // namespace sqlbridge

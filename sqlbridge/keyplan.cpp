@@ -96,6 +96,7 @@ std::optional<TagPlan> planForTag(const xbase::TagInfo& tag, const xbase::Record
         plan.segments.push_back(*seg);
     }
     if (plan.segments.empty()) return std::nullopt;
+    plan.wholeKey = plan.segments.size() == terms.size();
     return plan;
 }
 

@@ -30,6 +30,7 @@ struct TagPlan {
     std::string tag;
     std::string bag;                // file of the bag holding it
     std::vector<Segment> segments;  // leading segments that map to columns
+    bool wholeKey = false;          // the segments make up the whole key
 };
 
 // The plan of a tag, or nullopt when no condition can use it (FOR clause,

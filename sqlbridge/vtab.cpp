@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "keyplan.hpp"
+#include "readers.hpp"
+#include "rows.hpp"
 #include "xbase/error.hpp"
 #include "xbase/table.hpp"
 
@@ -29,6 +31,7 @@ constexpr int kEqual = 1 << 8, kLower = 1 << 9, kUpper = 1 << 10;
 struct ModuleContext {
     std::string dir;
     Options options;
+    ReadHolds holds;
 };
 
 struct VTable : sqlite3_vtab {
@@ -40,23 +43,30 @@ struct VTable : sqlite3_vtab {
     std::vector<std::string> indexFiles;
     std::string broken;  // why the table cannot be read; empty when fine
     std::unique_ptr<xbase::Table> writer;
+    std::unique_ptr<ReaderPool> readers;
 };
 
+// One statement's reading of a table. SQLite calls xFilter on the same
+// cursor once per row of the outer table of a join: the table, its order
+// and the records already read stay with the cursor until the statement
+// ends.
 struct Cursor : sqlite3_vtab_cursor {
     std::unique_ptr<xbase::Table> table;
+    RecordCache records;
+    int order = -2;                       // plan whose tag is the table's order; -1 none; -2 unknown
+    xbase::IndexBag* orderBag = nullptr;  // the bag holding that tag
+    ReadHolds::Hold hold;
     bool natural = true;
     bool eof = true;
+    const uint8_t* rec = nullptr;  // the current record's bytes
     uint32_t recno = 0;
-    uint32_t limit = 0;
+    uint32_t pos = 0;    // natural scans: the last record looked at
+    uint32_t limit = 0;  // natural scans: records when the statement began
     // Index scans take record numbers from the tag in batches, each under one
     // read lock, so other stations' index writes wait at most one batch.
     std::vector<uint32_t> batch;
     size_t next = 0;
     bool tagDone = false;
-    // Records read ahead in one block: [blockFirst, blockFirst + blockCount).
-    std::vector<uint8_t> block;
-    uint32_t blockFirst = 0;
-    uint32_t blockCount = 0;
 };
 
 VTable* vtabOf(sqlite3_vtab* v) { return static_cast<VTable*>(v); }
@@ -168,12 +178,14 @@ void describe(VTable* vt) {
     }
     vt->layout = t->layout();
     if (!vt->broken.empty()) return;
+    vt->readers = std::make_unique<ReaderPool>([vt] { return openTable(vt, xbase::OpenMode::ReadOnly); });
     for (xbase::IndexBag* bag : t->bags())
         for (xbase::Tag* tag : bag->tags())
             if (auto plan = planForTag(tag->info(), vt->layout)) {
                 plan->bag = bag->path();
                 vt->plans.push_back(*plan);
             }
+    vt->readers->give(std::move(t));
 }
 
 int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** err) {
@@ -186,6 +198,12 @@ int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_
     vt->ctx = ctx;
     vt->path = dequote(argv[3]);
     vt->name = upper(argv[2]);
+    // Only the data directory's own tables.
+    if (vt->path.rfind(ctx->dir + "/", 0) != 0 ||
+        vt->path.find('/', ctx->dir.size() + 1) != std::string::npos) {
+        *err = sqlite3_mprintf("xbase: %s is not a table of the data directory", vt->path.c_str());
+        return SQLITE_ERROR;
+    }
     auto extra = ctx->options.extraIndexes.find(vt->name);
     if (extra != ctx->options.extraIndexes.end())
         for (const std::string& f : extra->second) {
@@ -198,7 +216,7 @@ int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_
         schema = "CREATE TABLE x(";
         for (size_t i = 0; i < vt->layout.fields.size(); ++i) {
             if (i) schema += ", ";
-            schema += quoteIdent(vt->layout.fields[i].name) + " " + columnType(vt->layout.fields[i]);
+            schema += columnDeclaration(vt->layout.fields[i]);
         }
         schema += ")";
     } catch (const std::exception& e) {
@@ -233,75 +251,92 @@ bool orderMatches(const sqlite3_index_info* info, const TagPlan& plan) {
     return true;
 }
 
+// A way to answer the statement's conditions on one table: the plan number
+// (-1 for a scan in file order), the constraints it takes and its estimates.
+struct Choice {
+    int plan = -1, eq = -1, lo = -1, hi = -1;
+    bool order = false;
+    double cost = 0, rows = 0;
+};
+
+// Estimates in SQLite's units, where reading one row in file order costs
+// 1. Without statistics the row counts follow SQLite's own guesses for a
+// plain index: a whole-key equality finds a row, a leading-column equality
+// the square root of the table, both range bounds 1/64 of it, one bound 1/4.
+// Rows fetched through a tag cost a little more than rows in file order.
+void estimate(Choice& c, double n, bool wholeKey) {
+    constexpr double kPerIndexedRow = 1.5, kSeek = 1.0;
+    if (c.eq >= 0)
+        c.rows = wholeKey ? 1 : std::max(1.0, std::sqrt(n));
+    else if (c.lo >= 0 && c.hi >= 0)
+        c.rows = std::max(1.0, n / 64);
+    else if (c.lo >= 0 || c.hi >= 0)
+        c.rows = std::max(1.0, n / 4);
+    else
+        c.rows = n;
+    c.cost = kSeek * std::log2(n + 2) + c.rows * kPerIndexedRow;
+}
+
+// The constraints of info that plan p's leading column can take.
+Choice candidate(VTable* vt, const sqlite3_index_info* info, int p) {
+    const TagPlan& plan = vt->plans[p];
+    const Segment& lead = plan.segments[0];
+    // Conditions must compare the way the key orders: codes with the
+    // column's XBASE collation, ISO dates byte by byte.
+    const char* wanted = lead.kind == SegmentKind::Character ? "XBASE"
+                         : lead.kind == SegmentKind::Dtos    ? "BINARY"
+                                                             : nullptr;
+    Choice c;
+    c.plan = p;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& k = info->aConstraint[i];
+        if (!k.usable || k.iColumn != lead.column) continue;
+        if (wanted &&
+            sqlite3_stricmp(sqlite3_vtab_collation(const_cast<sqlite3_index_info*>(info), i), wanted) != 0)
+            continue;
+        if (k.op == SQLITE_INDEX_CONSTRAINT_EQ) c.eq = i;
+        if (k.op == SQLITE_INDEX_CONSTRAINT_GT || k.op == SQLITE_INDEX_CONSTRAINT_GE) c.lo = i;
+        if (k.op == SQLITE_INDEX_CONSTRAINT_LT || k.op == SQLITE_INDEX_CONSTRAINT_LE) c.hi = i;
+    }
+    if (c.eq >= 0) c.lo = c.hi = -1;
+    c.order = orderMatches(info, plan);
+    return c;
+}
+
 int xBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
     return guarded(v, [&] {
         VTable* vt = vtabOf(v);
         double n = static_cast<double>(estimateRows(vt));
-        int best = -1, bestEq = -1, bestLo = -1, bestHi = -1;
-        bool bestOrder = false;
-        double bestCost = n + 10;
+        Choice best;
+        best.rows = n;
+        best.cost = n + 10;
         if (vt->ctx->options.useIndexes && vt->broken.empty()) {
             for (size_t p = 0; p < vt->plans.size(); ++p) {
-                const Segment& lead = vt->plans[p].segments[0];
-                // Conditions must compare the way the key orders: codes with
-                // the column's XBASE collation, ISO dates byte by byte.
-                const char* wanted = lead.kind == SegmentKind::Character ? "XBASE"
-                                     : lead.kind == SegmentKind::Dtos    ? "BINARY"
-                                                                         : nullptr;
-                int eq = -1, lo = -1, hi = -1;
-                for (int i = 0; i < info->nConstraint; ++i) {
-                    const auto& c = info->aConstraint[i];
-                    if (!c.usable || c.iColumn != lead.column) continue;
-                    if (wanted && sqlite3_stricmp(sqlite3_vtab_collation(info, i), wanted) != 0) continue;
-                    if (c.op == SQLITE_INDEX_CONSTRAINT_EQ) eq = i;
-                    if (c.op == SQLITE_INDEX_CONSTRAINT_GT || c.op == SQLITE_INDEX_CONSTRAINT_GE) lo = i;
-                    if (c.op == SQLITE_INDEX_CONSTRAINT_LT || c.op == SQLITE_INDEX_CONSTRAINT_LE) hi = i;
-                }
-                bool order = orderMatches(info, vt->plans[p]);
-                double logn = std::log2(n + 1);
-                double cost;
-                if (eq >= 0)
-                    cost = logn + (vt->plans[p].segments.size() == 1 ? 2 : n / 200);
-                else if (lo >= 0 && hi >= 0)
-                    cost = logn + n / 20;
-                else if (lo >= 0 || hi >= 0)
-                    cost = logn + n / 3;
-                else if (order)
-                    cost = n * 1.05;  // a full walk, but no sort afterwards
-                else
-                    continue;
-                if (order) cost *= 0.9;
-                if (cost < bestCost) {
-                    bestCost = cost;
-                    best = static_cast<int>(p);
-                    bestEq = eq;
-                    bestLo = eq >= 0 ? -1 : lo;
-                    bestHi = eq >= 0 ? -1 : hi;
-                    bestOrder = order;
+                Choice c = candidate(vt, info, static_cast<int>(p));
+                if (c.eq < 0 && c.lo < 0 && c.hi < 0 && !c.order) continue;
+                estimate(c, n, vt->plans[p].wholeKey && vt->plans[p].segments.size() == 1);
+                // Rows already in the asked order spare SQLite a sort.
+                double cost = c.order ? c.cost * 0.9 : c.cost;
+                if (cost < best.cost) {
+                    best = c;
+                    best.cost = cost;
                 }
             }
         }
-        int idxNum = best + 1;
+        int idxNum = best.plan + 1;
         int arg = 0;
-        if (bestEq >= 0) {
-            idxNum |= kEqual;
-            info->aConstraintUsage[bestEq].argvIndex = ++arg;
-        }
-        if (bestLo >= 0) {
-            idxNum |= kLower;
-            info->aConstraintUsage[bestLo].argvIndex = ++arg;
-        }
-        if (bestHi >= 0) {
-            idxNum |= kUpper;
-            info->aConstraintUsage[bestHi].argvIndex = ++arg;
-        }
+        auto use = [&](int constraint, int bit) {
+            if (constraint < 0) return;
+            idxNum |= bit;
+            info->aConstraintUsage[constraint].argvIndex = ++arg;
+        };
+        use(best.eq, kEqual);
+        use(best.lo, kLower);
+        use(best.hi, kUpper);
         info->idxNum = idxNum;
-        info->orderByConsumed = bestOrder ? 1 : 0;
-        info->estimatedCost = bestCost;
-        info->estimatedRows =
-            static_cast<sqlite3_int64>(best < 0      ? n
-                                       : bestEq >= 0 ? std::max(1.0, bestCost)
-                                                     : std::max(1.0, bestCost - std::log2(n + 1)));
+        info->orderByConsumed = best.order ? 1 : 0;
+        info->estimatedCost = best.cost;
+        info->estimatedRows = static_cast<sqlite3_int64>(std::ceil(best.rows));
         return SQLITE_OK;
     });
 }
@@ -311,14 +346,22 @@ int xOpen(sqlite3_vtab* v, sqlite3_vtab_cursor** out) {
         VTable* vt = vtabOf(v);
         if (!vt->broken.empty()) return setError(v, vt->broken);
         auto c = std::make_unique<Cursor>();
-        c->table = openTable(vt, xbase::OpenMode::ReadOnly);
+        c->table = vt->readers->take();
+        c->records.reset(c->table.get());
         *out = c.release();
         return SQLITE_OK;
     });
 }
 
-int xClose(sqlite3_vtab_cursor* c) {
-    delete cursorOf(c);
+int xClose(sqlite3_vtab_cursor* cur) {
+    std::unique_ptr<Cursor> c(cursorOf(cur));
+    VTable* vt = vtabOf(cur->pVtab);
+    try {
+        vt->ctx->holds.release(c->hold);
+        vt->readers->give(std::move(c->table));
+    } catch (...) {
+        // The reader is closed instead of kept.
+    }
     return SQLITE_OK;
 }
 
@@ -346,24 +389,6 @@ SqlValue toSqlValue(sqlite3_value* v) {
 }
 
 constexpr size_t kBatch = 512;
-constexpr uint32_t kBlockRecords = 256;
-
-// Makes record r current, reading it with its successors in one block when
-// it is not in the block already; `run` is how many records from r on the
-// caller is about to want. False when the file does not hold r.
-bool useRecord(Cursor* c, uint32_t r, uint32_t run) {
-    if (r < c->blockFirst || r >= c->blockFirst + c->blockCount) {
-        c->blockFirst = r;
-        c->blockCount =
-            c->table->readRawRecords(r, std::max<uint32_t>(1, std::min(run, kBlockRecords)), c->block);
-        if (c->blockCount == 0) return false;
-    }
-    size_t len = c->table->layout().recordLength;
-    const uint8_t* rec = &c->block[size_t(r - c->blockFirst) * len];
-    if (rec[0] == '*') return false;  // deleted: hidden
-    c->table->setCurrentRaw(r, rec);
-    return true;
-}
 
 void nextIndexed(Cursor* c) {
     for (;;) {
@@ -374,6 +399,7 @@ void nextIndexed(Cursor* c) {
                 c->eof = true;
                 return;
             }
+            vtabOf(c->pVtab)->ctx->holds.expire(c->hold);
             c->tagDone = c->table->scanBatch(c->batch, kBatch) < kBatch;
             if (c->batch.empty()) {
                 c->eof = true;
@@ -381,20 +407,73 @@ void nextIndexed(Cursor* c) {
             }
         }
         uint32_t r = c->batch[c->next++];
-        // Index order often follows file order (tickets are written by date):
-        // read the consecutive stretch ahead in one go.
-        uint32_t run = 1;
-        while (c->next - 1 + run < c->batch.size() && c->batch[c->next - 1 + run] == r + run) ++run;
-        if (useRecord(c, r, run)) return;
+        const uint8_t* rec = c->records.inRun(r);
+        if (!rec) {
+            // Index order often follows file order (tickets are written by
+            // date): read the consecutive stretch ahead in one go.
+            uint32_t run = 1;
+            while (c->next - 1 + run < c->batch.size() && c->batch[c->next - 1 + run] == r + run) ++run;
+            rec = c->records.get(r, run);
+        }
+        if (rec && rec[0] != '*') {  // deleted records are hidden
+            c->rec = rec;
+            c->recno = r;
+            return;
+        }
     }
 }
 
 void nextNatural(Cursor* c) {
-    while (++c->recno <= c->limit) {
-        if (useRecord(c, c->recno, c->limit - c->recno + 1)) return;
-        if (c->recno >= c->blockFirst + c->blockCount) break;  // the file ends early
+    while (++c->pos <= c->limit) {
+        const uint8_t* rec = c->records.get(c->pos, c->limit - c->pos + 1);
+        if (!rec) break;  // the file ends early
+        if (rec[0] != '*') {
+            c->rec = rec;
+            c->recno = c->pos;
+            return;
+        }
     }
     c->eof = true;
+}
+
+// Makes plan the table's order, unless it is already; false when the table
+// (reopened since the statement was planned) no longer has that tag.
+bool useOrder(Cursor* c, const TagPlan& p, int plan) {
+    if (c->order == plan) return true;
+    xbase::Table& t = *c->table;
+    try {
+        if (t.order() != p.tag) t.setOrder(p.tag);
+    } catch (const xbase::Error& e) {
+        if (e.code() != xbase::ErrorCode::NotFound) throw;
+        c->order = -1;
+        return false;
+    }
+    c->order = plan;
+    c->orderBag = nullptr;
+    for (xbase::IndexBag* bag : t.bags())
+        if (bag->path() == p.bag) c->orderBag = bag;
+    return true;
+}
+
+// Bounds of an index scan from the argv values; false when no record can
+// match.
+bool scopeOf(const TagPlan& p, int idxNum, int argc, sqlite3_value** argv, xbase::CodePage cp,
+             std::optional<std::string>& lo, std::optional<std::string>& hi) {
+    bool impossible = false, dummy = false;
+    int arg = 0;
+    if ((idxNum & kEqual) && arg < argc) {
+        lo = boundKey(p.segments[0], toSqlValue(argv[arg++]), BoundUse::Equal, cp, impossible);
+        hi = lo;
+    }
+    if ((idxNum & kLower) && arg < argc) {
+        lo = boundKey(p.segments[0], toSqlValue(argv[arg++]), BoundUse::Lower, cp, dummy);
+        impossible |= dummy;
+    }
+    if ((idxNum & kUpper) && arg < argc) {
+        hi = boundKey(p.segments[0], toSqlValue(argv[arg++]), BoundUse::Upper, cp, dummy);
+        impossible |= dummy;
+    }
+    return !impossible;
 }
 
 int xFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_value** argv) {
@@ -404,49 +483,29 @@ int xFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3
         xbase::Table& t = *c->table;
         int plan = (idxNum & 0xFF) - 1;
         c->eof = false;
-        c->blockCount = 0;  // records may have changed since the last run
-        if (plan >= 0 && plan < static_cast<int>(vt->plans.size())) {
-            const TagPlan& p = vt->plans[plan];
-            bool hasTag = false;
-            for (const std::string& name : t.orderNames()) hasTag |= name == p.tag;
-            if (hasTag) {
-                t.setOrder(p.tag);
-                std::optional<std::string> lo, hi;
-                bool impossible = false;
-                int arg = 0;
-                xbase::CodePage cp = t.codePage();
-                if ((idxNum & kEqual) && arg < argc) {
-                    lo = boundKey(p.segments[0], toSqlValue(argv[arg++]), BoundUse::Equal, cp, impossible);
-                    hi = lo;
-                }
-                bool dummy = false;
-                if ((idxNum & kLower) && arg < argc) {
-                    lo = boundKey(p.segments[0], toSqlValue(argv[arg++]), BoundUse::Lower, cp, dummy);
-                    impossible |= dummy;
-                }
-                if ((idxNum & kUpper) && arg < argc) {
-                    hi = boundKey(p.segments[0], toSqlValue(argv[arg++]), BoundUse::Upper, cp, dummy);
-                    impossible |= dummy;
-                }
-                if (impossible) {
-                    c->eof = true;
-                    return SQLITE_OK;
-                }
-                c->natural = false;
-                t.setScopeRaw(lo, hi);
-                t.scanStart();
-                c->batch.clear();
-                c->next = 0;
-                c->tagDone = false;
-                nextIndexed(c);
+        if (plan >= 0 && plan < static_cast<int>(vt->plans.size()) && useOrder(c, vt->plans[plan], plan)) {
+            std::optional<std::string> lo, hi;
+            if (!scopeOf(vt->plans[plan], idxNum, argc, argv, t.codePage(), lo, hi)) {
+                c->eof = true;
                 return SQLITE_OK;
             }
+            c->natural = false;
+            if (c->orderBag) vt->ctx->holds.hold(c->hold, c->orderBag);
+            t.setScopeRaw(lo, hi);
+            t.scanStart();
+            c->batch.clear();
+            c->next = 0;
+            c->tagDone = false;
+            nextIndexed(c);
+            return SQLITE_OK;
         }
-        // File order: the records that exist when the statement starts.
+        // File order: the records that exist when the statement first scans.
+        if (c->natural == false || c->limit == 0) {
+            c->limit = t.recordCount();
+            c->records.setCount(c->limit);
+        }
         c->natural = true;
-        t.setOrder("");
-        c->limit = t.recordCount();
-        c->recno = 0;
+        c->pos = 0;
         nextNatural(c);
         return SQLITE_OK;
     });
@@ -466,48 +525,20 @@ int xNext(sqlite3_vtab_cursor* cur) {
 int xEof(sqlite3_vtab_cursor* cur) { return cursorOf(cur)->eof ? 1 : 0; }
 
 int xRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* rowid) {
-    *rowid = cursorOf(cur)->table->recno();
+    *rowid = cursorOf(cur)->recno;
     return SQLITE_OK;
-}
-
-void resultText(sqlite3_context* ctx, const std::string& s) {
-    sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
 int xColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
     Cursor* c = cursorOf(cur);
     return guarded(cur->pVtab, [&] {
         if (sqlite3_vtab_nochange(ctx)) return SQLITE_OK;
-        xbase::Table& t = *c->table;
-        const xbase::FieldDef& f = t.fields().at(static_cast<size_t>(i));
-        xbase::Value v = t.get(i);
-        switch (v.type()) {
-            case xbase::ValueType::Character: {
-                std::string s = v.str();
-                if (f.type == 'C') s.erase(s.find_last_not_of(' ') + 1);
-                resultText(ctx, xbase::toUtf8(s, t.codePage()));
-                break;
-            }
-            case xbase::ValueType::Numeric:
-                if ((f.type == 'N' || f.type == 'F') && f.decimals == 0)
-                    sqlite3_result_int64(ctx, std::llround(v.num()));
-                else if (f.type == 'I')
-                    sqlite3_result_int64(ctx, std::llround(v.num()));
-                else
-                    sqlite3_result_double(ctx, v.num());
-                break;
-            case xbase::ValueType::Date:
-                if (v.date().empty())
-                    sqlite3_result_null(ctx);
-                else
-                    resultText(ctx, v.date().iso());
-                break;
-            case xbase::ValueType::Logical:
-                sqlite3_result_int(ctx, v.logical() ? 1 : 0);
-                break;
-            default:
-                sqlite3_result_null(ctx);
+        const auto& fields = c->table->fields();
+        if (i < 0 || static_cast<size_t>(i) >= fields.size() || !c->rec) {
+            sqlite3_result_null(ctx);
+            return SQLITE_OK;
         }
+        resultField(ctx, fields[static_cast<size_t>(i)], c->rec, *c->table);
         return SQLITE_OK;
     });
 }
@@ -533,12 +564,18 @@ xbase::Value fromSql(const xbase::FieldDef& f, sqlite3_value* v, xbase::CodePage
             if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
                 xbase::fail(xbase::ErrorCode::Type, "field " + f.name + " needs a number");
             return xbase::Value(sqlite3_value_double(v));
-        case 'D':
-        case 'T': {
+        case 'D': {
             xbase::Date d;
             if (type != SQLITE_TEXT || !xbase::Date::fromIso(text(), d))
                 xbase::fail(xbase::ErrorCode::Type, "field " + f.name + " needs a date YYYY-MM-DD");
             return xbase::Value(d);
+        }
+        case 'T': {
+            xbase::DateTime dt;
+            if (type != SQLITE_TEXT || !xbase::DateTime::fromIso(text(), dt))
+                xbase::fail(xbase::ErrorCode::Type,
+                            "field " + f.name + " needs a date and time YYYY-MM-DD HH:MM:SS");
+            return xbase::Value(text());
         }
         case 'L':
             if (type == SQLITE_TEXT) {
@@ -559,6 +596,7 @@ xbase::Table& writerOf(VTable* vt) {
 int xUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
     return guarded(v, [&] {
         VTable* vt = vtabOf(v);
+        vt->ctx->holds.releaseAll();  // this process's writer must not wait on its own readers
         if (!vt->broken.empty()) return setError(v, vt->broken);
         xbase::Table& w = writerOf(vt);
         w.setShowDeleted(true);
@@ -600,6 +638,7 @@ int xUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowi
 int xBegin(sqlite3_vtab* v) {
     return guarded(v, [&] {
         VTable* vt = vtabOf(v);
+        vt->ctx->holds.releaseAll();
         if (!vt->broken.empty()) return setError(v, vt->broken);
         xbase::Table& w = writerOf(vt);
         auto deadline =
@@ -654,10 +693,23 @@ const sqlite3_module kModule = makeModule();
 
 }  // namespace
 
+std::string columnDeclaration(const xbase::FieldDef& field) {
+    return quoteIdent(field.name) + " " + columnType(field);
+}
+
+// Called before each row goes to the program: no read lock stays held while
+// the program works between steps.
+int onRow(unsigned, void* ctx, void*, void*) {
+    static_cast<ModuleContext*>(ctx)->holds.releaseAll();
+    return 0;
+}
+
 int registerModule(sqlite3* db, const std::string& dataDir, const Options& options) {
-    auto* ctx = new ModuleContext{dataDir, options};
-    return sqlite3_create_module_v2(db, "xbase", &kModule, ctx,
-                                    [](void* p) { delete static_cast<ModuleContext*>(p); });
+    auto* ctx = new ModuleContext{dataDir, options, {}};
+    int rc = sqlite3_create_module_v2(db, "xbase", &kModule, ctx,
+                                      [](void* p) { delete static_cast<ModuleContext*>(p); });
+    if (rc == SQLITE_OK) rc = sqlite3_trace_v2(db, SQLITE_TRACE_ROW, onRow, ctx);
+    return rc;
 }
 
 }  // namespace sqlbridge

@@ -122,6 +122,7 @@ public:
 
     IndexFormat format() const override { return IndexFormat::Cdx; }
     const std::string& path() const override { return m_path; }
+    File& file() override { return m_store->file(); }
 
     std::vector<Tag*> tags() override {
         std::vector<Tag*> out;

@@ -56,6 +56,22 @@ std::map<std::pair<dev_t, ino_t>, std::weak_ptr<SharedFd>>& registry() {
 
 std::string errnoText(int err) { return std::strerror(err); }
 
+// The share mode of a descriptor, as other xBase programs on Linux take it.
+void takeShareMode(int fd, OpenMode mode, const std::string& path) {
+    if (flock(fd, (mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return;
+    int err = errno;
+    if (err == EWOULDBLOCK) fail(ErrorCode::Access, path + ": file is in use by another program");
+    fail(ErrorCode::Io, path + ": cannot lock: " + errnoText(err));
+}
+
+// Every handle of the entry is closed or suspended: no share mode is held.
+bool unused(const SharedFd& e) { return e.sharedOpens == 0 && e.exclusiveOpens == 0; }
+
+void dropShareMode(const SharedFd& e) {
+    flock(e.fd, LOCK_UN);
+    for (int s : e.spare) flock(s, LOCK_UN);
+}
+
 bool overlaps(uint64_t a, uint64_t al, uint64_t b, uint64_t bl) { return a < b + bl && b < a + al; }
 
 bool setLock(int fd, short type, uint64_t offset, uint64_t length, bool wait) {
@@ -105,6 +121,8 @@ std::unique_ptr<File> File::open(const std::string& requested, OpenMode mode) {
             entry->fd = fd;
             entry->writable = true;
         }
+        // Only suspended handles have it open: take the share mode afresh.
+        if (unused(*entry)) takeShareMode(entry->fd, mode, path);
     } else {
         int fd = ::open(path.c_str(), (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
         if (fd < 0)
@@ -115,12 +133,11 @@ std::unique_ptr<File> File::open(const std::string& requested, OpenMode mode) {
             ::close(fd);
             fail(ErrorCode::Io, path + ": " + errnoText(err));
         }
-        int op = (mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-        if (flock(fd, op) != 0) {
-            int err = errno;
+        try {
+            takeShareMode(fd, mode, path);
+        } catch (...) {
             ::close(fd);
-            if (err == EWOULDBLOCK) fail(ErrorCode::Access, path + ": file is in use by another program");
-            fail(ErrorCode::Io, path + ": cannot lock: " + errnoText(err));
+            throw;
         }
         entry = std::make_shared<SharedFd>();
         entry->dev = st.st_dev;
@@ -182,11 +199,35 @@ File::~File() {
     } catch (...) {
     }
     std::lock_guard guard(registryMutex());
-    if (m_mode == OpenMode::Exclusive)
-        m_fd->exclusiveOpens--;
-    else
-        m_fd->sharedOpens--;
+    if (!m_suspended) (m_mode == OpenMode::Exclusive ? m_fd->exclusiveOpens : m_fd->sharedOpens)--;
+    // Suspended handles keep the descriptor open: the share mode goes now.
+    if (unused(*m_fd) && m_fd.use_count() > 1) dropShareMode(*m_fd);
     m_fd.reset();
+}
+
+void File::suspendShare() {
+    if (m_suspended || m_mode == OpenMode::Exclusive) return;
+    unlockAll();
+    std::lock_guard guard(registryMutex());
+    m_suspended = true;
+    m_fd->sharedOpens--;
+    if (unused(*m_fd)) dropShareMode(*m_fd);
+}
+
+bool File::resumeShare() {
+    if (!m_suspended) return true;
+    std::lock_guard guard(registryMutex());
+    if (m_fd->exclusiveOpens > 0) return false;
+    if (m_fd->sharedOpens == 0 && flock(m_fd->fd, LOCK_SH | LOCK_NB) != 0) return false;
+    m_fd->sharedOpens++;
+    m_suspended = false;
+    return true;
+}
+
+bool File::replacedOnDisk() const {
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0) return true;
+    return st.st_dev != m_fd->dev || st.st_ino != m_fd->ino;
 }
 
 size_t File::readAt(uint64_t offset, void* buf, size_t n) const {

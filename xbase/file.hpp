@@ -77,6 +77,18 @@ public:
     // Releases every lock this handle holds.
     void unlockAll();
 
+    // For handles kept open between uses (the SQL bridge keeps tables open
+    // across statements): suspendShare() releases this handle's locks and
+    // gives up its share mode meanwhile, so that other programs (and this
+    // one) may open the file exclusively; resumeShare() takes the share mode
+    // back and returns false when the file is opened exclusively now.
+    // Exclusive handles are never suspended.
+    void suspendShare();
+    bool resumeShare();
+    // True when the path no longer names the file this handle has open: it
+    // was deleted, or another file was renamed into its place.
+    bool replacedOnDisk() const;
+
 private:
     File() = default;
     std::string m_path;
@@ -88,6 +100,7 @@ private:
     };
     std::vector<Held> m_held;
     FileHook* m_hook = nullptr;
+    bool m_suspended = false;
 };
 
 // Finds an existing file whose name matches path's last component without

@@ -81,6 +81,7 @@ public:
     virtual ~IndexBag() = default;
     virtual IndexFormat format() const = 0;
     virtual const std::string& path() const = 0;
+    virtual File& file() = 0;
     // Tags in the order the format numbers them (creation order).
     virtual std::vector<Tag*> tags() = 0;
     Tag* tag(std::string_view name);  // case-insensitive; null when absent

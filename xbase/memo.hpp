@@ -23,6 +23,7 @@ public:
     MemoKind kind() const { return m_kind; }
     uint32_t blockSize() const { return m_blockSize; }
     const std::string& path() const { return m_file->path(); }
+    File& file() { return *m_file; }
 
     // Raw bytes of the memo at block; Error(Corrupt) naming the block when the
     // file does not hold it.

@@ -162,7 +162,7 @@ public:
         changed();
     }
     uint64_t generation() const { return m_gen; }
-    File& file() { return *m_file; }
+    File& file() override { return *m_file; }
     uint32_t fileSize() const { return m_fileSize; }
     void requireWritable() const;
     [[noreturn]] void corrupt(uint32_t offset, const std::string& what) const;

@@ -97,6 +97,14 @@ int64_t le(std::string_view raw, size_t n) {
 
 }  // namespace
 
+DateTime parseDateTimeField(std::string_view raw) {
+    if (raw.size() < 8) return {};
+    int64_t day = le(raw, 4), ms = le(raw.substr(4), 4);
+    // The last day of year 9999; blank fields read as huge day numbers.
+    if (day <= 0 || day > 5373484 || ms < 0 || ms >= 86400000) return {};
+    return {static_cast<int32_t>(day), static_cast<int32_t>(ms)};
+}
+
 Value decodeField(const FieldDef& f, std::string_view raw, MemoSource* memo) {
     switch (f.type) {
         case 'C':
@@ -197,6 +205,10 @@ void putLe(char* dest, int64_t v, size_t n) {
 }  // namespace
 
 void encodeField(const FieldDef& f, const Value& v, char* dest) {
+    if (v.isNil() && (f.type == 'I' || f.type == 'Y' || f.type == 'B' || f.type == 'T')) {
+        std::memset(dest, 0, f.length);
+        return;
+    }
     switch (f.type) {
         case 'C': {
             if (v.isNil()) {
@@ -262,11 +274,16 @@ void encodeField(const FieldDef& f, const Value& v, char* dest) {
             std::memcpy(dest, &d, 8);
             return;
         }
-        case 'T':
-            if (v.type() != ValueType::Date) typeMismatch(f);
-            putLe(dest, v.date().jdn, 4);
-            putLe(dest + 4, 0, 4);
+        case 'T': {
+            DateTime dt;
+            if (v.type() == ValueType::Date)
+                dt.jdn = v.date().jdn;
+            else if (v.type() != ValueType::Character || !DateTime::fromIso(v.str(), dt))
+                typeMismatch(f);
+            putLe(dest, dt.jdn, 4);
+            putLe(dest + 4, dt.ms, 4);
             return;
+        }
         default:
             fail(ErrorCode::Argument,
                  "field " + f.name + ": cannot store values of type " + std::string(1, f.type));

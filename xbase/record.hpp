@@ -53,10 +53,15 @@ struct RecordRef {
 double parseNumeric(std::string_view raw);
 Date parseDateField(std::string_view raw);
 bool parseLogical(std::string_view raw);
+// A T field's day and milliseconds; blanks or an impossible day give the
+// empty value.
+DateTime parseDateTimeField(std::string_view raw);
 uint32_t memoBlock(const FieldDef& f, std::string_view raw);
 Value decodeField(const FieldDef& f, std::string_view raw, MemoSource* memo);
 
-// Writes a value into the field's bytes (dest has f.length bytes). Numeric
+// Writes a value into the field's bytes (dest has f.length bytes). A nil
+// value stores the field's empty value (blanks, zeros, the empty date). A T
+// field takes a date or ISO date-time text (DateTime::fromIso). Numeric
 // values that do not fit throw Error(DataWidth); character values longer than
 // the width throw Error(DataWidth) as well, so nothing is silently cut.
 // Memo fields are not handled here (the table writes the block number).

@@ -354,4 +354,34 @@ bool Table::visible() {
     return true;
 }
 
+std::vector<File*> Table::files() {
+    std::vector<File*> out{m_file.get()};
+    if (m_memo) out.push_back(&m_memo->file());
+    for (auto& bag : m_bags) out.push_back(&bag->file());
+    return out;
+}
+
+void Table::suspendShares() {
+    unlockAll();
+    for (File* f : files()) f->suspendShare();
+}
+
+bool Table::resumeShares() {
+    std::vector<File*> all = files();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i]->resumeShare()) continue;
+        for (size_t k = 0; k < i; ++k) all[k]->suspendShare();
+        return false;
+    }
+    return true;
+}
+
+bool Table::changedOnDisk() {
+    for (File* f : files())
+        if (f->replacedOnDisk()) return true;
+    uint8_t h[12];
+    if (m_file->readAt(0, h, sizeof h) != sizeof h) return true;
+    return le16(h + 8) != m_headerLen || le16(h + 10) != m_recLen;
+}
+
 }  // namespace xbase

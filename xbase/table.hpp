@@ -147,6 +147,17 @@ public:
     void unlockAll();
     bool isLocked(uint32_t recno) const;
 
+    // For readers that keep the table open between uses (the SQL bridge):
+    // suspendShares() releases every lock and gives up the share mode of
+    // the table, memo and index files meanwhile; resumeShares() takes it
+    // back, false when another program opened one of them exclusively.
+    void suspendShares();
+    bool resumeShares();
+    // True when the open files are no longer the table's: a file was deleted
+    // or replaced by another renamed into place (a rebuilt index, a packed
+    // copy), or the header's lengths changed. Reopen the table then.
+    bool changedOnDisk();
+
     // Indexes
     IndexBag* openIndex(const std::string& bagPath);
     std::vector<IndexBag*> bags();
@@ -252,6 +263,7 @@ private:
     IndexBag* structuralBag(IndexFormat format);
     void lockReadAll();
     void unlockReadAll();
+    std::vector<File*> files();
 
     std::unique_ptr<File> m_file;
     std::unique_ptr<MemoFile> m_memo;

@@ -234,6 +234,11 @@ void Table::putText(int field, const std::string& utf8) {
         }
         case 'D':
         case 'T': {
+            DateTime dt;
+            if (f.type == 'T' && DateTime::fromIso(t, dt)) {
+                put(field, Value(t));
+                return;
+            }
             Date d;
             if (!Date::fromIso(t, d)) {
                 int day = 0, month = 0, year = 0;

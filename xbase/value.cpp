@@ -89,4 +89,30 @@ std::string Date::iso() const {
     return std::string(buf, 10);
 }
 
+bool DateTime::fromIso(std::string_view t, DateTime& out) {
+    Date d;
+    if (t.size() < 10 || !Date::fromIso(t.substr(0, 10), d)) return false;
+    int h = 0, m = 0, s = 0;
+    std::string_view time = t.substr(10);
+    if (!time.empty()) {
+        if ((time[0] != ' ' && time[0] != 'T') || (time.size() != 6 && time.size() != 9) || time[3] != ':' ||
+            !digits(time.substr(1, 2), h) || !digits(time.substr(4, 2), m) ||
+            (time.size() == 9 && (time[6] != ':' || !digits(time.substr(7, 2), s))) || h > 23 || m > 59 ||
+            s > 59)
+            return false;
+    }
+    out = {d.jdn, ((h * 60 + m) * 60 + s) * 1000};
+    return true;
+}
+
+std::string DateTime::iso() const {
+    if (empty()) return {};
+    int64_t seconds = int64_t(jdn) * 86400 + (int64_t(ms) + 500) / 1000;
+    Date d{static_cast<int32_t>(seconds / 86400)};
+    int rest = static_cast<int>(seconds % 86400);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", rest / 3600, rest / 60 % 60, rest % 60);
+    return d.iso() + buf;
+}
+
 }  // namespace xbase

@@ -28,6 +28,20 @@ struct Date {
     friend auto operator<=>(Date a, Date b) { return a.jdn <=> b.jdn; }
 };
 
+// The value of a T (date-time) field: a Julian day and the milliseconds
+// since midnight; day 0 is the empty value.
+struct DateTime {
+    int32_t jdn = 0;
+    int32_t ms = 0;
+
+    bool empty() const { return jdn == 0; }
+    // Parses ISO "YYYY-MM-DD", "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS"
+    // (a 'T' may stand for the blank); false when the text is not valid.
+    static bool fromIso(std::string_view text, DateTime& out);
+    // "YYYY-MM-DD HH:MM:SS" to the nearest second, or "" for the empty value.
+    std::string iso() const;
+};
+
 enum class ValueType { Nil, Character, Numeric, Date, Logical };
 
 class Value {

@@ -219,3 +219,45 @@ TEST(Bridge, DamagedTableGivesAnErrorForItsStatement) {
 }
 
 }  // namespace
+
+namespace {
+
+// NULL, or a column an INSERT leaves out, stores the field's empty value for
+// every type; a date-time field keeps its time.
+TEST(Bridge, NullStoresEmptyValuesAndDateTimesKeepTheirTime) {
+    fs::path dir = fs::temp_directory_path() / ("sqlbridge-types-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    xbase::Table::create((dir / "TIPOS.DBF").string(), {{"NOME", 'C', 10, 0},
+                                                        {"PESO", 'N', 8, 2},
+                                                        {"DATA", 'D', 8, 0},
+                                                        {"ATIVO", 'L', 1, 0},
+                                                        {"QTD", 'I', 4, 0},
+                                                        {"VALOR", 'Y', 8, 0},
+                                                        {"QUANDO", 'T', 8, 0},
+                                                        {"MEDIDA", 'B', 8, 2},
+                                                        {"OBS", 'M', 4, 0}});
+    fixture::Connection conn(dir, true);
+    ASSERT_TRUE(conn.bridge);
+    EXPECT_EQ(query(conn.db, "INSERT INTO TIPOS (NOME) VALUES ('vazio')"), std::vector<std::string>{});
+    EXPECT_EQ(
+        query(conn.db, "INSERT INTO TIPOS VALUES ('nulos', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"),
+        std::vector<std::string>{});
+    EXPECT_EQ(
+        query(conn.db, "INSERT INTO TIPOS (NOME, QUANDO, QTD) VALUES ('hora', '2024-02-29 13:45:30', 7)"),
+        std::vector<std::string>{});
+    EXPECT_EQ(query(conn.db, "SELECT NOME, PESO, DATA, ATIVO, QTD, VALOR, QUANDO, MEDIDA, OBS FROM TIPOS"),
+              (std::vector<std::string>{"vazio\t0.0\tNULL\t0\t0\t0.0\tNULL\t0.0\t",
+                                        "nulos\t0.0\tNULL\t0\t0\t0.0\tNULL\t0.0\t",
+                                        "hora\t0.0\tNULL\t0\t7\t0.0\t2024-02-29 13:45:30\t0.0\t"}));
+    EXPECT_EQ(query(conn.db, "UPDATE TIPOS SET QUANDO = '2024-03-01' WHERE NOME = 'hora'"),
+              std::vector<std::string>{});
+    EXPECT_EQ(query(conn.db, "SELECT QUANDO FROM TIPOS WHERE NOME = 'hora'"),
+              std::vector<std::string>{"2024-03-01 00:00:00"});
+    EXPECT_EQ(
+        query(conn.db, "UPDATE TIPOS SET QUANDO = '2024-03-01 25:00' WHERE NOME = 'hora'"),
+        std::vector<std::string>{"ERROR: TIPOS: field QUANDO needs a date and time YYYY-MM-DD HH:MM:SS"});
+    fs::remove_all(dir);
+}
+
+}  // namespace

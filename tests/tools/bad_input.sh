@@ -46,4 +46,9 @@ head -c 20 t.dbf > trunc.dbf
 expect_fail "truncated header" "trunc.dbf" "$XB" info trunc.dbf
 cp t.dbf garbage.cdx.dbf; head -c 700 /dev/urandom > garbage.cdx
 expect_fail "damaged index" "garbage.cdx" "$XB" check t.dbf --index garbage.cdx
+# The SQL command reaches only the directory's tables, one statement at a time.
+expect_fail "sql attach" "refused: statements here only read and write" "$XB" sql . "ATTACH DATABASE 'x.db' AS x"
+expect_fail "sql vacuum into" "refused: statements here only read and write" "$XB" sql . "VACUUM INTO 'v.db'"
+expect_fail "sql two statements" "only one statement at a time" "$XB" sql . "SELECT 1; DELETE FROM T"
+for f in x.db v.db; do [ -e "$f" ] && { echo "FAIL sql wrote $f"; fail=1; }; done
 exit $fail

@@ -262,7 +262,13 @@ const ValueCase kValueCases[] = {
      Value(-1.5), "-1.5000"},
     {"DateTime", "QUANDO", Value(Date::fromYmd(2000, 1, 1)), bytes({0x59, 0x68, 0x25, 0x00, 0, 0, 0, 0}),
      Value(Date::fromYmd(2000, 1, 1)), "2000-01-01"},
+    {"DateTimeWithTime", "QUANDO", Value("2000-01-01 13:45:30"),
+     bytes({0x59, 0x68, 0x25, 0x00, 0x90, 0xC4, 0xF3, 0x02}), Value(Date::fromYmd(2000, 1, 1)), "2000-01-01"},
     {"Double", "MEDIDA", Value(-2.75), doubleBytes(-2.75), Value(-2.75), "-2.75"},
+    {"IntegerNilIsZero", "QTD", Value(), std::string(4, '\0'), Value(0.0), "0"},
+    {"CurrencyNilIsZero", "VALOR", Value(), std::string(8, '\0'), Value(0.0), "0.0000"},
+    {"DateTimeNilIsEmpty", "QUANDO", Value(), std::string(8, '\0'), Value(Date{}), ""},
+    {"DoubleNilIsZero", "MEDIDA", Value(), std::string(8, '\0'), Value(0.0), "0.00"},
 };
 
 bool sameValue(const Value& a, const Value& b) {

@@ -48,8 +48,7 @@ int cmdSql(const Args& args) {
     if (!bridge) throw std::runtime_error(error);
 
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, o.positional[1].c_str(), -1, &st, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
+    if (sqlbridge::prepareOne(db, o.positional[1], &st, &error) != SQLITE_OK) throw std::runtime_error(error);
     struct Finalize {
         sqlite3_stmt* st;
         ~Finalize() { sqlite3_finalize(st); }
@@ -76,7 +75,7 @@ int cmdSql(const Args& args) {
         for (int i = 0; i < n; ++i) line += (i ? "\t" : "") + cell(st, i);
         std::cout << line << "\n";
     }
-    if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE) throw std::runtime_error(sqlbridge::errorText(db));
     if (n == 0) std::cout << sqlite3_changes(db) << " rows changed\n";
     return 0;
 }

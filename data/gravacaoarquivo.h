@@ -1,0 +1,38 @@
+#pragma once
+// Writing a small file that several programs share (Balanca.ini): one writer
+// at a time through a lock file beside it, and the file replaced in one step,
+// so that a reader or a crash never sees half a file.
+
+#include <QByteArray>
+#include <QString>
+
+namespace qx {
+
+// An exclusive lock on "<file>.lock", held while the object lives. Every
+// writer of the file takes it around its read-modify-write; it is released
+// when the process ends, also by a crash. Two objects of one process exclude
+// each other too.
+class TravaArquivo {
+public:
+    explicit TravaArquivo(const QString& arquivo, int esperaMs = 5000);
+    ~TravaArquivo();
+    TravaArquivo(const TravaArquivo&) = delete;
+    TravaArquivo& operator=(const TravaArquivo&) = delete;
+    bool ok() const { return m_fd >= 0; }
+    const QString& erro() const { return m_erro; }
+
+private:
+    int m_fd = -1;
+    QString m_erro;
+};
+
+// The file a path names, through symbolic links (the path itself when absent).
+QString arquivoReal(const QString& caminho);
+
+// Replaces the file with bytes: a new file in the same folder, written and
+// synced, renamed over the old one, the folder synced. An existing file keeps
+// its permissions (and its owner when run as root); a new one gets only read
+// and write for its owner.
+bool substituiArquivo(const QString& caminho, const QByteArray& bytes, QString* erro);
+
+}  // namespace qx

@@ -8,11 +8,14 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
 
 namespace qx {
+
+Q_LOGGING_CATEGORY(lcGravacao, "qx.data")
 
 namespace {
 
@@ -41,26 +44,30 @@ void sincronizaPasta(const QString& pasta) {
 }  // namespace
 
 TravaArquivo::TravaArquivo(const QString& arquivo, int esperaMs) {
-    const QString nome = arquivoReal(arquivo) + QStringLiteral(".lock");
-    const QByteArray n = QFile::encodeName(nome);
-    m_fd = ::open(n.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (m_fd < 0) m_fd = ::open(n.constData(), O_RDONLY | O_CLOEXEC);  // made by another user
-    if (m_fd < 0) {
-        m_erro = motivo(nome, errno);
+    const QString pasta = QFileInfo(arquivoReal(arquivo)).absolutePath();
+    const int fd = ::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        qCWarning(lcGravacao) << motivo(pasta, errno) << "- writing without the writers' lock";
+        m_livre = true;
         return;
     }
     QDeadlineTimer prazo(esperaMs);
-    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || prazo.hasExpired()) {
-            m_erro = errno == EWOULDBLOCK
-                         ? arquivo + QStringLiteral(": outro programa está gravando o arquivo")
-                         : motivo(nome, errno);
-            ::close(m_fd);
-            m_fd = -1;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) {
+            qCWarning(lcGravacao) << motivo(pasta, errno) << "- writing without the writers' lock";
+            ::close(fd);
+            m_livre = true;
+            return;
+        }
+        if (prazo.hasExpired()) {
+            m_erro = arquivo + QStringLiteral(": outro programa está gravando o arquivo");
+            ::close(fd);
             return;
         }
         QThread::msleep(5);
     }
+    m_fd = fd;
 }
 
 TravaArquivo::~TravaArquivo() {

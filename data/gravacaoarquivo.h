@@ -8,21 +8,25 @@
 
 namespace qx {
 
-// An exclusive lock on "<file>.lock", held while the object lives. Every
-// writer of the file takes it around its read-modify-write; it is released
-// when the process ends, also by a crash. Two objects of one process exclude
-// each other too.
+// An exclusive lock held while the object lives, taken by every writer of the
+// file around its read-modify-write. It is a lock on the file's folder, so
+// that it leaves no file behind and holds across the replacement of the file;
+// it is released when the process ends, also by a crash, and two objects of
+// one process exclude each other too. Where the folder cannot be locked (a
+// file system without locks), the writer goes on without it: the replacement
+// in one step still keeps the file whole.
 class TravaArquivo {
 public:
     explicit TravaArquivo(const QString& arquivo, int esperaMs = 5000);
     ~TravaArquivo();
     TravaArquivo(const TravaArquivo&) = delete;
     TravaArquivo& operator=(const TravaArquivo&) = delete;
-    bool ok() const { return m_fd >= 0; }
+    bool ok() const { return m_fd >= 0 || m_livre; }
     const QString& erro() const { return m_erro; }
 
 private:
     int m_fd = -1;
+    bool m_livre = false;  // no lock to be had: go on without it
     QString m_erro;
 };
 

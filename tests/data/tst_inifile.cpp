@@ -231,9 +231,8 @@ void TstIniFile::estiloMantemOutroGravadorEEdicaoManual() {
     esperado.replace("ESTILO=0\r\n", "ESTILO=2\r\n");
     QCOMPARE(leArquivo(p), esperado);
     QCOMPARE(QFile::permissions(p), permissoes);
-    // Nothing left beside it but the writers' lock file.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{"Balanca.ini", "Balanca.ini.lock"}));
+    // Nothing left beside it: no temporary file, no lock file.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Balanca.ini"});
     IniFile relido;
     QVERIFY(relido.load(p));
     QCOMPARE(desembaralhaSenha(relido.readString("CONFIGMAIL", "SENHA")), kSenhaSmtp);

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QIcon>
 
+#include "app/identificacao.h"
 #include "app/inicializacao.h"
 #include "app/lancadorerp.h"
 #include "app/tfrmprincipal.h"
@@ -21,8 +22,7 @@ int main(int argc, char* argv[]) {
     Q_INIT_RESOURCE(qxbalanca);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("qxbalanca"));
-    QApplication::setOrganizationName(QStringLiteral("QX"));
+    qx::identificaAplicacao();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icones/qxbalanca.svg")));
     qx::initUiResources();
     qx::installKeyboardNavigation(app);

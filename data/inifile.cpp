@@ -1,10 +1,11 @@
 #include "data/inifile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include "data/ansi.h"
+#include "data/gravacaoarquivo.h"
 
 namespace qx {
 
@@ -12,36 +13,109 @@ namespace {
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// The blanks the Windows profile functions remove around a value (not the
+// no-break space: code 160 is an ordinary character of a scrambled password).
+bool branco(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\v' || u == u'\f' || u == u'\r' || u == 0x1A;
+}
+
+bool cabeEmAnsi(const QString& texto) {
+    for (QChar c : texto)
+        if (codigoAnsi(c) == 0 && c.unicode() != 0) return false;
+    return true;
+}
+
+const QByteArray kBomUtf8("\xEF\xBB\xBF");
+const QByteArray kBomUtf16Le("\xFF\xFE");
+const QByteArray kBomUtf16Be("\xFE\xFF");
+
+// The encoding of a file's bytes and its text.
+QString decodifica(const QByteArray& bytes, IniFile::Codificacao& cod) {
+    struct Marca {
+        const QByteArray& bom;
+        IniFile::Codificacao cod;
+        QStringDecoder::Encoding encoding;
+    };
+    for (const Marca& m : {Marca{kBomUtf8, IniFile::Codificacao::Utf8Bom, QStringDecoder::Utf8},
+                           Marca{kBomUtf16Le, IniFile::Codificacao::Utf16Le, QStringDecoder::Utf16LE},
+                           Marca{kBomUtf16Be, IniFile::Codificacao::Utf16Be, QStringDecoder::Utf16BE}}) {
+        if (!bytes.startsWith(m.bom)) continue;
+        cod = m.cod;
+        return QStringDecoder(m.encoding)(bytes.mid(m.bom.size()));
+    }
+    bool ascii = true;
+    for (char b : bytes) ascii = ascii && static_cast<unsigned char>(b) < 0x80;
+    if (!ascii) {
+        // UTF-8 only when it decodes to characters a Windows station could have
+        // written: the bytes of a scrambled password are often valid UTF-8 too,
+        // but they then decode to Greek, Hebrew, Asian and other characters.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString texto = utf8(bytes);
+        if (!utf8.hasError() && cabeEmAnsi(texto)) {
+            cod = IniFile::Codificacao::Utf8;
+            return texto;
+        }
+    }
+    cod = IniFile::Codificacao::Ansi;
+    return deAnsi(bytes);
+}
+
+QByteArray codifica(const QString& texto, IniFile::Codificacao& cod) {
+    using C = IniFile::Codificacao;
+    if ((cod == C::Ansi || cod == C::Utf8) && !cabeEmAnsi(texto)) cod = C::Utf8Bom;
+    switch (cod) {
+        case C::Ansi:
+            return paraAnsi(texto);
+        case C::Utf8:
+            return texto.toUtf8();
+        case C::Utf8Bom:
+            return kBomUtf8 + texto.toUtf8();
+        case C::Utf16Le:
+            return kBomUtf16Le + QStringEncoder(QStringEncoder::Utf16LE)(texto).operator QByteArray();
+        case C::Utf16Be:
+            return kBomUtf16Be + QStringEncoder(QStringEncoder::Utf16BE)(texto).operator QByteArray();
+    }
+    return {};
+}
+
 }  // namespace
 
-bool IniFile::load(const QString& path, QString* error) {
-    m_path = path;
-    m_lines.clear();
-    m_utf8 = true;
-    m_bom = false;
+QString IniFile::valorLido(QStringView bruto) {
+    qsizetype ini = 0, fim = bruto.size();
+    while (ini < fim && branco(bruto[ini])) ++ini;
+    while (fim > ini && branco(bruto[fim - 1])) --fim;
+    QStringView v = bruto.mid(ini, fim - ini);
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
+    return v.toString();
+}
+
+QString IniFile::valorEscrito(const QString& valor) {
+    if (valorLido(valor) == valor) return valor;
+    return QLatin1Char('"') + valor + QLatin1Char('"');
+}
+
+bool IniFile::le(const QString& path, Documento& doc, QString* error) {
     QFile f(path);
-    m_existed = f.exists();
-    if (!m_existed) return true;
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = path + ": " + f.errorString();
         return false;
     }
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        m_bom = true;
-        bytes.remove(0, 3);
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (utf8.hasError()) {
-        m_utf8 = false;
-        text = deAnsi(bytes);
-    }
-    parse(text);
+    doc.lines.clear();
+    doc.parse(decodifica(f.readAll(), doc.codificacao));
     return true;
 }
 
-void IniFile::parse(const QString& text) {
+bool IniFile::load(const QString& path, QString* error) {
+    m_path = path;
+    m_doc = Documento();
+    m_pendentes.clear();
+    m_existed = QFile::exists(path);
+    return !m_existed || le(path, m_doc, error);
+}
+
+void IniFile::Documento::parse(const QString& text) {
     QString normal = text;
     normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -58,54 +132,35 @@ void IniFile::parse(const QString& text) {
         } else if (eq > 0 && !t.startsWith(QLatin1Char(';')) && !row.left(eq).trimmed().isEmpty()) {
             line.kind = Line::Key;
             line.name = row.left(eq).trimmed();
-            line.value = row.mid(eq + 1);
+            line.value = valorLido(QStringView(row).mid(eq + 1));
         }
-        m_lines.push_back(std::move(line));
+        lines.push_back(std::move(line));
     }
 }
 
-int IniFile::findSection(const QString& section) const {
-    for (size_t i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].kind == Line::Section && sameName(m_lines[i].name, section)) return int(i);
+int IniFile::Documento::findSection(const QString& section) const {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].kind == Line::Section && sameName(lines[i].name, section)) return int(i);
     return -1;
 }
 
-int IniFile::findKey(int sectionLine, const QString& key) const {
+int IniFile::Documento::findKey(int sectionLine, const QString& key) const {
     if (sectionLine < 0) return -1;
-    for (size_t i = size_t(sectionLine) + 1; i < m_lines.size(); ++i) {
-        if (m_lines[i].kind == Line::Section) break;
-        if (m_lines[i].kind == Line::Key && sameName(m_lines[i].name, key)) return int(i);
+    for (size_t i = size_t(sectionLine) + 1; i < lines.size(); ++i) {
+        if (lines[i].kind == Line::Section) break;
+        if (lines[i].kind == Line::Key && sameName(lines[i].name, key)) return int(i);
     }
     return -1;
 }
 
-std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
-    const int k = findKey(findSection(section), key);
-    if (k < 0) return std::nullopt;
-    return m_lines[size_t(k)].value;
-}
-
-QString IniFile::readString(const QString& section, const QString& key, const QString& fallback) const {
-    return value(section, key).value_or(fallback);
-}
-
-int IniFile::readInteger(const QString& section, const QString& key, int fallback) const {
-    const auto v = value(section, key);
-    if (!v) return fallback;
-    bool ok = false;
-    const int n = v->trimmed().toInt(&ok, 10);
-    return ok ? n : fallback;
-}
-
-bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'))) return false;
-    int s = findSection(section);
+void IniFile::Documento::set(const QString& section, const QString& key, const QString& value) {
+    const int s = findSection(section);
     const int k = findKey(s, key);
     if (k >= 0) {
-        Line& l = m_lines[size_t(k)];
+        Line& l = lines[size_t(k)];
         if (l.value != value) l.raw.clear();  // rewritten as name=value
         l.value = value;
-        return true;
+        return;
     }
     Line line;
     line.kind = Line::Key;
@@ -115,37 +170,32 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         Line head;
         head.kind = Line::Section;
         head.name = section;
-        m_lines.push_back(head);
-        m_lines.push_back(line);
-        return true;
+        lines.push_back(head);
+        lines.push_back(line);
+        return;
     }
     size_t at = size_t(s) + 1;
-    for (size_t i = at; i < m_lines.size() && m_lines[i].kind != Line::Section; ++i)
-        if (m_lines[i].kind == Line::Key) at = i + 1;
-    m_lines.insert(m_lines.begin() + qsizetype(at), line);
-    return true;
+    for (size_t i = at; i < lines.size() && lines[i].kind != Line::Section; ++i)
+        if (lines[i].kind == Line::Key) at = i + 1;
+    lines.insert(lines.begin() + qsizetype(at), line);
 }
 
-bool IniFile::writeInteger(const QString& section, const QString& key, int value) {
-    return writeString(section, key, QString::number(value));
-}
-
-bool IniFile::removeKey(const QString& section, const QString& key) {
+bool IniFile::Documento::remove(const QString& section, const QString& key) {
     const int k = findKey(findSection(section), key);
     if (k < 0) return false;
-    m_lines.erase(m_lines.begin() + k);
+    lines.erase(lines.begin() + k);
     return true;
 }
 
-QString IniFile::text() const {
+QString IniFile::Documento::text() const {
     QString out;
-    for (const Line& l : m_lines) {
+    for (const Line& l : lines) {
         switch (l.kind) {
             case Line::Section:
                 out += l.raw.isEmpty() ? QLatin1Char('[') + l.name + QLatin1Char(']') : l.raw;
                 break;
             case Line::Key:
-                out += l.raw.isEmpty() ? l.name + QLatin1Char('=') + l.value : l.raw;
+                out += l.raw.isEmpty() ? l.name + QLatin1Char('=') + valorEscrito(l.value) : l.raw;
                 break;
             case Line::Other:
                 out += l.raw;
@@ -156,21 +206,70 @@ QString IniFile::text() const {
     return out;
 }
 
-bool IniFile::save(QString* error) const {
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = m_path + ": " + f.errorString();
+std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
+    const int k = m_doc.findKey(m_doc.findSection(section), key);
+    if (k < 0) return std::nullopt;
+    return m_doc.lines[size_t(k)].value;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& fallback) const {
+    return value(section, key).value_or(fallback);
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int fallback) const {
+    const auto v = value(section, key);
+    if (!v) return fallback;
+    bool ok = false;
+    const int n = v->toInt(&ok, 10);
+    return ok ? n : fallback;
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'))) return false;
+    m_doc.set(section, key, value);
+    m_pendentes.push_back({section, key, value});
+    return true;
+}
+
+bool IniFile::writeInteger(const QString& section, const QString& key, int value) {
+    return writeString(section, key, QString::number(value));
+}
+
+bool IniFile::removeKey(const QString& section, const QString& key) {
+    if (!m_doc.remove(section, key)) return false;
+    m_pendentes.push_back({section, key, std::nullopt});
+    return true;
+}
+
+QString IniFile::text() const { return m_doc.text(); }
+
+// The file as it is now on disk with this copy's changes applied; a file
+// that has gone meanwhile is written again from this copy.
+bool IniFile::mescla(QString* error) {
+    if (!QFile::exists(m_path)) return true;
+    Documento atual;
+    if (!le(m_path, atual, error)) return false;
+    for (const Alteracao& a : m_pendentes) {
+        if (a.value)
+            atual.set(a.section, a.key, *a.value);
+        else
+            atual.remove(a.section, a.key);
+    }
+    m_doc = std::move(atual);
+    return true;
+}
+
+bool IniFile::save(QString* error) {
+    const TravaArquivo trava(m_path);
+    if (!trava.ok()) {
+        if (error) *error = trava.erro();
         return false;
     }
-    const bool isNew = !QFile::exists(m_path);
-    QByteArray bytes = m_utf8 ? text().toUtf8() : paraAnsi(text());
-    if (m_bom) bytes.prepend("\xEF\xBB\xBF");
-    f.write(bytes);
-    if (!f.commit()) {
-        if (error) *error = m_path + ": " + f.errorString();
-        return false;
-    }
-    if (isNew) QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!mescla(error)) return false;
+    const QByteArray bytes = codifica(m_doc.text(), m_doc.codificacao);
+    if (!substituiArquivo(m_path, bytes, error)) return false;
+    m_pendentes.clear();
+    m_existed = true;
     return true;
 }
 

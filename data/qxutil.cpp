@@ -342,7 +342,9 @@ bool ValidadorCodigo::validaFaixa(EditorCodigo& inicial, EditorCodigo& final, bo
         } else {
             bool okIni = false, okFim = false;
             const qint64 nIni = ini.trimmed().toLongLong(&okIni), nFim = fim.trimmed().toLongLong(&okFim);
-            const bool menor = (okIni && okFim) ? nFim < nIni : fim.trimmed() < ini.trimmed();
+            // Only numbers are compared: other codes (products "B100" to "A200") are a range as
+            // typed. Their one check, an empty final filled from the initial, never sorts before it.
+            const bool menor = okIni && okFim && nFim < nIni;
             if (menor) {
                 final.setTexto(inicial.texto());
                 m_dialogs.informacao(msgInicialMaior(m_def.tabela));

@@ -48,6 +48,7 @@ void BalancaPesagem::FormCreate() {
             porta.fecha();
             QString erro;
             porta.abre(&erro);
+            m_painel.statusConexao(porta.estaAberta());
             if (!porta.estaAberta()) {
                 qCWarning(lcRoad) << erro;
                 modoManualPorFalha();
@@ -58,7 +59,9 @@ void BalancaPesagem::FormCreate() {
         } else if (s.Modelo == QLatin1String("6")) {
             SConexaoSaturno& lib = m_disp.sConexaoSaturno();
             lib.PortaSaturno = portaSaturnoDe(bal.Porta());
-            if (lib.AbreComSaturno(lib.PortaSaturno)) {
+            const bool aberta = lib.AbreComSaturno(lib.PortaSaturno);
+            m_painel.statusConexao(aberta);
+            if (aberta) {
                 BalancaConectada = -1;
                 m_tmSaturno.start(s.TempoIntervalo);
             } else {
@@ -73,6 +76,7 @@ void BalancaPesagem::FormCreate() {
             bal.setMonitorarBalanca(true);
             QString erro = bal.AbrirBalanca();
             if (erro.isEmpty()) erro = bal.SolicitarPeso(500);
+            m_painel.statusConexao(erro.isEmpty());
             if (!erro.isEmpty()) {
                 qCWarning(lcRoad) << erro;
                 modoManualPorFalha();
@@ -189,8 +193,12 @@ void BalancaPesagem::configuraSocket() { iniciaSocket(true); }
 
 bool BalancaPesagem::iniciaSocket(bool relatar) {
     ServidorPeso& srv = m_disp.S_Server();
-    if (srv.ativo()) return true;
+    if (srv.ativo()) {
+        m_painel.statusConexao(true);
+        return true;
+    }
     const QString erro = srv.ativa(m_disp.settings().PortaSocket);
+    m_painel.statusConexao(erro.isEmpty());
     if (erro.isEmpty()) {
         m_falhaSocketRelatada = false;
         return true;

@@ -64,10 +64,12 @@ QString inteiroPorExtenso(qint64 valor) {
     if (resto > 0) grupos.append({centena(int(resto)), int(resto)});
     QString out = grupos.first().texto;
     for (int i = 1; i < grupos.size(); ++i) {
-        // "e" before the last group when it is below one hundred or a round hundred.
+        // Classes are joined without "e", except the last one that is not zero
+        // when it is below one hundred or a round hundred: "mil e cem",
+        // "dois milhões e quinhentos mil", "um milhão duzentos e cinquenta mil".
         const bool ultimo = i == grupos.size() - 1;
         const int n = grupos[i].numero;
-        const bool comE = ultimo && resto > 0 && (n < 100 || n % 100 == 0);
+        const bool comE = ultimo && (n < 100 || n % 100 == 0);
         out += (comE ? QStringLiteral(" e ") : QStringLiteral(" ")) + grupos[i].texto;
     }
     return out;

@@ -52,13 +52,36 @@ bool saidaConta(const QFocusEvent* e) {
            e->reason() != Qt::MenuBarFocusReason;
 }
 
+// Keys that move or edit instead of typing. Some platforms give them a text (X11: Tab "\t",
+// Delete "\x7f"), which must not make the filter take them for typed characters.
+bool teclaQueNaoDigita(const QKeyEvent& e) {
+    switch (e.key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        case Qt::Key_Delete:
+            return !e.matches(QKeySequence::Cut);  // Shift+Delete cuts: the clipboard rule below
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 // ---- Key filter -------------------------------------------------------------------
 
 bool qx::teclaAceitaPesquisa(const QString& tabela, const QKeyEvent& e, bool parSimples) {
+    if (teclaQueNaoDigita(e)) return true;
     const QString texto = e.text();
-    if (texto.isEmpty()) return true;  // keys that type nothing (arrows, F8, Delete) are not filtered
+    if (texto.isEmpty()) return true;  // keys that type nothing (F8, ...) are not filtered
     const QChar c = texto.at(0);
     if (c == u'\r' || c == u'\n' || c == QChar(0x1B) || c == QChar(0x08)) return true;
     if (parSimples &&

@@ -2,10 +2,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/identificacao.h"
 #include "app/inicializacao.h"
+#include "app/tfrmsobre.h"
 #include "data/caminhos.h"
 #include "data/seams/clock.h"
 #include "data/seams/scripteddialogs.h"
@@ -55,6 +58,16 @@ private slots:
         QCOMPARE(l.login.presentes, presentes);
         QCOMPARE(l.login.login, login);
         QCOMPARE(l.login.senha, senha);
+    }
+
+    // The title the desktop shows, and the version of the build also shown by the about window.
+    void identificacaoDaAplicacao() {
+        identificaAplicacao();
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("QX Balança"));
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("qxbalanca"));
+        QVERIFY(!QCoreApplication::applicationVersion().isEmpty());
+        QCOMPARE(TfrmSobre::versaoQuatroPartes(QCoreApplication::applicationVersion()),
+                 TfrmSobre::versaoPrograma());
     }
 
     void caminhoDoIni() {

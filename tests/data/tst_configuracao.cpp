@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "arquivoteste.h"
 #include "data/ansi.h"
 #include "data/configuracao.h"
 #include "data/inifile.h"
@@ -16,21 +17,6 @@
 #include "data/tdm.h"
 
 using namespace qx;
-
-namespace {
-
-QByteArray leArquivo(const QString& p) {
-    QFile f(p);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void gravaArquivo(const QString& p, const QByteArray& bytes) {
-    QFile f(p);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-}  // namespace
 
 class TstConfiguracao : public QObject {
     Q_OBJECT
@@ -105,7 +91,8 @@ void TstConfiguracao::arquivoAusenteRecebeTodosOsPadroes() {
                                 "TLS=",
                                 "DIRZIP=C:\\",
                                 "EMAILPADRAO=0"};
-    QCOMPARE(QString::fromUtf8(leArquivo(ini)), linhas.join("\r\n") + "\r\n");
+    // Code page 1252, as a Windows station writes it: the scrambled password is one byte a character.
+    QCOMPARE(leArquivo(ini), paraAnsi(linhas.join("\r\n") + "\r\n"));
     QCOMPARE(QFile::permissions(ini) & (QFile::ReadOther | QFile::ReadGroup), QFileDevice::Permissions());
 
     dm.leConfiguracao();
@@ -164,10 +151,19 @@ void TstConfiguracao::chavesFaltantes_data() {
                                  << "CONFIGMAIL"
                                  << "PORTA"
                                  << "PORTA=25";
-    QTest::newRow("porta brancos ficam") << "[CONFIGMAIL]\r\nPORTA= "
-                                         << "CONFIGMAIL"
-                                         << "PORTA"
-                                         << "PORTA= ";
+    // Only blanks read as empty, as the Windows profile functions read them.
+    QTest::newRow("porta brancos") << "[CONFIGMAIL]\r\nPORTA= "
+                                   << "CONFIGMAIL"
+                                   << "PORTA"
+                                   << "PORTA=25";
+    QTest::newRow("balanca entre aspas") << "[Balanca]\r\nModelo=\"\""
+                                         << "Balanca"
+                                         << "Modelo"
+                                         << "Modelo=0";
+    QTest::newRow("valor com brancos fica") << "[Balanca]\r\nModelo = 7 "
+                                            << "Balanca"
+                                            << "Modelo"
+                                            << "Modelo = 7 ";
     QTest::newRow("timeout zero") << "[CONFIGMAIL]\r\nTIMEOUT=0"
                                   << "CONFIGMAIL"
                                   << "TIMEOUT"
@@ -202,12 +198,12 @@ void TstConfiguracao::chavesFaltantes() {
     QFETCH(QString, depois);
     QTemporaryDir dir;
     const QString p = dir.filePath("Balanca.ini");
-    gravaArquivo(p, antes.toUtf8() + "\r\n");
+    QVERIFY(gravaArquivo(p, antes.toUtf8() + "\r\n"));
     IniFile ini;
     QVERIFY(ini.load(p));
     gravaChavesFaltantes(ini);
     QVERIFY(ini.save());
-    const QStringList linhas = QString::fromUtf8(leArquivo(p)).split("\r\n");
+    const QStringList linhas = deAnsi(leArquivo(p)).split("\r\n");
     QVERIFY2(linhas.contains(depois), qPrintable(linhas.join(" | ")));
     // Lines that are neither sections nor keys stay where they were.
     for (const QString& l : antes.split("\r\n"))
@@ -239,6 +235,27 @@ void TstConfiguracao::leituraDosCampos_data() {
                                     << "DiretorioDados" << QVariant("/dados/FIRMA1");
     QTest::newRow("diretorio sem barra") << "[UserControl]\r\ndiretorio=d:\\sis\\"
                                          << "UserControlDiretorio" << QVariant("d:\\sis");
+    // Blanks, tabs and quotes around a value, as the Windows profile functions read it.
+    QTest::newRow("reindexa entre brancos") << "[Balanca]\r\nReindexa = S"
+                                            << "Reindexa" << QVariant("S");
+    QTest::newRow("fila branco depois") << "[Balanca]\r\nFilaPesagem=S "
+                                        << "FilaPesagem" << QVariant(true);
+    QTest::newRow("silo tab") << "[Balanca]\r\nControleSilo=\tS\t"
+                              << "ControleSilo" << QVariant(true);
+    QTest::newRow("nota entre aspas") << "[Balanca]\r\nBalancaNF=\"S\""
+                                      << "BalancaNF" << QVariant(true);
+    QTest::newRow("nota aspas simples") << "[Balanca]\r\nBalancaNF= 'S' "
+                                        << "BalancaNF" << QVariant(true);
+    QTest::newRow("nota aspas e brancos dentro") << "[Balanca]\r\nBalancaNF=\" S\""
+                                                 << "BalancaNF" << QVariant(false);
+    QTest::newRow("intervalo entre brancos") << "[Balanca]\r\nTempoIntervalo = 3000 "
+                                             << "TempoIntervalo" << QVariant(3000);
+    QTest::newRow("intervalo entre aspas") << "[Balanca]\r\nTempoIntervalo=\"2000\""
+                                           << "TempoIntervalo" << QVariant(2000);
+    QTest::newRow("tara fixa entre brancos") << "[Balanca]\r\nTaraFixa=  N"
+                                             << "TaraFixa" << QVariant(false);
+    QTest::newRow("smtp entre brancos") << "[CONFIGMAIL]\r\nSMTP=  smtp.exemplo.com.br\t"
+                                        << "SmtpHost" << QVariant("smtp.exemplo.com.br");
 }
 
 void TstConfiguracao::leituraDosCampos() {
@@ -246,7 +263,7 @@ void TstConfiguracao::leituraDosCampos() {
     QFETCH(QString, campo);
     QFETCH(QVariant, esperado);
     QTemporaryDir dir;
-    gravaArquivo(dir.filePath("Balanca.ini"), texto.toUtf8());
+    QVERIFY(gravaArquivo(dir.filePath("Balanca.ini"), texto.toUtf8()));
     ScriptedDialogs dialogs;
     Clock clock;
     TDM dm(dialogs, clock);
@@ -260,7 +277,13 @@ void TstConfiguracao::leituraDosCampos() {
                                              {"SmtpSSL", dm.SmtpSSL},
                                              {"SmtpTLS", dm.SmtpTLS},
                                              {"DiretorioDados", dm.DiretorioDados},
-                                             {"UserControlDiretorio", dm.UserControlDiretorio}};
+                                             {"UserControlDiretorio", dm.UserControlDiretorio},
+                                             {"Reindexa", dm.Reindexa},
+                                             {"FilaPesagem", dm.FilaPesagem},
+                                             {"BalancaNF", dm.BalancaNF},
+                                             {"TempoIntervalo", dm.TempoIntervalo},
+                                             {"SmtpHost", dm.SmtpHost}};
+    QVERIFY2(campos.contains(campo), qPrintable(campo));
     QCOMPARE(campos.value(campo), esperado);
 }
 
@@ -323,8 +346,8 @@ void TstConfiguracao::embaralhamento() {
 void TstConfiguracao::senhaDoBancoNaoFicaEmClaro() {
     QTemporaryDir dir;
     const QString p = dir.filePath("Balanca.ini");
-    gravaArquivo(p, "[UserControl]\r\nsenha=antiga\r\n[CONFIGMAIL]\r\nSENHA=" +
-                        embaralhaSenha("smtp!").toUtf8() + "\r\n");
+    QVERIFY(gravaArquivo(p, "[UserControl]\r\nsenha=antiga\r\n[CONFIGMAIL]\r\nSENHA=" +
+                                embaralhaSenha("smtp!").toUtf8() + "\r\n"));
     ScriptedDialogs dialogs;
     Clock clock;
     TDM dm(dialogs, clock);
@@ -345,7 +368,7 @@ void TstConfiguracao::senhaDoBancoNaoFicaEmClaro() {
 void TstConfiguracao::arquivoAnsiContinuaAnsi() {
     QTemporaryDir dir;
     const QString p = dir.filePath("Balanca.ini");
-    gravaArquivo(p, "[Outros]\r\nTextoEmailTicket=Ol\xE1 \x80\r\n");
+    QVERIFY(gravaArquivo(p, "[Outros]\r\nTextoEmailTicket=Ol\xE1 \x80\r\n"));
     IniFile ini;
     QVERIFY(ini.load(p));
     QCOMPARE(ini.readString("OUTROS", "textoemailticket"), QString::fromUtf8("Olá €"));

@@ -1,5 +1,7 @@
 // Code validation (qxUtil): kinds, completion, lookup values, messages, the
 // record-bound and range validations on the tables of a fixture company.
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -402,6 +404,25 @@ void TstQxUtil::faixa_data() {
                                     << ""
                                     << QStringList{"Código do Transportador(a) não cadastrado no sistema!"}
                                     << true;
+    // Codes that are not numbers are not compared (" B100" and " A200" are products of the fixture).
+    const QString item = "ITEM", coditem = "CODITEM";
+    QTest::newRow("produtos com letras") << item << coditem << QChar(u'P') << " B100"
+                                         << "A200" << true << ""
+                                         << " B100"
+                                         << " A200" << QStringList{} << false;
+    QTest::newRow("produto número e letras") << item << coditem << QChar(u'P') << "   10"
+                                             << "A200" << true << ""
+                                             << "   10"
+                                             << " A200" << QStringList{} << false;
+    QTest::newRow("produto letras e número") << item << coditem << QChar(u'P') << " B100"
+                                             << "2" << true << ""
+                                             << " B100"
+                                             << "    2" << QStringList{} << false;
+    QTest::newRow("produtos números trocados")
+        << item << coditem << QChar(u'P') << "   10"
+        << "2" << true << ""
+        << "   10"
+        << "   10" << QStringList{"Código do Produto inicial maior que o final!"} << false;
     QTest::newRow("nota número-série") << "SINF"
                                        << "CODIGO_NF" << QChar(u'@') << "000100-1"
                                        << "" << false << ""
@@ -427,6 +448,12 @@ void TstQxUtil::faixa() {
     QFETCH(QStringList, mensagens);
     QFETCH(bool, focoInicial);
     Empresa e;
+    QSqlQuery insere(e.dm->AdsConnection1());
+    QVERIFY(insere.prepare(QStringLiteral("INSERT INTO ITEM (CODITEM, DESCRICAO) VALUES (:c, 'CAL')")));
+    for (const char* codigo : {" B100", " A200"}) {
+        insere.bindValue(QStringLiteral(":c"), QLatin1String(codigo));
+        QVERIFY2(insere.exec(), qPrintable(insere.lastError().text()));
+    }
     EditorFalso ini, fim;
     ini.t = inicial;
     fim.t = final;

@@ -16,6 +16,7 @@ public:
     int item = qx::SelDesconectado;
     QList<int> historicoSeletor;
     int repinturas = 0;
+    int luz = 0;  // connection light: 0 never painted, 1 green, -1 red
     // terminal
     bool terminal = false;
     QStringList fila;
@@ -50,6 +51,7 @@ public:
         item = i;
         historicoSeletor << i;
     }
+    void statusConexao(bool conectado) override { luz = conectado ? 1 : -1; }
     bool terminalAtivo() const override { return terminal; }
     QStringList linhasFila() const override { return fila; }
     void setLinhasFila(const QStringList& l) override { fila = l; }

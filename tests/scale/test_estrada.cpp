@@ -184,6 +184,48 @@ private slots:
         QCOMPARE(chamadas(log), QStringList());  // COM5: the library is never called
     }
 
+    // The light beside "Peso:" follows each connection attempt on every road,
+    // also where the window's creation or activation connects without ConectaBalanca.
+    void luzConexao_data() {
+        QTest::addColumn<QString>("modelo");
+        QTest::addColumn<QString>("forma");
+        QTest::addColumn<QString>("porta");
+        QTest::addColumn<int>("luz");
+        QTest::newRow("Socket") << "0"
+                                << "S"
+                                << "COM1" << 1;
+        QTest::newRow("Saturno DLL em COM2") << "6"
+                                             << "A"
+                                             << "COM2" << 1;
+        QTest::newRow("Saturno DLL em COM5") << "6"
+                                             << "A"
+                                             << "COM5" << -1;
+        QTest::newRow("Toledo 9091 sem porta") << "7"
+                                               << "A"
+                                               << "COM1" << -1;
+        QTest::newRow("driver sem porta") << "0"
+                                          << "A"
+                                          << "COM1" << -1;
+    }
+    void luzConexao() {
+        QFETCH(QString, modelo);
+        QFETCH(QString, forma);
+        QFETCH(QString, porta);
+        QFETCH(int, luz);
+        ScaleSettings s = com(modelo, forma, porta);
+        s.PortaSocket = 0;  // any free port
+        Janela j(s);
+        j.road->FormCreate();
+        QCOMPARE(j.painel.luz, luz);
+        j.painel.luz = 0;
+        j.road->FormActivate();
+        if (forma == QLatin1String("S")) QCOMPARE(j.painel.luz, 1);
+        j.painel.luz = 0;
+        j.road->ConectaBalanca();
+        if (j.road->FormaPesagem != QLatin1String("M")) QCOMPARE(j.painel.luz, luz);
+        j.road->FormClose();
+    }
+
     void bibliotecaPortaCom2() {
         QTemporaryDir dir;
         const QString log = dir.filePath(QStringLiteral("chamadas.txt"));

@@ -1,15 +1,16 @@
 // The client picker and the client warnings, the silo query, and the search bindings of the code editors.
 #include <QSqlQuery>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "data/qxutil.h"
 #include "empresa.h"
-#include "tests/support/modalhelper.h"
 #include "search/configurapesquisas.h"
 #include "search/listagrid.h"
 #include "search/tfrmconsultasilo.h"
 #include "search/tfrmpesquisacliente.h"
 #include "search/tfrmpesquisageral.h"
+#include "tests/support/modalhelper.h"
 
 using namespace qx;
 
@@ -83,6 +84,16 @@ void criaSilos(const QString& dir) {
                 {{"CODIGO", "00002"}, {"PLACA", "BBB2222"}, {"CARGA_EST", "25000"}}});
 }
 
+// Records the keys that reach an object past the filters installed after it.
+class GravaTeclas : public QObject {
+public:
+    QList<int> teclas;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) teclas << static_cast<QKeyEvent*>(e)->key();
+        return false;
+    }
+};
+
 }  // namespace
 
 class TestJanelas : public QObject {
@@ -100,6 +111,8 @@ private slots:
     void construcao();
     void teclas_data();
     void teclas();
+    void teclasMovemEEditam_data();
+    void teclasMovemEEditam();
     void registroSoEmEdicao();
     void registroPesquisaEDescricao();
     void registroValidaSaida();
@@ -311,8 +324,25 @@ void TestJanelas::teclas_data() {
     QTest::newRow("Ctrl+V registro") << "CLIENTES" << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16"
                                      << false << false;
     QTest::newRow("seta") << "CLIENTES" << int(Qt::Key_Left) << 0 << "" << false << true;
+    // Moving and editing keys pass, also with the texts X11 gives Tab and Delete.
+    for (const bool par : {true, false}) {
+        const char* p = par ? " par" : " registro";
+        const int shift = int(Qt::ShiftModifier);
+        QTest::addRow("Tab%s", p) << "CLIENTES" << int(Qt::Key_Tab) << 0 << "\t" << par << true;
+        QTest::addRow("Backtab%s", p) << "CLIENTES" << int(Qt::Key_Backtab) << shift << "\t" << par << true;
+        QTest::addRow("Delete%s", p) << "CLIENTES" << int(Qt::Key_Delete) << 0 << "\x7f" << par << true;
+        QTest::addRow("Shift+Delete%s", p)
+            << "CLIENTES" << int(Qt::Key_Delete) << shift << "\x7f" << par << par;
+        QTest::addRow("Home%s", p) << "CLIENTES" << int(Qt::Key_Home) << 0 << "" << par << true;
+        QTest::addRow("End%s", p) << "CLIENTES" << int(Qt::Key_End) << 0 << "" << par << true;
+        QTest::addRow("Right%s", p) << "CLIENTES" << int(Qt::Key_Right) << 0 << "" << par << true;
+        QTest::addRow("Up%s", p) << "CLIENTES" << int(Qt::Key_Up) << 0 << "" << par << true;
+        QTest::addRow("Down%s", p) << "CLIENTES" << int(Qt::Key_Down) << 0 << "" << par << true;
+    }
 }
 
+// Each key is pressed on a code editor bound to a search, as the window system delivers it: passing
+// means it reaches the editor past the binding's filter.
 void TestJanelas::teclas() {
     QFETCH(QString, tabela);
     QFETCH(int, tecla);
@@ -322,6 +352,87 @@ void TestJanelas::teclas() {
     QFETCH(bool, passa);
     QKeyEvent ev(QEvent::KeyPress, tecla, Qt::KeyboardModifiers(modificadores), texto);
     QCOMPARE(teclaAceitaPesquisa(tabela, ev, parSimples), passa);
+
+    ContextoPesquisa ctx;  // no operator: leaving the field validates nothing
+    QSqlQuery q;
+    TEditPesquisa ini, fim;
+    TDBEditPesquisa registro;
+    QLineEdit descricao;
+    TEditPesquisa* editor = parSimples ? &ini : &registro;
+    GravaTeclas chegou;
+    editor->installEventFilter(&chegou);
+    const bool item = tabela == QLatin1String("ITEM");
+    if (parSimples)
+        QVERIFY(item ? TconfiguraPesquisas::produtos(ctx, &ini, &fim, &q, 5)
+                     : TconfiguraPesquisas::clientes(ctx, &ini, &fim, &q));
+    else
+        QVERIFY(item ? TconfiguraPesquisasDB::produtos(ctx, &registro, &descricao, &q, 5)
+                     : TconfiguraPesquisasDB::clientes(ctx, &registro, &descricao, &q));
+    QTest::sendKeyEvent(QTest::Press, editor, Qt::Key(tecla), texto, Qt::KeyboardModifiers(modificadores));
+    QCOMPARE(chegou.teclas.contains(tecla), passa);  // after the modifier keys' own presses
+}
+
+void TestJanelas::teclasMovemEEditam_data() {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("depois");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("foco");
+    // "123" with the caret after the 1.
+    QTest::newRow("dígito") << int(Qt::Key_7) << 0 << "7"
+                            << "1723" << 2 << "ini";
+    QTest::newRow("letra recusada") << int(Qt::Key_A) << 0 << "a"
+                                    << "123" << 1 << "ini";
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << "\t"
+                         << "123" << 1 << "fim";
+    QTest::newRow("Backtab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "\t"
+                             << "123" << 1 << "antes";
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << "\x7f"
+                            << "13" << 1 << "ini";
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << "\b"
+                               << "23" << 0 << "ini";
+    QTest::newRow("Left") << int(Qt::Key_Left) << 0 << ""
+                          << "123" << 0 << "ini";
+    QTest::newRow("Right") << int(Qt::Key_Right) << 0 << ""
+                           << "123" << 2 << "ini";
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << ""
+                          << "123" << 0 << "ini";
+    QTest::newRow("End") << int(Qt::Key_End) << 0 << ""
+                         << "123" << 3 << "ini";
+}
+
+// The same keys in a window: Tab leaves the field, Delete erases, the caret moves.
+void TestJanelas::teclasMovemEEditam() {
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    QFETCH(QString, texto);
+    QFETCH(QString, depois);
+    QFETCH(int, cursor);
+    QFETCH(QString, foco);
+    ContextoPesquisa ctx;
+    QSqlQuery q;
+    QWidget janela;
+    auto* antes = new QLineEdit(&janela);
+    auto* ini = new TEditPesquisa(&janela);
+    auto* fim = new TEditPesquisa(&janela);
+    antes->setObjectName("antes");
+    ini->setObjectName("ini");
+    fim->setObjectName("fim");
+    auto* layout = new QVBoxLayout(&janela);
+    for (QWidget* w : {static_cast<QWidget*>(antes), static_cast<QWidget*>(ini), static_cast<QWidget*>(fim)})
+        layout->addWidget(w);
+    QVERIFY(TconfiguraPesquisas::clientes(ctx, ini, fim, &q));
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    ini->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), ini);
+    ini->setText("123");
+    ini->setCursorPosition(1);
+    QTest::sendKeyEvent(QTest::Click, ini, Qt::Key(tecla), texto, Qt::KeyboardModifiers(modificadores));
+    QCOMPARE(ini->text(), depois);
+    QCOMPARE(ini->cursorPosition(), cursor);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), foco);
 }
 
 void TestJanelas::registroSoEmEdicao() {

@@ -1,0 +1,28 @@
+// Helper process of the settings-file test: a program that loads Balanca.ini
+// once and then saves one new key after another from that copy, as a window
+// does. Usage: data_ini_helper <file> <section> <count>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include "data/inifile.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4) return 2;
+    qx::IniFile ini;
+    QString erro;
+    if (!ini.load(args[1], &erro)) {
+        QTextStream(stderr) << erro << '\n';
+        return 1;
+    }
+    const int n = args[3].toInt();
+    for (int i = 0; i < n; ++i) {
+        ini.writeString(args[2], QStringLiteral("K%1").arg(i), QString::number(i));
+        if (!ini.save(&erro)) {
+            QTextStream(stderr) << erro << '\n';
+            return 1;
+        }
+    }
+    return 0;
+}

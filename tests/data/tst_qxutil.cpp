@@ -6,13 +6,7 @@
 #include <QtTest>
 
 #include "data/qxutil.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include "data/seams/scripteddialogs.h"
-#pragma GCC diagnostic pop
-#include "data/seams/clock.h"
-#include "data/tdm.h"
-#include "tests/sqlbridge/company_builder.hpp"
+#include "tests/support/empresateste.h"
 
 using namespace qx;
 using namespace qx::qxUtil;
@@ -26,19 +20,6 @@ struct EditorFalso : EditorCodigo {
     void setTexto(const QString& s) override { t = s; }
     QString textoAnterior() const override { return anterior; }
     void focaEditor() override { focado = true; }
-};
-
-struct Empresa {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    FixedClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 0))};
-    std::unique_ptr<TDM> dm;
-    Empresa() {
-        company::writeDbfs(dir.path().toStdString());
-        dm = std::make_unique<TDM>(dialogs, clock);
-        dm->DiretorioDados = dir.path();
-        dm->apontaDiretorioDados();
-    }
 };
 
 }  // namespace
@@ -301,7 +282,8 @@ void TstQxUtil::registro() {
     QFETCH(bool, aceito);
     QFETCH(QString, gravado);
     QFETCH(QString, mensagem);
-    Empresa e;
+    EmpresaTeste e;
+    QVERIFY(e.abre());
     DbfTable& veiculo = e.dm->tbVeiculo;
     QVERIFY(veiculo.open());
     QVERIFY(veiculo.append());
@@ -321,7 +303,8 @@ void TstQxUtil::registro() {
 }
 
 void TstQxUtil::registroSoEmEdicao() {
-    Empresa e;
+    EmpresaTeste e;
+    QVERIFY(e.abre());
     DbfTable& veiculo = e.dm->tbVeiculo;
     QVERIFY(veiculo.open());
     EditorFalso ed;
@@ -447,7 +430,8 @@ void TstQxUtil::faixa() {
     QFETCH(QString, finalDepois);
     QFETCH(QStringList, mensagens);
     QFETCH(bool, focoInicial);
-    Empresa e;
+    EmpresaTeste e;
+    QVERIFY(e.abre());
     QSqlQuery insere(e.dm->AdsConnection1());
     QVERIFY(insere.prepare(QStringLiteral("INSERT INTO ITEM (CODITEM, DESCRICAO) VALUES (:c, 'CAL')")));
     for (const char* codigo : {" B100", " A200"}) {

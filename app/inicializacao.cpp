@@ -114,12 +114,12 @@ void Inicializacao::criaModuloDados(const QString& caminhoIni) {
 
     if (m_dm.bdNomeVazio()) {
         m_passos << QStringLiteral("configuracoes");
-        const std::optional<QString> dir = m_pedeDiretorio ? m_pedeDiretorio() : std::nullopt;
-        if (dir && !dir->trimmed().isEmpty()) {
-            m_dm.ini().writeString(QStringLiteral("Apollo"), QStringLiteral("BDNome"), dir->trimmed());
-            if (!m_dm.ini().save(&erro))
-                dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração: ") + erro);
-        }
+        // The window shows the defaults of a new file rather than empty fields; the keys written here are
+        // the ones the next step would write.
+        if (!m_dm.gravaChavesFaltantes(PadroesSerial{}, &erro))
+            dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração: ") + erro);
+        m_dm.leConfiguracao();
+        if (m_abreConfiguracoes) m_abreConfiguracoes();
     }
 
     m_passos << QStringLiteral("chaves");

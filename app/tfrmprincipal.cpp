@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include "access/ui/usercontroljanelas.h"
 #include "app/comandos.h"
 #include "app/lancadorerp.h"
+#include "app/tfrmconfiguracoes.h"
 #include "app/tfrmsobre.h"
 #include "data/caminhos.h"
 #include "data/inifile.h"
@@ -85,11 +85,6 @@ TfrmPrincipal::TfrmPrincipal(const qx::ServicosPrincipal& servicos, QWidget* par
     posicionaLogo();
 
     encerraAplicacao = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
-    pedeDiretorioDados = [this]() -> std::optional<QString> {
-        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Diretório de Dados"));
-        if (dir.isEmpty()) return std::nullopt;
-        return dir;
-    };
 
     // The ribbon starts every run in its white scheme; the stored style is not applied.
     m_esquema.clear();
@@ -414,14 +409,32 @@ void TfrmPrincipal::btnConfiguracoesClick() {
         return;
     }
     setStatus(QStringLiteral("Formulário de Configuraçãos da Porta Serial"));
-    const std::optional<QString> dir = pedeDiretorioDados ? pedeDiretorioDados() : std::nullopt;
-    if (dir && !dir->isEmpty() && *dir != m_s.dm.DiretorioDados) {
-        qx::IniFile& ini = m_s.dm.ini();
-        if (ini.writeString(QStringLiteral("Apollo"), QStringLiteral("BDNome"), *dir) && ini.save())
-            m_s.dialogs.informacao(QStringLiteral(
-                "O novo diretório de dados será usado a partir do próximo início do sistema."));
-        else
-            m_s.dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração."));
+    const QString diretorio = m_s.dm.DiretorioDados;
+    {
+        TfrmConfiguracoes frm(
+            qx::ServicosConfiguracoes{m_s.dm, m_s.dialogs, m_s.balanca, [this] { return m_gerador; },
+                                      [this](const QString& g) { m_gerador = g; }},
+            this);
+        frm.aoFechar = [this] { setStatus(kFormularioPrincipal); };
+        frm.exec();
     }
-    setStatus(kFormularioPrincipal);
+    if (m_s.dm.DiretorioDados != diretorio) trocaDiretorioDados();
+}
+
+// A new data directory saved in the settings window: the tables, the SQL connection and the company move
+// to it at once.
+void TfrmPrincipal::trocaDiretorioDados() {
+    qx::TDM& dm = m_s.dm;
+    QString erro;
+    if (!dm.apontaDiretorioDados(&erro)) {
+        m_s.dialogs.erro(
+            QStringLiteral("Erro ao conectar o diretório de dados %1: %2").arg(dm.DiretorioDados, erro));
+        return;
+    }
+    if (!dm.leDadosSis(&erro)) m_s.dialogs.erro(QStringLiteral("Erro ao ler DADOSSIS.DBF: ") + erro);
+    erro.clear();
+    if (!dm.verificaEmpresaETabelas(&erro))
+        m_s.dialogs.erro(QStringLiteral("Erro ao ler os dados da empresa: ") + erro);
+    preencheEmpresa();
+    if (dm.procIndicesOk()) dm.abrePesagemRecente();
 }

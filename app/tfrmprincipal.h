@@ -90,8 +90,6 @@ public:
     bool encerrando() const { return m_encerrando; }
     // Ends the application; by default a queued quit, so that the current step finishes first.
     std::function<void()> encerraAplicacao;
-    // The stand-in of the settings window (a directory prompt) until that window exists.
-    std::function<std::optional<QString>()> pedeDiretorioDados;
     // The backup marker \desliga.txt at the root of the current drive; tests point it elsewhere.
     std::function<QString()> marcaBackup;
 
@@ -118,6 +116,7 @@ private:
     void encerra();
     void defineUsuario(const QString& login);
     void grupoNotaFiscal();
+    void trocaDiretorioDados();
 
     std::unique_ptr<Ui::TfrmPrincipal> m_ui;
     qx::ServicosPrincipal m_s;

@@ -20,6 +20,7 @@
 #include "data/seams/scripteddialogs.h"
 #include "data/tdm.h"
 #include "empresateste.h"
+#include "tests/support/modalhelper.h"
 
 using namespace qx;
 
@@ -289,20 +290,21 @@ private slots:
         Principal p;
         const QString marca = p.empresa.base.filePath(QStringLiteral("desliga.txt"));
         p.frm->marcaBackup = [&] { return marca; };
-        int perguntas = 0;
-        p.frm->pedeDiretorioDados = [&] {
-            ++perguntas;
-            return std::optional<QString>();
-        };
         QFile f(marca);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         p.frm->comando("actConfiguracoes")->trigger();
         QCOMPARE(p.dialogs.texts(), QStringList{"Backup em andamento. Aguarde ser finalizado!"});
-        QCOMPARE(perguntas, 0);
         QVERIFY(QFile::remove(marca));
+        QString aberta, status;
+        whenModal([&](QWidget* w) {
+            aberta = w->objectName();
+            status = p.frm->painelStatus(3)->text();
+            w->close();
+        });
         p.frm->comando("actConfiguracoes")->trigger();
-        QCOMPARE(perguntas, 1);
+        QCOMPARE(aberta, QStringLiteral("TfrmConfiguracoes"));
+        QCOMPARE(status, QStringLiteral("Formulário de Configuraçãos da Porta Serial"));
         QCOMPARE(p.frm->painelStatus(3)->text(), QStringLiteral("Formulário Principal"));
     }
 

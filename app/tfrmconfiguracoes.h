@@ -38,6 +38,8 @@ public:
     Ui::TfrmConfiguracoes& ui() { return *m_ui; }
     // Milliseconds waited before each vehicle tag of the rebuild (tests set 0).
     int pausaVeiculo = 2000;
+    // Each text and bar position the rebuild shows, as it shows it.
+    std::function<void(const QString& texto, int valor, int maximo)> aoProgredir;
     // Runs when the window closes (the main window's status panel).
     std::function<void()> aoFechar;
     // The folder dialog of F8; returns the chosen folder or an empty text.

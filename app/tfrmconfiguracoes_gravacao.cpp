@@ -91,20 +91,21 @@ void TfrmConfiguracoes::mostraProgresso(const QString& texto, int valor, int max
     m_ui->pbProgresso->show();
     m_ui->lblProgresso->repaint();
     m_ui->pbProgresso->repaint();
+    if (aoProgredir) aoProgredir(texto, valor, maximo);
 }
 
 void TfrmConfiguracoes::btnReindexarClick() {
     TDM& dm = m_s.dm;
     const QString dir = caminhos::diretorioLocal(dm.DiretorioDados);
     const int tagsVeic = int(tagsVeiculo().size());
+    const QString ext = extensaoIndice(dm.Indice);
     int passoVeiculo = 0;
     int maximoPesagem = 0;
     setEnabled(false);
     mostraProgresso(QStringLiteral("Reindexando..."), 0, int(tagsPesagem().size()));
     const bool ok =
         dm.reconstroiIndices([&](const QString& tabela, const QString& tag, int passo, int total) {
-            const bool existe = !caminhos::procuraArquivo(dir, tag + QStringLiteral(".cdx")).isEmpty() ||
-                                !caminhos::procuraArquivo(dir, tag + QStringLiteral(".nsx")).isEmpty();
+            const bool existe = !caminhos::procuraArquivo(dir, tag + QLatin1Char('.') + ext).isEmpty();
             const QString deletando = existe ? rotuloDeletando(tag) : QString();
             const bool veiculo = tabela.startsWith(QLatin1String("VEICULO"), Qt::CaseInsensitive);
             if (!veiculo) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -16,6 +17,7 @@
 #include "app/configuracoesregras.h"
 #include "app/inicializacao.h"
 #include "app/tfrmconfiguracoes.h"
+#include "data/caminhos.h"
 #include "data/configuracao.h"
 #include "data/inifile.h"
 #include "data/seams/clock.h"
@@ -495,6 +497,57 @@ private slots:
         u.btnGravar->click();
         QCOMPARE(j.noArquivo("Linux", "COM2"), QStringLiteral("/dev/ttyUSB7"));
         QCOMPARE(j.noArquivo("Comunicacao", "Porta"), QStringLiteral("COM2"));
+    }
+
+    // The rebuild shows each step and ends with the indexes in place and the ticket table open again.
+    void reindexa() {
+        Janela j;
+        j.dm.Indice = QStringLiteral("cdx");
+        j.abre();
+        // A first rebuild makes the vehicle's tag files; the second one replaces every file.
+        j.ui().btnReindexar->click();
+        QStringList textos;
+        j.frm->aoProgredir = [&](const QString& t, int v, int m) {
+            textos << QStringLiteral("%1 %2/%3").arg(t).arg(v).arg(m);
+        };
+        j.ui().btnReindexar->click();
+        QVERIFY2(j.dialogs.shown.empty(), qPrintable(j.dialogs.texts().join('|')));
+        QCOMPARE(textos, (QStringList{"Reindexando... 0/3", "Reindexando [peCodPes]... 1/3",
+                                      "Deletando peDatPes 1/3", "Reindexando [peDatPes]... 2/3",
+                                      "Deletando pePlaPes 2/3", "Reindexando [pePlaPes]... 3/3",
+                                      "Reindexando Arquivo Veiculo... 0/2", "Deletando veCodVeic 0/2",
+                                      "Reindexando [veCodVei]... 1/2", "Deletando VePlaVei 1/2",
+                                      "Reindexando [vePlaVei]... 2/2", "Processo Concluído! 2/2"}));
+        QVERIFY(j.ui().lblProgresso->isHidden() && j.ui().pbProgresso->isHidden());
+        QVERIFY(j.dm.procIndicesOk());
+        QVERIFY(j.dm.tbPesagem.isOpen());
+    }
+
+    // Another station holding the ticket table: the engine's error is shown and the indexes stay.
+    void reindexaSemExclusividade() {
+        Janela j;
+        const QString pesagem = caminhos::procuraArquivo(j.empresa.dados, QStringLiteral("PESAGEM.dbf"));
+        QProcess outra;
+        outra.start(QStringLiteral(QX_SEGURA_TABELA), {pesagem});
+        QVERIFY(outra.waitForStarted(5000));
+        QVERIFY(outra.waitForReadyRead(5000));
+        QCOMPARE(outra.readLine().trimmed(), QByteArray("aberta"));
+        const QString indice = caminhos::procuraArquivo(j.empresa.dados, QStringLiteral("PEDATPES.cdx"));
+        QFile f(indice);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray antes = f.readAll();
+        f.close();
+        j.abre();
+        j.ui().btnReindexar->click();
+        QCOMPARE(j.dialogs.shown.size(), size_t(1));
+        QVERIFY2(j.dialogs.shown[0].text.startsWith(QStringLiteral("Erro ao reindexar PESAGEM.dbf")),
+                 qPrintable(j.dialogs.shown[0].text));
+        QVERIFY(j.dm.procIndicesOk());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), antes);
+        outra.closeWriteChannel();
+        QVERIFY(outra.waitForFinished(5000));
+        QCOMPARE(outra.exitCode(), 0);
     }
 
     void fecharPeloEsc() {

@@ -96,10 +96,80 @@ void checkTag(Table& table, IndexBag& bag, Tag& tag, std::vector<std::string>& p
         problems.push_back(where + "stray entry for record " + std::to_string(extra[i].recno));
 }
 
+// Header fields a table cannot have: a record length its fields do not add
+// up to (an engine trusting it reads every record at the wrong place).
+void checkTableHeader(Table& table, std::vector<std::string>& problems) {
+    uint32_t sum = 1;
+    for (const FieldDef& f : table.fields()) sum += f.length;
+    if (sum != table.layout().recordLength)
+        problems.push_back(table.path() + ": record length " + std::to_string(table.layout().recordLength) +
+                           " in the header is impossible: the fields add up to " + std::to_string(sum));
+}
+
+bool isMemoField(const FieldDef& f) {
+    return f.type == 'M' || f.type == 'G' || f.type == 'P' || f.type == 'W';
+}
+
+// Every memo reference of every record: a pointer that is not a number, lies
+// past the end of the memo file or names a block with an impossible length.
+void checkMemos(Table& table, std::vector<std::string>& problems) {
+    std::vector<const FieldDef*> memoFields;
+    for (const FieldDef& f : table.fields())
+        if (isMemoField(f)) memoFields.push_back(&f);
+    if (memoFields.empty()) return;
+    MemoFile* memo = table.memo();
+    const size_t recLen = table.layout().recordLength;
+    const uint32_t count = table.recordCount();
+    const uint32_t perBlock = std::max<uint32_t>(1, uint32_t((1u << 20) / recLen));
+    std::vector<uint8_t> block;
+    size_t reported = 0;
+    auto report = [&](uint32_t recno, const FieldDef& f, const std::string& what) {
+        if (++reported <= 50)
+            problems.push_back(table.path() + ": record " + std::to_string(recno) + " field " + f.name +
+                               ": " + what);
+    };
+    for (uint32_t first = 1; first <= count; first += perBlock) {
+        uint32_t got = table.readRawRecords(first, std::min(perBlock, count - first + 1), block);
+        for (uint32_t i = 0; i < got; ++i) {
+            const uint8_t* rec = &block[size_t(i) * recLen];
+            for (const FieldDef* f : memoFields) {
+                std::string_view raw(reinterpret_cast<const char*>(rec) + f->offset, f->length);
+                uint32_t b = memoBlock(*f, raw);
+                if (b == 0) {
+                    if (f->length != 4 && raw.find_first_not_of(" 0") != std::string_view::npos)
+                        report(first + i, *f,
+                               "memo pointer '" + std::string(raw) + "' is not a block number");
+                    continue;
+                }
+                if (!memo) {
+                    report(first + i, *f,
+                           "points at memo block " + std::to_string(b) + " but the table has no memo file");
+                    continue;
+                }
+                try {
+                    memo->readMemo(b);
+                } catch (const Error& e) {
+                    report(first + i, *f, e.what());
+                }
+            }
+        }
+        if (got == 0) break;
+    }
+    if (reported > 50)
+        problems.push_back(table.path() + ": " + std::to_string(reported - 50) +
+                           " more damaged memo references");
+}
+
 }  // namespace
 
 std::vector<std::string> checkTable(Table& table) {
     std::vector<std::string> problems;
+    checkTableHeader(table, problems);
+    try {
+        checkMemos(table, problems);
+    } catch (const Error& e) {
+        problems.push_back(e.what());
+    }
     for (IndexBag* bag : table.bags()) {
         std::vector<std::string> pageProblems;
         bag->lockRead();

@@ -24,7 +24,12 @@ std::unique_ptr<IndexBag> openIndexBag(const std::string& path, OpenMode mode) {
     unsigned char sig = 0;
     file->readAt(0, &sig, 1);
     // NSX files start with their signature byte; CDX files with a page pointer.
-    if (sig == 'i' || sig == 'I') return openNsx(std::move(file));
+    // A file whose first byte says neither (empty, damaged) is read as its
+    // extension names it, so the error names the right format.
+    std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool nsxName = ext == ".nsx";
+    if (sig == 'i' || sig == 'I' || nsxName) return openNsx(std::move(file));
     return openCdx(std::move(file));
 }
 

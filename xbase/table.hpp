@@ -112,7 +112,7 @@ public:
     bool editing() const { return m_state != State::Browse; }
     void deleteRecord();
     void recall();
-    void pack();  // exclusive only; rebuilds the open indexes
+    void pack();  // exclusive only; rebuilds the open indexes (atomically, see reindex)
     void zap();   // exclusive only
     void flush();
     void commit();  // flush() and fdatasync() of table, memo and indexes
@@ -128,11 +128,28 @@ public:
     // Indexes
     IndexBag* openIndex(const std::string& bagPath);
     std::vector<IndexBag*> bags();
+    // Creates (or replaces) a tag. With the table opened exclusively the bag
+    // is replaced atomically (rebuild.hpp): a copy of it gets the new tag and
+    // is renamed into place; shared, the tag is written in place under the
+    // bag's write lock.
     Tag* createTag(const TagSpec& def);
     void deleteTag(const std::string& name);
-    // 1-based progress over records while each tag is built.
+    // 1-based progress over records while each tag is built. A progress
+    // callback may throw to cancel a rebuild; the old bag then stays.
     using Progress = std::function<void(const std::string& tag, uint32_t done, uint32_t total)>;
+    // Rebuilds every open bag from its tags' definitions through rebuildBag().
+    // Exclusive only.
     void reindex(const Progress& progress = {});
+    // Writes a complete new bag at bagPath holding exactly these tags, built
+    // from the records, and renames it over the old file (rebuild.hpp); on
+    // any failure the old bag stays as it was and stays open. Only the tag
+    // definitions are used, never the old bag's pages, so it repairs a bag
+    // whatever its pages hold. The bag need not be open (a damaged one may
+    // have kept the table from opening it); afterwards it is open in this
+    // table. The structural T.cdx gets the table header's index flag.
+    // Exclusive only.
+    IndexBag* rebuildBag(const std::string& bagPath, const std::vector<TagSpec>& tags,
+                         const Progress& progress = {});
     std::vector<std::string> orderNames();
     void setOrder(const std::string& tagName);  // empty: natural order
     std::string order() const;
@@ -205,6 +222,10 @@ private:
     void writeCurrent(bool append);
     void requireWritable(const char* what) const;
     void buildInto(Order& order, const TagInfo& info, const Progress& progress);
+    Order compileOrder(const TagSpec& def, IndexFormat format, TagInfo& info) const;
+    IndexBag* replaceBag(const std::string& bagPath, IndexFormat format, bool copyOld,
+                         const std::function<void(IndexBag& fresh)>& fill);
+    void markStructural(const std::string& bagPath, IndexFormat format);
     IndexBag* structuralBag(IndexFormat format);
     void lockReadAll();
     void unlockReadAll();

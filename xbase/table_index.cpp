@@ -183,45 +183,25 @@ IndexBag* Table::structuralBag(IndexFormat format) {
 Tag* Table::createTag(const TagSpec& def) {
     requireWritable("create an index");
     if (m_state != State::Browse) post();
-    std::string name = upperAscii(def.name);
-    if (name.empty() || name.size() > 10)
-        fail(ErrorCode::Argument, path() + ": invalid tag name '" + def.name + "'");
-    std::string where = path() + ": tag " + name;
-    std::unique_ptr<Expression> key, forExpr;
-    try {
-        key = Expression::compile(def.keyExpr, m_layout);
-        if (!def.forExpr.empty()) forExpr = Expression::compile(def.forExpr, m_layout);
-    } catch (const Error& e) {
-        fail(e.code(), where + ": " + e.what());
-    }
-    if (forExpr && forExpr->resultType() != ValueType::Logical)
-        fail(ErrorCode::Type, where + ": FOR expression is not logical");
-
     IndexFormat format = IndexFormat::Cdx;
     if (!def.bagPath.empty() && endsWithNoCase(def.bagPath, ".nsx")) format = IndexFormat::Nsx;
     if (def.bagPath.empty())
         for (auto& b : m_bags)
             if (b->path() == siblingPath(path(), ".nsx")) format = IndexFormat::Nsx;
-
     TagInfo info;
-    info.name = name;
-    info.keyExpr = def.keyExpr;
-    info.forExpr = def.forExpr;
-    info.keyType = keyTypeOf(key->resultType(), where);
-    info.unique = def.unique;
-    info.descending = def.descending;
-    if (info.keyType == KeyType::Character) {
-        // The key length is what the expression gives on a blank record.
-        std::vector<uint8_t> blank(m_recLen, ' ');
-        Value v = key->eval({&m_layout, blank.data(), 1, nullptr});
-        info.keyLength = static_cast<uint16_t>(v.str().size());
-    } else {
-        info.keyLength = info.keyType == KeyType::Logical ? 1 : 8;
+    Order o = compileOrder(def, format, info);
+
+    if (mode() == OpenMode::Exclusive) {
+        std::string bagPath = def.bagPath.empty()
+                                  ? siblingPath(path(), format == IndexFormat::Nsx ? ".nsx" : ".cdx")
+                                  : findFileNoCase(def.bagPath).value_or(def.bagPath);
+        IndexBag* bag = replaceBag(bagPath, format, fileExists(bagPath), [&](IndexBag& fresh) {
+            o.bag = &fresh;
+            buildInto(o, info, {});
+        });
+        if (def.bagPath.empty()) markStructural(bagPath, format);
+        return bag->tag(info.name);
     }
-    uint16_t maxLen = format == IndexFormat::Nsx ? 250 : 240;
-    if (info.keyLength == 0 || info.keyLength > maxLen)
-        fail(ErrorCode::KeyLength, where + ": key length " + std::to_string(info.keyLength) +
-                                       " is not allowed (1.." + std::to_string(maxLen) + ")");
 
     IndexBag* bag = nullptr;
     if (def.bagPath.empty()) {
@@ -236,11 +216,46 @@ Tag* Table::createTag(const TagSpec& def) {
             chooseLockScheme(m_requestedScheme);
         }
     }
-
-    Order o{bag, nullptr, std::move(key), std::move(forExpr)};
+    o.bag = bag;
     buildInto(o, info, {});
     loadOrders();
-    return bag->tag(name);
+    return bag->tag(info.name);
+}
+
+Table::Order Table::compileOrder(const TagSpec& def, IndexFormat format, TagInfo& info) const {
+    std::string name = upperAscii(def.name);
+    if (name.empty() || name.size() > 10)
+        fail(ErrorCode::Argument, path() + ": invalid tag name '" + def.name + "'");
+    std::string where = path() + ": tag " + name;
+    Order o{nullptr, nullptr, nullptr, nullptr};
+    try {
+        o.key = Expression::compile(def.keyExpr, m_layout);
+        if (!def.forExpr.empty()) o.forExpr = Expression::compile(def.forExpr, m_layout);
+    } catch (const Error& e) {
+        fail(e.code(), where + ": " + e.what());
+    }
+    if (o.forExpr && o.forExpr->resultType() != ValueType::Logical)
+        fail(ErrorCode::Type, where + ": FOR expression is not logical");
+    info = TagInfo{};
+    info.name = name;
+    info.keyExpr = def.keyExpr;
+    info.forExpr = def.forExpr;
+    info.keyType = keyTypeOf(o.key->resultType(), where);
+    info.unique = def.unique;
+    info.descending = def.descending;
+    if (info.keyType == KeyType::Character) {
+        // The key length is what the expression gives on a blank record.
+        std::vector<uint8_t> blank(m_recLen, ' ');
+        Value v = o.key->eval({&m_layout, blank.data(), 1, nullptr});
+        info.keyLength = static_cast<uint16_t>(v.str().size());
+    } else {
+        info.keyLength = info.keyType == KeyType::Logical ? 1 : 8;
+    }
+    uint16_t maxLen = format == IndexFormat::Nsx ? 250 : 240;
+    if (info.keyLength == 0 || info.keyLength > maxLen)
+        fail(ErrorCode::KeyLength, where + ": key length " + std::to_string(info.keyLength) +
+                                       " is not allowed (1.." + std::to_string(maxLen) + ")");
+    return o;
 }
 
 void Table::buildInto(Order& o, const TagInfo& info, const Progress& progress) {
@@ -295,21 +310,6 @@ void Table::deleteTag(const std::string& name) {
         return;
     }
     fail(ErrorCode::NotFound, path() + ": no index tag " + name);
-}
-
-void Table::reindex(const Progress& progress) {
-    requireWritable("rebuild indexes");
-    if (m_state != State::Browse) post();
-    std::string current = order();
-    std::vector<std::pair<IndexBag*, TagInfo>> all;
-    for (Order& o : m_orders) all.push_back({o.bag, o.tag->info()});
-    for (auto& [bag, info] : all) {
-        Order o{bag, nullptr, Expression::compile(info.keyExpr, m_layout), nullptr};
-        if (!info.forExpr.empty()) o.forExpr = Expression::compile(info.forExpr, m_layout);
-        buildInto(o, info, progress);
-    }
-    loadOrders();
-    if (!current.empty()) setOrder(current);
 }
 
 void Table::pack() {

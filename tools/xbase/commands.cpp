@@ -1,7 +1,5 @@
 #include "commands.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -9,6 +7,7 @@
 #include <stdexcept>
 
 #include "json.hpp"
+#include "repair.hpp"
 #include "xbase/check.hpp"
 #include "xbase/error.hpp"
 #include "xbase/table.hpp"
@@ -141,33 +140,34 @@ int cmdIndex(const Args& args) {
     return 0;
 }
 
-int cmdReindex(const Args& args) {
-    Options o = parseOptions(args, {"index"}, {});
-    auto t = openWith(onePath(o, "table"), OpenMode::Exclusive, o);
-    bool tty = isatty(STDERR_FILENO);
-    std::string lastTag;
-    t->reindex([&](const std::string& tag, uint32_t done, uint32_t total) {
-        if (tag != lastTag && !lastTag.empty() && tty) std::fputc('\n', stderr);
-        lastTag = tag;
-        unsigned pct = total ? unsigned(uint64_t(done) * 100 / total) : 100;
-        if (tty)
-            std::fprintf(stderr, "\r%-10s %3u%% (%u/%u)", tag.c_str(), pct, done, total);
-        else if (done == total)
-            std::fprintf(stderr, "%s %u/%u\n", tag.c_str(), done, total);
-    });
-    if (tty && !lastTag.empty()) std::fputc('\n', stderr);
-    t->commit();
-    return 0;
-}
-
 int cmdCheck(const Args& args) {
-    Options o = parseOptions(args, {"index"}, {});
-    auto t = openWith(onePath(o, "table"), OpenMode::ReadOnly, o);
-    std::vector<std::string> problems = checkTable(*t);
-    for (const std::string& p : problems) std::cout << p << "\n";
+    TagArgs split = splitTagArgs(args);
+    Options o = parseOptions(split.rest, {"index", "bag"}, {"repair"});
+    std::string path = onePath(o, "table");
+    if (!split.tags.empty() && !o.has("repair")) throw std::runtime_error("--tag goes with --repair");
+    uint32_t records = 0;
     size_t tags = 0;
-    for (IndexBag* b : t->bags()) tags += b->tags().size();
-    if (problems.empty()) std::cout << "ok: " << t->recordCount() << " records, " << tags << " tags\n";
+    auto check = [&] {
+        try {
+            auto t = openWith(path, OpenMode::ReadOnly, o);
+            std::vector<std::string> problems = checkTable(*t);
+            records = t->recordCount();
+            tags = 0;
+            for (IndexBag* b : t->bags()) tags += b->tags().size();
+            return problems;
+        } catch (const Error& e) {
+            return std::vector<std::string>{e.what()};  // a bag that does not even open
+        }
+    };
+    std::vector<std::string> problems = check();
+    if (!problems.empty() && o.has("repair")) {
+        for (const std::string& p : problems) std::cout << p << "\n";
+        std::cout << "repair: rebuilding the indexes\n";
+        runRebuild(planRebuild(path, o.all("index"), split.tags, o.get("bag")));
+        problems = check();
+    }
+    for (const std::string& p : problems) std::cout << p << "\n";
+    if (problems.empty()) std::cout << "ok: " << records << " records, " << tags << " tags\n";
     return problems.empty() ? 0 : 1;
 }
 

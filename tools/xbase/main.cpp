@@ -19,8 +19,10 @@ const char* kUsage =
     "  xbase index T.dbf --tag NAME --key EXPR [--for EXPR] [--unique] [--descending] [--bag "
     "FILE.cdx|FILE.nsx]\n"
     "  xbase dump T.dbf [--order TAG] [--index BAG]... [--filter EXPR] [--deleted] [--format jsonl|tsv]\n"
-    "  xbase check T.dbf [--index BAG]...\n"
-    "  xbase reindex T.dbf [--index BAG]...\n"
+    "  xbase check T.dbf [--index BAG]... [--repair [--bag BAG] [--tag NAME --key EXPR [--for EXPR] "
+    "[--unique] [--descending]]...]\n"
+    "  xbase reindex T.dbf [--index BAG]... [--bag BAG] [--tag NAME --key EXPR [--for EXPR] [--unique] "
+    "[--descending]]...\n"
     "  xbase bench [--records N] [--nsx] [--shared N] [--commit N] [--dir DIR]\n"
     "  xbase sql DATADIR \"STATEMENT\" [--param NAME=VALUE]... [--no-index]\n";
 

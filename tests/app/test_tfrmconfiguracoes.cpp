@@ -550,6 +550,32 @@ private slots:
         QCOMPARE(outra.exitCode(), 0);
     }
 
+    // A rebuild failing half way (the second index cannot be written) keeps that index as it was and stops
+    // there; the next start still finds every ticket index.
+    void reindexaFalhaNoMeio() {
+        Janela j;
+        j.dm.Indice = QStringLiteral("cdx");
+        const QString indice = caminhos::procuraArquivo(j.empresa.dados, QStringLiteral("PEDATPES.cdx"));
+        QFile f(indice);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray antes = f.readAll();
+        f.close();
+        // Where the new file would be written, a folder: the write fails after the first index is done.
+        QVERIFY(QDir().mkdir(indice + QStringLiteral(".new")));
+        j.abre();
+        QStringList textos;
+        j.frm->aoProgredir = [&](const QString& t, int, int) { textos << t; };
+        j.ui().btnReindexar->click();
+        QCOMPARE(j.dialogs.shown.size(), size_t(1));
+        QVERIFY2(j.dialogs.shown[0].text.startsWith(QStringLiteral("Erro ao reindexar PESAGEM.dbf")),
+                 qPrintable(j.dialogs.shown[0].text));
+        QCOMPARE(textos.last(), QStringLiteral("Reindexando [peDatPes]..."));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), antes);
+        QVERIFY(j.dm.procIndicesOk());
+        QVERIFY(j.dm.tbPesagem.isOpen());
+    }
+
     void fecharPeloEsc() {
         Janela j;
         j.abre();

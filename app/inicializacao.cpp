@@ -97,6 +97,8 @@ bool ControleUsuarios::conecta(const IniFile& ini) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     m_userControl = std::make_unique<UserControl>(m_conexao, m_cfg, m_clock);
+    // Sessions left by a program of this machine that was killed are not listed as connected.
+    if (ok) m_userControl->removeSessoesOrfas();
     return ok;
 }
 

@@ -9,6 +9,7 @@
 #include "app/lancadorerp.h"
 #include "app/tfrmconfiguracoes.h"
 #include "app/tfrmprincipal.h"
+#include "app/traducoes.h"
 #include "data/seams/clock.h"
 #include "data/tdm.h"
 #include "scale/dispositivosbalanca.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("qxbalanca"));
     QApplication::setOrganizationName(QStringLiteral("QX"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icones/qxbalanca.svg")));
+    qx::instalaTraducoesQt(app);
     qx::initUiResources();
     qx::installKeyboardNavigation(app);
 

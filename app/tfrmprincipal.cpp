@@ -16,6 +16,7 @@
 #include "access/ui/usercontroljanelas.h"
 #include "app/comandos.h"
 #include "app/lancadorerp.h"
+#include "app/tfrmajuda.h"
 #include "app/tfrmconfiguracoes.h"
 #include "app/tfrmsobre.h"
 #include "data/caminhos.h"
@@ -48,6 +49,8 @@ QStyle::StandardPixmap iconeDe(EfeitoComando e) {
             return QStyle::SP_FileDialogInfoView;
         case EfeitoComando::Sobre:
             return QStyle::SP_MessageBoxInformation;
+        case EfeitoComando::Ajuda:
+            return QStyle::SP_DialogHelpButton;
         case EfeitoComando::Estilo:
             return QStyle::SP_DesktopIcon;
         case EfeitoComando::Acesso:
@@ -177,7 +180,10 @@ bool TfrmPrincipal::FormCreate(const qx::ArgumentosLogin& login) {
     m_login = login;
     if (m_acesso) {
         m_acesso->setEmpresa(m_s.dm.DadosSisEmpresa);
-        m_acesso->setAcoes(m_comandos);
+        // Help is for every user: it is not among the commands the rights govern.
+        QList<QAction*> comRegras = m_comandos;
+        comRegras.removeOne(comando(QStringLiteral("actAjuda")));
+        m_acesso->setAcoes(comRegras);
         // The pair of the command line, already without "--ini" and its file: both texts or none.
         const bool ok =
             login.presentes ? m_acesso->executaLogin(login.login, login.senha) : m_acesso->executaLogin();
@@ -367,6 +373,9 @@ void TfrmPrincipal::executaComando(const Comando& c) {
         case EfeitoComando::Sobre:
             btnSobreClick();
             break;
+        case EfeitoComando::Ajuda:
+            btnAjudaClick();
+            break;
         case EfeitoComando::Estilo:
             aplicaEstilo(QLatin1String(c.valor));
             break;
@@ -385,6 +394,15 @@ void TfrmPrincipal::btnSobreClick() {
     TfrmSobre frm(this);
     frm.aoFechar = [this] { setStatus(kFormularioPrincipal); };
     frm.exec();
+}
+
+void TfrmPrincipal::btnAjudaClick() {
+    setStatus(QStringLiteral("Ajuda do sistema."));
+    {
+        TfrmAjuda frm(m_s.dm.ini(), this);
+        frm.exec();
+    }
+    setStatus(kFormularioPrincipal);
 }
 
 void TfrmPrincipal::btnTesteComunicacaoClick() {

@@ -99,6 +99,7 @@ public:
     void executaComando(const qx::Comando& c);
     void btnConfiguracoesClick();
     void btnSobreClick();
+    void btnAjudaClick();
     void btnTesteComunicacaoClick();
     void btnTicketPesagemClick();
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -35,38 +36,21 @@ namespace {
 
 const QString kFormularioPrincipal = QStringLiteral("Formulário Principal");
 
-QStyle::StandardPixmap iconeDe(EfeitoComando e) {
-    switch (e) {
-        case EfeitoComando::Erp:
-            return QStyle::SP_FileDialogContentsView;
-        case EfeitoComando::Janela:
-            return QStyle::SP_FileDialogDetailedView;
-        case EfeitoComando::TicketPesagem:
-            return QStyle::SP_ComputerIcon;
-        case EfeitoComando::TesteComunicacao:
-            return QStyle::SP_DriveNetIcon;
-        case EfeitoComando::Configuracoes:
-            return QStyle::SP_FileDialogInfoView;
-        case EfeitoComando::Sobre:
-            return QStyle::SP_MessageBoxInformation;
-        case EfeitoComando::Ajuda:
-            return QStyle::SP_DialogHelpButton;
-        case EfeitoComando::Estilo:
-            return QStyle::SP_DesktopIcon;
-        case EfeitoComando::Acesso:
-            return QStyle::SP_DialogYesButton;
-        case EfeitoComando::Sair:
-            return QStyle::SP_DialogCloseButton;
-    }
-    return QStyle::SP_FileIcon;
-}
-
 }  // namespace
+
+// The command's own drawing, named after its id (actTicketPesagem: ticketpesagem.svg); a command added
+// without one shows the generic window drawing.
+QIcon TfrmPrincipal::iconeComando(const QString& id) {
+    const QString caminho = QStringLiteral(":/icones/comandos/%1.svg").arg(id.mid(3).toLower());
+    return QIcon(QFile::exists(caminho) ? caminho : QStringLiteral(":/icones/comandos/janela.svg"));
+}
 
 TfrmPrincipal::TfrmPrincipal(const qx::ServicosPrincipal& servicos, QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::TfrmPrincipal>()), m_s(servicos) {
     m_ui->setupUi(this);
     criaStatus();
+    // One size per row: the ribbon's buttons at 32 pixels, the quick-access toolbar at 20.
+    m_ui->tbAcessoRapido->setIconSize(QSize(20, 20));
     criaComandos();
 
     if (m_s.userControl) {
@@ -122,7 +106,7 @@ void TfrmPrincipal::criaComandos() {
         auto* a = new QAction(QString::fromUtf8(c.legenda), this);
         a->setObjectName(QLatin1String(c.id));
         a->setToolTip(*c.dica ? QString::fromUtf8(c.dica) : a->text().remove(QLatin1Char('&')));
-        a->setIcon(style()->standardIcon(iconeDe(c.efeito)));
+        a->setIcon(iconeComando(a->objectName()));
         a->setProperty("qxComando", QLatin1String(c.id));
         // A command that cannot work here stays disabled whatever the user's rights.
         bool habilitado = true;

@@ -5,6 +5,7 @@
 // activation), the rights on every command and the access control's three commands.
 
 #include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
@@ -94,6 +95,7 @@ public:
     std::function<QString()> marcaBackup;
 
     QLabel* logoQX() const { return m_logoQX; }
+    static QIcon iconeComando(const QString& id);
 
     // Command handlers.
     void executaComando(const qx::Comando& c);

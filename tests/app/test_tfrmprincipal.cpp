@@ -308,6 +308,24 @@ private slots:
         QCOMPARE(p.frm->painelStatus(3)->text(), QStringLiteral("Formulário Principal"));
     }
 
+    // Every ribbon command has a drawing of its own, at the size of its row.
+    void iconesDaFita() {
+        Principal p;
+        for (const Comando& c : comandosPrincipal()) {
+            const QString arquivo =
+                QStringLiteral(":/icones/comandos/%1.svg").arg(QString::fromLatin1(c.id).mid(3).toLower());
+            QVERIFY2(QFile::exists(arquivo), c.id);
+            QVERIFY2(!p.frm->comando(QLatin1String(c.id))->icon().pixmap(32, 32).isNull(), c.id);
+        }
+        for (QToolButton* b : p.frm->findChildren<QToolButton*>()) {
+            if (!qobject_cast<QGroupBox*>(b->parentWidget())) continue;
+            QCOMPARE(b->iconSize(), QSize(32, 32));
+            const QPixmap pm = b->icon().pixmap(b->iconSize());
+            QCOMPARE(pm.size(), QSize(32, 32));
+        }
+        QCOMPARE(p.frm->findChild<QToolBar*>(QStringLiteral("tbAcessoRapido"))->iconSize(), QSize(20, 20));
+    }
+
     void sairFecha() {
         Principal p;
         p.frm->show();

@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace qx {
 
@@ -41,7 +42,8 @@ constexpr Tabela kTabelas[] = {
      " UCIdUser INTEGER NOT NULL,"
      " UCApplicationId VARCHAR(50),"
      " UCMachineName VARCHAR(100),"
-     " UCData TIMESTAMP)"},
+     " UCData TIMESTAMP,"
+     " UCPid INTEGER)"},
     {"UCLOG",
      "CREATE TABLE UCLog ("
      " UCIdUser INTEGER,"
@@ -69,6 +71,14 @@ bool tabelasAcessoExistem(const QSqlDatabase& db) {
     for (const Tabela& t : kTabelas)
         if (!existentes.contains(QLatin1String(t.nome), Qt::CaseInsensitive)) return false;
     return true;
+}
+
+bool garanteColunaPid(QSqlDatabase& db, QString* erro) {
+    if (db.record(QStringLiteral("UCTABUSERSLOGGED")).contains(QStringLiteral("UCPID"))) return true;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("ALTER TABLE UCTabUsersLogged ADD UCPid INTEGER"))) return true;
+    if (erro) *erro = q.lastError().text();
+    return false;
 }
 
 bool criaTabelasAcesso(QSqlDatabase& db, QString* erro) {

@@ -13,5 +13,7 @@ QStringList tabelasAcesso();  // "UCTABUSERS", "UCTABRIGHTS", "UCTABUSERSLOGGED"
 bool tabelasAcessoExistem(const QSqlDatabase& db);
 // Creates every missing table; false with the engine's text on a failure.
 bool criaTabelasAcesso(QSqlDatabase& db, QString* erro = nullptr);
+// The signed-in list's process id column, added to a database made before it existed.
+bool garanteColunaPid(QSqlDatabase& db, QString* erro = nullptr);
 
 }  // namespace qx

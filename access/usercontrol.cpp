@@ -1,12 +1,16 @@
 #include "access/usercontrol.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QUuid>
 #include <QVariant>
+#include <cerrno>
+#include <csignal>
 #include <initializer_list>
 
+#include "access/esquema.h"
 #include "access/senhas.h"
 #include "data/seams/clock.h"
 
@@ -134,6 +138,7 @@ std::optional<Sessao> UserControl::entra(const QString& login, const QString& se
         falha(QStringLiteral("Controle de usuários não conectado."));
         return std::nullopt;
     }
+    removeSessoesOrfas();
     QSqlQuery q(m_db);
     if (!executa(q,
                  QStringLiteral("SELECT UCIdUser, UCUserName, UCLogin, UCPassword, UCInative FROM UCTabUsers "
@@ -169,8 +174,10 @@ std::optional<Sessao> UserControl::entra(const QString& login, const QString& se
     executa(
         l,
         QStringLiteral("INSERT INTO UCTabUsersLogged (UCIdLogon, UCIdUser, UCApplicationId, UCMachineName, "
-                       "UCData) VALUES (?, ?, ?, ?, ?)"),
-        {s.idLogon, s.idUsuario, m_cfg.aplicacaoId, QSysInfo::machineHostName(), agora()}, &m_erro);
+                       "UCData, UCPid) VALUES (?, ?, ?, ?, ?, ?)"),
+        {s.idLogon, s.idUsuario, m_cfg.aplicacaoId, QSysInfo::machineHostName(), agora(),
+         QCoreApplication::applicationPid()},
+        &m_erro);
     registraLog(s.idUsuario, QStringLiteral("Login"), 0);
     return s;
 }
@@ -397,18 +404,42 @@ QList<RegistroLog> UserControl::log(int limite) {
 QList<UsuarioConectado> UserControl::conectados() {
     QList<UsuarioConectado> out;
     QSqlQuery q(m_db);
-    if (!executa(q,
-                 QStringLiteral(
-                     "SELECT L.UCIdLogon, L.UCIdUser, U.UCLogin, L.UCApplicationId, L.UCMachineName, "
-                     "L.UCData FROM UCTabUsersLogged L LEFT JOIN UCTabUsers U ON U.UCIdUser = L.UCIdUser "
-                     "ORDER BY L.UCData"),
-                 {}, &m_erro))
+    if (!garanteColunaPid(m_db, &m_erro) ||
+        !executa(
+            q,
+            QStringLiteral("SELECT L.UCIdLogon, L.UCIdUser, U.UCLogin, L.UCApplicationId, L.UCMachineName, "
+                           "L.UCData, L.UCPid FROM UCTabUsersLogged L LEFT JOIN UCTabUsers U ON U.UCIdUser = "
+                           "L.UCIdUser ORDER BY L.UCData"),
+            {}, &m_erro))
         return out;
     while (q.next())
         out << UsuarioConectado{q.value(0).toString().trimmed(), q.value(1).toInt(),
                                 q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
-                                q.value(4).toString().trimmed(), q.value(5).toDateTime()};
+                                q.value(4).toString().trimmed(), q.value(5).toDateTime(),
+                                q.value(6).toLongLong()};
     return out;
+}
+
+namespace {
+
+// A process of this machine that still exists (EPERM: it exists under another user).
+bool processoVivo(qint64 pid) { return ::kill(pid_t(pid), 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+int UserControl::removeSessoesOrfas() {
+    if (!conectado()) return 0;
+    const QString maquina = QSysInfo::machineHostName();
+    int removidas = 0;
+    for (const UsuarioConectado& c : conectados()) {
+        if (c.pid <= 0 || c.maquina.compare(maquina, Qt::CaseInsensitive) != 0 || processoVivo(c.pid))
+            continue;
+        QSqlQuery q(m_db);
+        if (executa(q, QStringLiteral("DELETE FROM UCTabUsersLogged WHERE UCIdLogon = ?"), {c.idLogon},
+                    &m_erro))
+            ++removidas;
+    }
+    return removidas;
 }
 
 }  // namespace qx

@@ -60,6 +60,7 @@ struct UsuarioConectado {
     int idUsuario = 0;
     QString login, aplicacao, maquina;
     QDateTime data;
+    qint64 pid = 0;  // 0: not recorded
 };
 
 class UserControl {
@@ -125,6 +126,9 @@ public:
     void registraLog(int idUsuario, const QString& msg, int nivel = 0);
     QList<RegistroLog> log(int limite = 500);
     QList<UsuarioConectado> conectados();
+    // Drops the sessions of this machine whose program is no longer running (killed, crashed); sessions
+    // of other machines and of programs that do not record their process stay. The number dropped.
+    int removeSessoesOrfas();
 
 private:
     bool falha(const QString& texto);

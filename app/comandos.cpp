@@ -36,6 +36,8 @@ const std::vector<Comando>& comandosPrincipal() {
          "Relatório de Ticket de Pesagem", E::Janela, "", false},
         {"actSobre", "tabFerramentas", "grpUtilitarios", "&Sobre Sistema", "Informações do Sistema",
          "Informação sobre o sistema.", E::Sobre, "", false},
+        {"actAjuda", "tabFerramentas", "grpUtilitarios", "Ajuda", "Guia do operador e wiki de suporte",
+         "Ajuda do sistema.", E::Ajuda, "", false},
         {"actTesteComunicacao", "tabFerramentas", "grpUtilitarios", "Teste Comunicação", "Testar Comunicação",
          "Testando comunicação.", E::TesteComunicacao, "", false},
         {"actConfiguracoes", "tabFerramentas", "grpUtilitarios", "&Configurações",

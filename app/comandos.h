@@ -14,6 +14,7 @@ enum class EfeitoComando {
     TesteComunicacao,
     Configuracoes,
     Sobre,
+    Ajuda,  // the help window: every user has it, it is not a right
     Estilo,
     Acesso,  // the access-control pack's commands: disabled until it is in place
     Sair,

@@ -97,6 +97,8 @@ bool ControleUsuarios::conecta(const IniFile& ini) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     m_userControl = std::make_unique<UserControl>(m_conexao, m_cfg, m_clock);
+    // Sessions left by a program of this machine that was killed are not listed as connected.
+    if (ok) m_userControl->removeSessoesOrfas();
     return ok;
 }
 
@@ -114,12 +116,12 @@ void Inicializacao::criaModuloDados(const QString& caminhoIni) {
 
     if (m_dm.bdNomeVazio()) {
         m_passos << QStringLiteral("configuracoes");
-        const std::optional<QString> dir = m_pedeDiretorio ? m_pedeDiretorio() : std::nullopt;
-        if (dir && !dir->trimmed().isEmpty()) {
-            m_dm.ini().writeString(QStringLiteral("Apollo"), QStringLiteral("BDNome"), dir->trimmed());
-            if (!m_dm.ini().save(&erro))
-                dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração: ") + erro);
-        }
+        // The window shows the defaults of a new file rather than empty fields; the keys written here are
+        // the ones the next step would write.
+        if (!m_dm.gravaChavesFaltantes(PadroesSerial{}, &erro))
+            dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração: ") + erro);
+        m_dm.leConfiguracao();
+        if (m_abreConfiguracoes) m_abreConfiguracoes();
     }
 
     m_passos << QStringLiteral("chaves");

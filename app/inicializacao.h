@@ -77,12 +77,12 @@ ScaleSettings configuracaoBalanca(TDM& dm);
 
 class Inicializacao {
 public:
-    // The stand-in of the settings window when Apollo.BDNome is empty: the data directory chosen, or
-    // nullopt when the operator gives up.
-    using PedeDiretorio = std::function<std::optional<QString>()>;
+    // Opens the settings window when Apollo.BDNome is empty; the window writes what the operator saves
+    // into the data module's Balanca.ini.
+    using AbreConfiguracoes = std::function<void()>;
 
     Inicializacao(TDM& dm, DispositivosBalanca* balanca);
-    void setPedeDiretorio(PedeDiretorio f) { m_pedeDiretorio = std::move(f); }
+    void setAbreConfiguracoes(AbreConfiguracoes f) { m_abreConfiguracoes = std::move(f); }
     // The access control the creation connects; without one that step is left out.
     void setControleUsuarios(ControleUsuarios* acesso) { m_acesso = acesso; }
 
@@ -98,7 +98,7 @@ private:
     TDM& m_dm;
     DispositivosBalanca* m_balanca;
     ControleUsuarios* m_acesso = nullptr;
-    PedeDiretorio m_pedeDiretorio;
+    AbreConfiguracoes m_abreConfiguracoes;
     QStringList m_passos;
 };
 

@@ -3,13 +3,14 @@
 // the reverse order: the main window (which signs the session out) before the access control and its
 // connection, the data module last.
 #include <QApplication>
-#include <QFileDialog>
 #include <QIcon>
 
 #include "app/identificacao.h"
 #include "app/inicializacao.h"
 #include "app/lancadorerp.h"
+#include "app/tfrmconfiguracoes.h"
 #include "app/tfrmprincipal.h"
+#include "app/traducoes.h"
 #include "data/seams/clock.h"
 #include "data/tdm.h"
 #include "scale/dispositivosbalanca.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     qx::identificaAplicacao();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icones/qxbalanca.svg")));
+    qx::instalaTraducoesQt(app);
     qx::initUiResources();
     qx::installKeyboardNavigation(app);
 
@@ -39,12 +41,10 @@ int main(int argc, char* argv[]) {
     {
         qx::Inicializacao inicio(dm, &balanca);
         inicio.setControleUsuarios(&controleUsuarios);
-        // The settings window stands in as a directory prompt until it exists.
-        inicio.setPedeDiretorio([]() -> std::optional<QString> {
-            const QString dir =
-                QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Diretório de Dados"));
-            if (dir.isEmpty()) return std::nullopt;
-            return dir;
+        // An empty data directory opens the settings window before start-up goes on.
+        inicio.setAbreConfiguracoes([&] {
+            TfrmConfiguracoes frm(qx::ServicosConfiguracoes{dm, dialogs, &balanca, {}, {}});
+            frm.exec();
         });
         inicio.criaModuloDados(qx::caminhoIni(linha, QApplication::applicationDirPath()));
     }

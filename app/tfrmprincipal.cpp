@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +17,8 @@
 #include "access/ui/usercontroljanelas.h"
 #include "app/comandos.h"
 #include "app/lancadorerp.h"
+#include "app/tfrmajuda.h"
+#include "app/tfrmconfiguracoes.h"
 #include "app/tfrmsobre.h"
 #include "data/caminhos.h"
 #include "data/inifile.h"
@@ -34,36 +36,21 @@ namespace {
 
 const QString kFormularioPrincipal = QStringLiteral("Formulário Principal");
 
-QStyle::StandardPixmap iconeDe(EfeitoComando e) {
-    switch (e) {
-        case EfeitoComando::Erp:
-            return QStyle::SP_FileDialogContentsView;
-        case EfeitoComando::Janela:
-            return QStyle::SP_FileDialogDetailedView;
-        case EfeitoComando::TicketPesagem:
-            return QStyle::SP_ComputerIcon;
-        case EfeitoComando::TesteComunicacao:
-            return QStyle::SP_DriveNetIcon;
-        case EfeitoComando::Configuracoes:
-            return QStyle::SP_FileDialogInfoView;
-        case EfeitoComando::Sobre:
-            return QStyle::SP_MessageBoxInformation;
-        case EfeitoComando::Estilo:
-            return QStyle::SP_DesktopIcon;
-        case EfeitoComando::Acesso:
-            return QStyle::SP_DialogYesButton;
-        case EfeitoComando::Sair:
-            return QStyle::SP_DialogCloseButton;
-    }
-    return QStyle::SP_FileIcon;
-}
-
 }  // namespace
+
+// The command's own drawing, named after its id (actTicketPesagem: ticketpesagem.svg); a command added
+// without one shows the generic window drawing.
+QIcon TfrmPrincipal::iconeComando(const QString& id) {
+    const QString caminho = QStringLiteral(":/icones/comandos/%1.svg").arg(id.mid(3).toLower());
+    return QIcon(QFile::exists(caminho) ? caminho : QStringLiteral(":/icones/comandos/janela.svg"));
+}
 
 TfrmPrincipal::TfrmPrincipal(const qx::ServicosPrincipal& servicos, QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::TfrmPrincipal>()), m_s(servicos) {
     m_ui->setupUi(this);
     criaStatus();
+    // One size per row: the ribbon's buttons at 32 pixels, the quick-access toolbar at 20.
+    m_ui->tbAcessoRapido->setIconSize(QSize(20, 20));
     criaComandos();
 
     if (m_s.userControl) {
@@ -85,11 +72,6 @@ TfrmPrincipal::TfrmPrincipal(const qx::ServicosPrincipal& servicos, QWidget* par
     posicionaLogo();
 
     encerraAplicacao = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
-    pedeDiretorioDados = [this]() -> std::optional<QString> {
-        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Diretório de Dados"));
-        if (dir.isEmpty()) return std::nullopt;
-        return dir;
-    };
 
     // The ribbon starts every run in its white scheme; the stored style is not applied.
     m_esquema.clear();
@@ -124,7 +106,7 @@ void TfrmPrincipal::criaComandos() {
         auto* a = new QAction(QString::fromUtf8(c.legenda), this);
         a->setObjectName(QLatin1String(c.id));
         a->setToolTip(*c.dica ? QString::fromUtf8(c.dica) : a->text().remove(QLatin1Char('&')));
-        a->setIcon(style()->standardIcon(iconeDe(c.efeito)));
+        a->setIcon(iconeComando(a->objectName()));
         a->setProperty("qxComando", QLatin1String(c.id));
         // A command that cannot work here stays disabled whatever the user's rights.
         bool habilitado = true;
@@ -182,7 +164,10 @@ bool TfrmPrincipal::FormCreate(const qx::ArgumentosLogin& login) {
     m_login = login;
     if (m_acesso) {
         m_acesso->setEmpresa(m_s.dm.DadosSisEmpresa);
-        m_acesso->setAcoes(m_comandos);
+        // Help is for every user: it is not among the commands the rights govern.
+        QList<QAction*> comRegras = m_comandos;
+        comRegras.removeOne(comando(QStringLiteral("actAjuda")));
+        m_acesso->setAcoes(comRegras);
         // The pair of the command line, already without "--ini" and its file: both texts or none.
         const bool ok =
             login.presentes ? m_acesso->executaLogin(login.login, login.senha) : m_acesso->executaLogin();
@@ -372,6 +357,9 @@ void TfrmPrincipal::executaComando(const Comando& c) {
         case EfeitoComando::Sobre:
             btnSobreClick();
             break;
+        case EfeitoComando::Ajuda:
+            btnAjudaClick();
+            break;
         case EfeitoComando::Estilo:
             aplicaEstilo(QLatin1String(c.valor));
             break;
@@ -390,6 +378,15 @@ void TfrmPrincipal::btnSobreClick() {
     TfrmSobre frm(this);
     frm.aoFechar = [this] { setStatus(kFormularioPrincipal); };
     frm.exec();
+}
+
+void TfrmPrincipal::btnAjudaClick() {
+    setStatus(QStringLiteral("Ajuda do sistema."));
+    {
+        TfrmAjuda frm(m_s.dm.ini(), this);
+        frm.exec();
+    }
+    setStatus(kFormularioPrincipal);
 }
 
 void TfrmPrincipal::btnTesteComunicacaoClick() {
@@ -414,14 +411,32 @@ void TfrmPrincipal::btnConfiguracoesClick() {
         return;
     }
     setStatus(QStringLiteral("Formulário de Configuraçãos da Porta Serial"));
-    const std::optional<QString> dir = pedeDiretorioDados ? pedeDiretorioDados() : std::nullopt;
-    if (dir && !dir->isEmpty() && *dir != m_s.dm.DiretorioDados) {
-        qx::IniFile& ini = m_s.dm.ini();
-        if (ini.writeString(QStringLiteral("Apollo"), QStringLiteral("BDNome"), *dir) && ini.save())
-            m_s.dialogs.informacao(QStringLiteral(
-                "O novo diretório de dados será usado a partir do próximo início do sistema."));
-        else
-            m_s.dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração."));
+    const QString diretorio = m_s.dm.DiretorioDados;
+    {
+        TfrmConfiguracoes frm(
+            qx::ServicosConfiguracoes{m_s.dm, m_s.dialogs, m_s.balanca, [this] { return m_gerador; },
+                                      [this](const QString& g) { m_gerador = g; }},
+            this);
+        frm.aoFechar = [this] { setStatus(kFormularioPrincipal); };
+        frm.exec();
     }
-    setStatus(kFormularioPrincipal);
+    if (m_s.dm.DiretorioDados != diretorio) trocaDiretorioDados();
+}
+
+// A new data directory saved in the settings window: the tables, the SQL connection and the company move
+// to it at once.
+void TfrmPrincipal::trocaDiretorioDados() {
+    qx::TDM& dm = m_s.dm;
+    QString erro;
+    if (!dm.apontaDiretorioDados(&erro)) {
+        m_s.dialogs.erro(
+            QStringLiteral("Erro ao conectar o diretório de dados %1: %2").arg(dm.DiretorioDados, erro));
+        return;
+    }
+    if (!dm.leDadosSis(&erro)) m_s.dialogs.erro(QStringLiteral("Erro ao ler DADOSSIS.DBF: ") + erro);
+    erro.clear();
+    if (!dm.verificaEmpresaETabelas(&erro))
+        m_s.dialogs.erro(QStringLiteral("Erro ao ler os dados da empresa: ") + erro);
+    preencheEmpresa();
+    if (dm.procIndicesOk()) dm.abrePesagemRecente();
 }

@@ -5,6 +5,7 @@
 // activation), the rights on every command and the access control's three commands.
 
 #include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
@@ -90,17 +91,17 @@ public:
     bool encerrando() const { return m_encerrando; }
     // Ends the application; by default a queued quit, so that the current step finishes first.
     std::function<void()> encerraAplicacao;
-    // The stand-in of the settings window (a directory prompt) until that window exists.
-    std::function<std::optional<QString>()> pedeDiretorioDados;
     // The backup marker \desliga.txt at the root of the current drive; tests point it elsewhere.
     std::function<QString()> marcaBackup;
 
     QLabel* logoQX() const { return m_logoQX; }
+    static QIcon iconeComando(const QString& id);
 
     // Command handlers.
     void executaComando(const qx::Comando& c);
     void btnConfiguracoesClick();
     void btnSobreClick();
+    void btnAjudaClick();
     void btnTesteComunicacaoClick();
     void btnTicketPesagemClick();
 
@@ -118,6 +119,7 @@ private:
     void encerra();
     void defineUsuario(const QString& login);
     void grupoNotaFiscal();
+    void trocaDiretorioDados();
 
     std::unique_ptr<Ui::TfrmPrincipal> m_ui;
     qx::ServicosPrincipal m_s;

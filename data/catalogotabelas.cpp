@@ -232,17 +232,15 @@ bool CatalogoTabelas::reconstroiTabela(const QString& nome, const std::vector<Ta
             const QString arquivo =
                 QLatin1String(tag.nome) + QLatin1Char('.') + (projeto ? QStringLiteral("cdx") : ext);
             if (progresso) progresso(nome, QLatin1String(tag.nome), ++passo, total);
-            // One tag per file: dropping the file drops the tag, and a damaged
-            // file (the usual reason to rebuild) is not read at all.
+            // One tag per file. The new file is written beside the old one and renamed over it: a failure
+            // (or a killed program) leaves the old index as it was.
             const QString antigo = caminhos::procuraArquivo(m_dir, arquivo);
-            if (!antigo.isEmpty() && !QFile::remove(antigo))
-                xbase::fail(xbase::ErrorCode::Io, antigo.toStdString() + ": cannot delete");
             xbase::TagSpec definicao;
             definicao.name = tag.nome;
             definicao.keyExpr = tag.chave;
             // An existing file keeps its name (peCodPes.cdx is PECODPES.cdx).
             definicao.bagPath = (antigo.isEmpty() ? QDir(m_dir).filePath(arquivo) : antigo).toStdString();
-            t->createTag(definicao);
+            t->rebuildBag(definicao.bagPath, {definicao});
         }
         t->commit();
         return true;

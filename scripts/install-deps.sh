@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-ibase
-  qt6-serialport-dev libqt6svg6 libgl-dev
+  qt6-serialport-dev libqt6svg6 libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libsqlite3-dev
   clang libclang-rt-14-dev
   python3 python3-dbfread libdbd-xbase-perl

@@ -15,6 +15,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<U
     m_ui->cbbEmpresa->lineEdit()->setPlaceholderText(QStringLiteral("Informe ou pesquisa a empresa."));
     m_ui->cbbEmpresa->installEventFilter(this);
     m_ui->cbbEmpresa->lineEdit()->installEventFilter(this);
+    m_ui->cbbEmpresa->view()->installEventFilter(this);
     connect(m_ui->btnAcessar, &QPushButton::clicked, this, &TfrmLogin::btnAcessarClick);
     connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->btnEsqueci, &QPushButton::clicked, this, [this] {
@@ -64,18 +65,28 @@ void TfrmLogin::cbbEmpresaTextEdited(const QString& texto) {
 
 bool TfrmLogin::eventFilter(QObject* obj, QEvent* ev) {
     const bool caixa = obj == m_ui->cbbEmpresa || obj == m_ui->cbbEmpresa->lineEdit();
+    auto enter = [ev] {
+        if (ev->type() != QEvent::KeyPress) return false;
+        const int k = static_cast<QKeyEvent*>(ev)->key();
+        return k == Qt::Key_Return || k == Qt::Key_Enter;
+    };
     if (caixa && ev->type() == QEvent::FocusIn) {
-        // Entering the company box drops its list down.
-        QTimer::singleShot(0, this, [this] {
-            if (m_ui->cbbEmpresa->hasFocus() && m_ui->cbbEmpresa->count() > 0) m_ui->cbbEmpresa->showPopup();
-        });
-    } else if (caixa && ev->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(ev);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            m_ui->cbbEmpresa->hidePopup();
-            m_ui->btnAcessar->setFocus();
-            return true;
-        }
+        // Entering the box from another field drops its list down; the focus coming back when the list
+        // closes (or when the window is activated again) does not.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(ev)->reason();
+        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
+            QTimer::singleShot(0, this, [this] {
+                if (m_ui->cbbEmpresa->hasFocus() && m_ui->cbbEmpresa->count() > 0 &&
+                    !m_ui->cbbEmpresa->view()->isVisible())
+                    m_ui->cbbEmpresa->showPopup();
+            });
+    } else if (caixa && enter()) {
+        m_ui->cbbEmpresa->hidePopup();
+        m_ui->btnAcessar->setFocus();
+        return true;
+    } else if (obj == m_ui->cbbEmpresa->view() && enter()) {
+        // Enter in the open list takes the company under the cursor and goes on to "&Acessar".
+        QTimer::singleShot(0, this, [this] { m_ui->btnAcessar->setFocus(); });
     }
     return QDialog::eventFilter(obj, ev);
 }

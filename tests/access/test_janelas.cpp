@@ -2,6 +2,7 @@
 // start, the login window, the command-line pair, rights on the command list
 // and the company box of the login window.
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -261,6 +262,48 @@ private slots:
         QTest::keyClick(cbb->lineEdit(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), filho<QPushButton>(&frm, "btnAcessar"));
         QVERIFY(frm.isVisible());
+    }
+
+    // A login with the keyboard alone: the list drops down once on entering the company box, Enter takes
+    // the company and moves to "&Acessar" without opening the list again, Enter there confirms.
+    void loginSoComTeclado() {
+        TfrmLogin frm;
+        frm.setEmpresas({QStringLiteral("Cal do Vale"), QStringLiteral("Mineração Alfa")},
+                        QStringLiteral("Cal do Vale"));
+        QStringList confirmados;
+        frm.confirmar = [&](const QString& l, const QString& s, const QString& e) {
+            confirmados << l + '/' + s + '/' + e;
+            return true;
+        };
+        frm.show();
+        QApplication::setActiveWindow(&frm);
+        QVERIFY(QTest::qWaitForWindowActive(&frm));
+        auto* cbb = filho<QComboBox>(&frm, "cbbEmpresa");
+        auto* acessar = filho<QPushButton>(&frm, "btnAcessar");
+        QTRY_COMPARE(QApplication::focusWidget(), filho<QLineEdit>(&frm, "edtUsuario"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ADMIN"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("admin"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(cbb->view()->isVisible());
+        QTest::keyClick(cbb->view(), Qt::Key_Down);
+        QTest::keyClick(cbb->view(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), acessar);
+        QTest::qWait(50);  // the list must stay closed: nothing reopens it later
+        QVERIFY(!cbb->view()->isVisible());
+        QCOMPARE(frm.empresa(), QStringLiteral("Mineração Alfa"));
+        // Back into the box and out with Enter while the list is closed.
+        QTest::keyClick(acessar, Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_VERIFY(cbb->view()->isVisible());
+        QTest::keyClick(cbb->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!cbb->view()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), acessar);
+        QVERIFY(!cbb->view()->isVisible());
+        QVERIFY(confirmados.isEmpty());
+        QTest::keyClick(acessar, Qt::Key_Return);
+        QCOMPARE(confirmados, QStringList{QStringLiteral("ADMIN/admin/Mineração Alfa")});
+        QCOMPARE(frm.result(), int(QDialog::Accepted));
     }
 
     void empresaAtualQuandoNadaMais() {

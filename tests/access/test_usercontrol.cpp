@@ -3,7 +3,10 @@
 // signed-in list, and hostile login names handled as data.
 
 #include <QFile>
+#include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QtTest>
 
 #include "access/esquema.h"
@@ -103,6 +106,57 @@ private slots:
             QVERIFY(!r.msg.contains(QStringLiteral("oper-demo")));
             QVERIFY(!r.msg.contains(QStringLiteral("errada")));
         }
+    }
+
+    // Sessions of programs of this machine that are gone leave the signed-in list at the next login;
+    // live ones, other machines' and those without a process id stay.
+    void sessoesOrfas() {
+        BancoTeste b(m_relogio, true);
+        QVERIFY2(b.ok(), qPrintable(b.erro));
+        UserControl uc(b.db, b.cfg, m_relogio);
+        QVERIFY(uc.conectados().isEmpty());  // adds the process column when missing
+        QProcess morto;
+        morto.start(QStringLiteral("true"));
+        QVERIFY(morto.waitForStarted(5000));
+        const qint64 pidFinado = morto.processId();
+        QVERIFY(morto.waitForFinished(5000));
+        QProcess vivo;
+        vivo.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(vivo.waitForStarted(5000));
+        const QString aqui = QSysInfo::machineHostName();
+        struct Linha {
+            const char* id;
+            QString maquina;
+            QVariant pid;
+        };
+        const Linha linhas[] = {{"{morto}", aqui, pidFinado},
+                                {"{vivo}", aqui, vivo.processId()},
+                                {"{outra-maquina}", QStringLiteral("outra-estacao"), pidFinado},
+                                {"{sem-pid}", aqui, QVariant(QMetaType::fromType<int>())}};
+        for (const Linha& l : linhas) {
+            QSqlQuery q(b.db);
+            q.prepare(
+                QStringLiteral("INSERT INTO UCTabUsersLogged (UCIdLogon, UCIdUser, UCApplicationId, "
+                               "UCMachineName, UCData, UCPid) VALUES (?, 1, 'QX Balança', ?, ?, ?)"));
+            q.addBindValue(QLatin1String(l.id));
+            q.addBindValue(l.maquina);
+            q.addBindValue(m_relogio.now());
+            q.addBindValue(l.pid);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+        QCOMPARE(uc.conectados().size(), 4);
+        const auto op = uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("oper-demo"));
+        QVERIFY2(op, qPrintable(uc.ultimoErro()));
+        QStringList ids;
+        for (const UsuarioConectado& c : uc.conectados()) ids << c.idLogon;
+        ids.sort();
+        QCOMPARE(ids, (QStringList{op->idLogon, "{outra-maquina}", "{sem-pid}", "{vivo}"}));
+        for (const UsuarioConectado& c : uc.conectados())
+            if (c.idLogon == op->idLogon) QCOMPARE(c.pid, QCoreApplication::applicationPid());
+        vivo.kill();
+        QVERIFY(vivo.waitForFinished(5000));
+        QCOMPARE(uc.removeSessoesOrfas(), 1);
+        QCOMPARE(uc.conectados().size(), 3);
     }
 
     void revogaEConcede() {

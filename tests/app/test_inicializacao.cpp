@@ -91,10 +91,7 @@ private slots:
         DispositivosBalanca balanca;
         Inicializacao inicio(dm, &balanca);
         bool perguntou = false;
-        inicio.setPedeDiretorio([&] {
-            perguntou = true;
-            return std::optional<QString>();
-        });
+        inicio.setAbreConfiguracoes([&] { perguntou = true; });
         inicio.criaModuloDados(e.ini);
         QVERIFY(!perguntou);
         QCOMPARE(inicio.passos(),
@@ -143,7 +140,7 @@ private slots:
         QVERIFY(!inicio.passos().contains(QStringLiteral("balanca")));
     }
 
-    // No Balanca.ini: created with every default; the stand-in of the settings window gives the directory.
+    // No Balanca.ini: created with every default; the settings window opened on them saves the directory.
     void iniNovoPedeDiretorio() {
         EmpresaTeste e(EmpresaTeste::SoErp, QStringLiteral("sis/FIRMA1"));
         e.escreveIni();
@@ -153,9 +150,11 @@ private slots:
         TDM dm(dialogs, clock);
         Inicializacao inicio(dm, nullptr);
         int perguntas = 0;
-        inicio.setPedeDiretorio([&] {
+        inicio.setAbreConfiguracoes([&] {
             ++perguntas;
-            return std::optional<QString>(e.dados);
+            // The window sees the defaults of the new file.
+            QCOMPARE(dm.TempoIntervalo, 4000);
+            QVERIFY(dm.ini().writeString("Apollo", "BDNome", e.dados) && dm.ini().save());
         });
         inicio.criaModuloDados(e.ini);
         QCOMPARE(perguntas, 1);
@@ -174,7 +173,7 @@ private slots:
         FixedClock clock(kAgora);
         TDM dm(dialogs, clock);
         Inicializacao inicio(dm, nullptr);
-        inicio.setPedeDiretorio([] { return std::optional<QString>(); });
+        inicio.setAbreConfiguracoes([] {});
         inicio.criaModuloDados(dir.filePath(QStringLiteral("Balanca.ini")));
         QDir::setCurrent(atual);
         QCOMPARE(dialogs.shown.size(), size_t(1));

@@ -20,6 +20,7 @@
 #include "data/seams/scripteddialogs.h"
 #include "data/tdm.h"
 #include "tests/support/empresateste.h"
+#include "tests/support/modalhelper.h"
 
 using namespace qx;
 
@@ -291,21 +292,40 @@ private slots:
         Principal p;
         const QString marca = p.empresa.base.filePath(QStringLiteral("desliga.txt"));
         p.frm->marcaBackup = [&] { return marca; };
-        int perguntas = 0;
-        p.frm->pedeDiretorioDados = [&] {
-            ++perguntas;
-            return std::optional<QString>();
-        };
         QFile f(marca);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         p.frm->comando("actConfiguracoes")->trigger();
         QCOMPARE(p.dialogs.texts(), QStringList{"Backup em andamento. Aguarde ser finalizado!"});
-        QCOMPARE(perguntas, 0);
         QVERIFY(QFile::remove(marca));
+        QString aberta, status;
+        whenModal([&](QWidget* w) {
+            aberta = w->objectName();
+            status = p.frm->painelStatus(3)->text();
+            w->close();
+        });
         p.frm->comando("actConfiguracoes")->trigger();
-        QCOMPARE(perguntas, 1);
+        QCOMPARE(aberta, QStringLiteral("TfrmConfiguracoes"));
+        QCOMPARE(status, QStringLiteral("Formulário de Configuraçãos da Porta Serial"));
         QCOMPARE(p.frm->painelStatus(3)->text(), QStringLiteral("Formulário Principal"));
+    }
+
+    // Every ribbon command has a drawing of its own, at the size of its row.
+    void iconesDaFita() {
+        Principal p;
+        for (const Comando& c : comandosPrincipal()) {
+            const QString arquivo =
+                QStringLiteral(":/icones/comandos/%1.svg").arg(QString::fromLatin1(c.id).mid(3).toLower());
+            QVERIFY2(QFile::exists(arquivo), c.id);
+            QVERIFY2(!p.frm->comando(QLatin1String(c.id))->icon().pixmap(32, 32).isNull(), c.id);
+        }
+        for (QToolButton* b : p.frm->findChildren<QToolButton*>()) {
+            if (!qobject_cast<QGroupBox*>(b->parentWidget())) continue;
+            QCOMPARE(b->iconSize(), QSize(32, 32));
+            const QPixmap pm = b->icon().pixmap(b->iconSize());
+            QCOMPARE(pm.size(), QSize(32, 32));
+        }
+        QCOMPARE(p.frm->findChild<QToolBar*>(QStringLiteral("tbAcessoRapido"))->iconSize(), QSize(20, 20));
     }
 
     void sairFecha() {

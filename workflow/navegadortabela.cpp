@@ -248,6 +248,15 @@ void NavegadorTabela::atualizar() {
     mudou();
 }
 
+bool NavegadorTabela::vaiPara(uint32_t registro) {
+    if (!m_tabela || !m_tabela->isOpen() || editando() || registro == 0) return false;
+    auto* e = m_tabela->engine();
+    if (!e->goTo(registro) || e->deleted()) return false;
+    marcaPosicao(false, false);
+    mudou();
+    return true;
+}
+
 bool NavegadorTabela::pesquisaCodigo(const QString& digitado) {
     if (!m_tabela || config.campoCodigo.isEmpty()) return false;
     const QString chave =

@@ -57,6 +57,8 @@ public:
     void proximo();
     void ultimo();
     void atualizar();
+    // Moves to a record number (a row picked in the list); false when the table does not show it.
+    bool vaiPara(uint32_t registro);
     // Positions on the record whose code (nome: name beginning) matches; false after the message.
     bool pesquisaCodigo(const QString& digitado);
     bool pesquisaNome(const QString& digitado);

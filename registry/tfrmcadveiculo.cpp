@@ -182,9 +182,14 @@ void TfrmCadVeiculo::ligaNavegador() {
     nav->setDireitos({true, true, true, true});
     nav->botao(TeDBNavegadorCX::bNome)->setText(QStringLiteral("Placa"));
     nav->afterInsert = [this](QWidget*) {
+        m_placaNova = navegador()->editando();
         if (!navegador()->editando()) return;
         tabela().setText(QStringLiteral("PLACA_UF"), QStringLiteral("MG"));
         tabela().setText(QStringLiteral("TIPO"), QStringLiteral("A"));
+    };
+    nav->BeforeEdit = [this](QWidget*) {
+        m_placaNova = false;
+        return true;
     };
     nav->beforePost = [this](QWidget*) { return validaGravacao(); };
     nav->verificaGravacao = [this] { return !placaDuplicada(); };
@@ -276,15 +281,23 @@ void TfrmCadVeiculo::aplicaTipo(bool limpa) {
     edtFornecedor->setEnabled(t.fornecedor);
 }
 
+// The plate typed now, or the stored one when the editor was not touched: a stored plate that the mask
+// cannot show (another format written by the ERP) is kept as it is.
+QString TfrmCadVeiculo::placaEditada(QLineEdit* editor, const char* campo) {
+    if (!editor->isModified() && !m_placaNova) return tabela().text(QLatin1String(campo));
+    const QString t = textoPlaca(editor);
+    return t == QLatin1String("-") ? QString() : t;
+}
+
 bool TfrmCadVeiculo::validaGravacao() {
-    // The editors into the record; the search editors write their fields as they are typed.
-    const QString p = textoPlaca(edtPlaca);
-    gravaEditores();
-    for (auto [editor, campo] : {std::pair{edtPlaca, "PLACA"}, {edtPlaca2, "PLACA2"}, {edtPlaca3, "PLACA3"}})
-        tabela().setText(QLatin1String(campo),
-                         textoPlaca(editor) == QLatin1String("-") ? QString() : textoPlaca(editor));
+    const std::pair<QLineEdit*, const char*> placas[] = {
+        {edtPlaca, "PLACA"}, {edtPlaca2, "PLACA2"}, {edtPlaca3, "PLACA3"}};
+    QStringList valores;
+    for (const auto& [editor, campo] : placas) valores << placaEditada(editor, campo);
+    gravaEditores();  // the search editors write their fields as they are typed
+    for (int i = 0; i < 3; ++i) tabela().setText(QLatin1String(placas[i].second), valores[i]);
     qx::VeiculoEditado v;
-    v.placa = p;
+    v.placa = valores[0];
     v.placaUf = cbbUF->currentIndex() < 0 ? QString() : cbbUF->currentText();
     v.tipo = cbbTipo->currentData().toString();
     v.cargaEstimada = edtCargaEst->text().toDouble();
@@ -293,15 +306,16 @@ bool TfrmCadVeiculo::validaGravacao() {
         dm().dialogs().informacao(pendencias);
         return false;
     }
-    for (QLineEdit* e : {edtPlaca, edtPlaca2, edtPlaca3}) {
-        const QString t = textoPlaca(e);
-        if (t != QLatin1String("-") && !t.isEmpty() && !qx::placaValida(t)) {
+    for (int i = 0; i < 3; ++i) {
+        QLineEdit* e = placas[i].first;
+        if ((e->isModified() || m_placaNova) && !valores[i].isEmpty() && !qx::placaValida(valores[i])) {
             dm().dialogs().informacao(
                 QStringLiteral("Placa inválida: use três letras, um hífen e quatro números."));
             e->setFocus();
             return false;
         }
     }
+    m_placaGravada = valores[0];
     return true;
 }
 
@@ -311,7 +325,7 @@ bool TfrmCadVeiculo::placaDuplicada() {
     QSqlQuery& q = dm().ibqAux();
     bool achou = false;
     if (dm().preparaComando(q, novo ? "veiculo.placaDuplicada" : "veiculo.placaDuplicadaOutro")) {
-        q.bindValue(QStringLiteral(":PLACA"), textoPlaca(edtPlaca));
+        q.bindValue(QStringLiteral(":PLACA"), m_placaGravada);
         if (!novo) q.bindValue(QStringLiteral(":CODIGO"), tabela().text(QStringLiteral("CODIGO")));
         achou = q.exec() && q.next();
     }

@@ -47,8 +47,10 @@ private:
     void aplicaTipo(bool limpa);
     bool validaGravacao();
     bool placaDuplicada();
+    QString placaEditada(QLineEdit* editor, const char* campo);
 
     Modo m_modo;
     QString m_placa;
-    bool m_ativado = false, m_gravou = false;
+    QString m_placaGravada;
+    bool m_ativado = false, m_gravou = false, m_placaNova = false;
 };

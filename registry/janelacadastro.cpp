@@ -148,11 +148,17 @@ QLabel* JanelaCadastro::rotulo(QGridLayout* g, int linha, int coluna, const QStr
     return l;
 }
 
-// The list's row of the table's record, when the list has read it.
+// The list's row of the table's record, when the list has read it. Searched from the end: the list is in
+// the table's order, and the records just saved and the one the window opens on are the last ones.
 void JanelaCadastro::sincronizaGrid() {
+    const int campo = int(m_modelo->camposFonte().indexOf(QStringLiteral("REGISTRO")));
+    if (campo < 0) return;
     const QString registro = QString::number(m_tabela.recNo());
-    for (int linha = 0; linha < m_modelo->rowCount(); ++linha) {
-        if (m_modelo->valor(linha, QStringLiteral("REGISTRO")) != registro) continue;
+    const QString& nome = m_modelo->camposFonte().at(campo);
+    const int atual = m_grid->linhaAtual();
+    if (atual >= 0 && m_modelo->valor(atual, nome) == registro) return;
+    for (int linha = m_modelo->rowCount() - 1; linha >= 0; --linha) {
+        if (m_modelo->valor(linha, nome) != registro) continue;
         m_sincronizando = true;
         m_grid->vaiParaLinha(linha);
         m_sincronizando = false;

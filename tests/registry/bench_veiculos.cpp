@@ -1,5 +1,5 @@
 // Figures of the vehicle registry over 100,000 vehicles (run by hand; offscreen):
-//   registry_bench_veiculos [--registros N]
+//   registry_bench_veiculos [--registros N]   (N below 99,999: the code has five digits)
 // prints the time from creating the window to its first list rows painted, a name-filter keystroke
 // over every vehicle, the bar's plate search, and one include + save through the bar's buttons.
 #include <QApplication>
@@ -47,12 +47,15 @@ double ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int n = 100000;
+    int n = 99998;  // five-digit codes: the include then takes 99999
     const QStringList a = app.arguments();
     if (const int i = int(a.indexOf("--registros")); i > 0 && i + 1 < a.size()) n = a[i + 1].toInt();
     Empresa e;
     geraVeiculos(e.dir.path(), n);
     e.abre();
+    // The vehicle tags the program builds at start-up (code and plate), then the connection again.
+    e.dm->reconstroiIndices();
+    e.dm->apontaDiretorioDados();
     std::printf("vehicles: %d\n", n);
 
     QElapsedTimer t;
@@ -65,6 +68,19 @@ int main(int argc, char** argv) {
     std::printf("open to first rows painted: %.1f ms (rows read %d)\n", ms(t),
                 f->grid()->modelo()->linhasLidas());
 
+    e.dialogs.shown.clear();
+    t.restart();
+    QTest::mouseClick(f->navegador()->botao(TeDBNavegadorCX::bIncluir), Qt::LeftButton);
+    const double inclui = ms(t);
+    f->edtPlaca->setText(QStringLiteral("QXB-2026"));
+    f->edtPlaca->setModified(true);
+    t.restart();
+    QTest::mouseClick(f->navegador()->botao(TeDBNavegadorCX::bGravar), Qt::LeftButton);
+    std::printf("include + save: %.1f ms + %.1f ms (code %s, messages %lld)\n", inclui, ms(t),
+                qPrintable(e.dm->tbVeiculo.text("CODIGO")), qlonglong(e.dialogs.shown.size()));
+    t.restart();
+    f->recarregaLista();
+    std::printf("  of which the list read again: %.1f ms\n", ms(t));
     f->grid()->modelo()->setCarga(qx::ModeloLista::Carga::Completa);
     f->grid()->modelo()->carregaTudo();
     t.restart();
@@ -84,13 +100,7 @@ int main(int argc, char** argv) {
     f->navegador()->navegador().perguntaNome();
     std::printf("bar plate search, not found (whole table): %.1f ms\n", ms(t));
 
-    t.restart();
-    QTest::mouseClick(f->navegador()->botao(TeDBNavegadorCX::bIncluir), Qt::LeftButton);
-    f->edtPlaca->setText(QStringLiteral("QXB-2026"));
-    f->edtPlaca->setModified(true);
-    QTest::mouseClick(f->navegador()->botao(TeDBNavegadorCX::bGravar), Qt::LeftButton);
-    std::printf("include + save: %.1f ms (code %s, messages %lld)\n", ms(t),
-                qPrintable(e.dm->tbVeiculo.text("CODIGO")), qlonglong(e.dialogs.shown.size()));
+    for (const QString& m : e.dialogs.texts()) std::printf("message: %s\n", qPrintable(m));
     delete f;
     return 0;
 }

@@ -11,6 +11,7 @@ enum class EfeitoComando {
     Erp,            // launches an ERP option
     Janela,         // opens a window of the system not built yet: the command stays disabled
     TicketPesagem,  // the ticket window
+    Cadastro,       // a record window of the registries: valor is "veiculo", "especie" or "checklist"
     TesteComunicacao,
     Configuracoes,
     Sobre,

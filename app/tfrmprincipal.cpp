@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "access/ui/usercontroljanelas.h"
+#include "app/cadastros.h"
 #include "app/comandos.h"
 #include "app/lancadorerp.h"
 #include "app/tfrmajuda.h"
@@ -365,6 +366,11 @@ void TfrmPrincipal::executaComando(const Comando& c) {
             break;
         case EfeitoComando::Sair:
             close();
+            break;
+        case EfeitoComando::Cadastro:
+            if (!status.isEmpty()) setStatus(status);
+            qx::abreCadastro(m_s.dm, QLatin1String(c.valor), this);
+            setStatus(kFormularioPrincipal);
             break;
         case EfeitoComando::Janela:
         case EfeitoComando::Acesso:

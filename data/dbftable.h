@@ -79,6 +79,19 @@ public:
     bool lockRecord();
     void unlockAll();
 
+    // Record windows (dbftable_registro.cpp).
+    enum class Edicao { Ok, Travado, Erro };
+    // edit() telling a record held by another station apart from other failures.
+    Edicao editaRegistro();
+    bool editando() const;
+    // The table's append lock, held across reading the last code and appending.
+    bool travaInclusao(bool esperar);
+    void liberaInclusao();
+    QStringList nomesCampos() const;
+    // Every field of the current record as typed text, and back (while editing).
+    QStringList valores();
+    bool restauraValores(const QStringList& valores);
+
     const QString& lastError() const { return m_error; }
     xbase::Table* engine() { return m_table.get(); }
 

@@ -144,6 +144,11 @@ public:
     bool lockRecord(uint32_t recno, bool wait = false);
     void unlockRecord(uint32_t recno);
     bool lockFile(bool wait = false);
+    // The append lock that every station takes while it appends: held across
+    // reading the last record and appending, it makes "last code + 1" safe.
+    // post() of an append keeps it held by this handle; unlockAppend() ends it.
+    bool lockAppend(bool wait = false);
+    void unlockAppend();
     void unlockAll();
     bool isLocked(uint32_t recno) const;
 

@@ -95,6 +95,15 @@ bool Table::lockFile(bool wait) {
     return true;
 }
 
+bool Table::lockAppend(bool wait) {
+    if (mode() != OpenMode::Shared) return true;
+    return m_file->lock(headerLockOffset(), 1, true, wait);
+}
+
+void Table::unlockAppend() {
+    if (mode() == OpenMode::Shared) m_file->unlock(headerLockOffset(), 1);
+}
+
 void Table::unlockAll() {
     while (!m_lockedRecords.empty()) unlockRecord(m_lockedRecords.back());
     if (m_fileLocked) {

@@ -147,7 +147,35 @@ std::span<const NamedStatement> registryStatements() {
          {"PLACA", "CODIGO"},
          "TfrmCadVeiculo: duplicate plate, edited record"},
 
+        // The registry's list: every vehicle with its record number, in the table's order.
+        {"veiculo.lista",
+         "SELECT rowid AS REGISTRO, CODIGO, PLACA, COD_CLI, COD_FOR, NOME, NOME_MOT, ANO, MARCA, TARA, "
+         "TRANSP, CARGAMAX, TIPO, CARGA_EST, PLACA_UF FROM VEICULO",
+         {},
+         "TfrmCadVeiculo: list tab"},
+        // Edit-plate mode: the record of the ticket's plate.
+        {"veiculo.registroPlaca",
+         "SELECT rowid AS REGISTRO FROM VEICULO WHERE PLACA = :PLACA LIMIT 1",
+         {"PLACA"},
+         "TfrmCadVeiculo: edit-plate mode"},
+
+        // ---- Species registry (TfrmCadEspecie) -----------------------------------------
+        {"especie.lista",
+         "SELECT rowid AS REGISTRO, CODIGO_ESP, NOME_ESP FROM SESPECIE",
+         {},
+         "TfrmCadEspecie: list tab"},
+
         // ---- Loading checklist (TfrmCheckListCarregamento) --------------------------
+        {"checklist.lista",
+         "SELECT rowid AS REGISTRO, CODIGO, NO_TICKET, DATA, HORA, COD_TRANS, PLACA, MOTORISTA, COD_PRO, "
+         "OBSVEIC, OBSPRO FROM SICHKLIST",
+         {},
+         "TfrmCheckListCarregamento: list tab"},
+        // Opening for a ticket: the checklist that already points at it (ticket number zero-filled to 6).
+        {"checklist.registroTicket",
+         "SELECT rowid AS REGISTRO FROM SICHKLIST WHERE NO_TICKET = :TICKET LIMIT 1",
+         {"TICKET"},
+         "TfrmCheckListCarregamento: opening for a ticket"},
         // Ticket link: the ticket's plate, product, carrier, driver and species, and
         // whether a checklist already points at it (nulo 1 = none; codigo_ch its code).
         // :TICKET is the number zero-filled to 6.

@@ -185,11 +185,12 @@ private slots:
         // Neither invoice command: their group goes.
         QVERIFY(i.frm->grupo(QStringLiteral("grpNotaFiscal"))->isHidden());
 
-        // A right on a command that cannot work here shows it, still disabled.
+        // A right on a registry command shows and enables it; on a command that cannot work here
+        // (no scale in this test) it shows it, still disabled.
         QVERIFY(i.comando("actVeiculos")->isVisible());
-        QVERIFY(!i.comando("actVeiculos")->isEnabled());
+        QVERIFY(i.comando("actVeiculos")->isEnabled());
         QVERIFY(!i.botao("btnVeiculos")->isHidden());
-        QVERIFY(i.comando("actTicketPesagem")->isVisible());  // no scale in this test: disabled
+        QVERIFY(i.comando("actTicketPesagem")->isVisible());
         QVERIFY(!i.comando("actTicketPesagem")->isEnabled());
         QVERIFY(i.comando("actSobre")->isVisible() && i.comando("actSobre")->isEnabled());
         QVERIFY(i.comando("actAlterarSenha")->isVisible() && i.comando("actAlterarSenha")->isEnabled());
@@ -210,8 +211,9 @@ private slots:
         QVERIFY(i.comando("actConfigurarUsuarios")->isEnabled());
         QVERIFY(!i.botao("btnConfiguracoes")->isHidden());
         QVERIFY(!i.frm->grupo(QStringLiteral("grpNotaFiscal"))->isHidden());
+        QVERIFY(i.comando("actVeiculos")->isEnabled());
         // Commands whose window is not built yet stay disabled for every user.
-        QVERIFY(!i.comando("actVeiculos")->isEnabled());
+        QVERIFY(!i.comando("actMovGeral")->isEnabled());
     }
 
     void senhaErradaRecusada() {

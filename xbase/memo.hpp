@@ -33,7 +33,6 @@ public:
     // last ones of the file. Takes the memo lock in shared mode.
     uint32_t writeMemo(const std::string& data, uint32_t oldBlock);
     void sync() { m_file->sync(); }
-    File& file() { return *m_file; }
     // Empties the file (zap).
     void reset();
 

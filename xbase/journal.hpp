@@ -1,17 +1,13 @@
 #pragma once
-// The rollback journal of one table (T.dbf → T.jnl beside it): before a change
-// overwrites bytes of the table, its memo or an index bag, the old bytes go to
-// the journal; the journal is invalidated when the change is complete. The
-// next writer of our engine, or the next open, rolls a journal left behind by
-// a dead writer back. The write order and the recovery are described in the
-// README's engine section.
-//
-// A short change (one post in shared mode, or any durable one) is held here
-// until commit(), which writes the journal, then the files; durable, it syncs
-// the journal before and the files after. A long one (an exclusive writer's
-// bulk appends) writes through at once after the old bytes were journaled. A
-// killed process loses nothing the kernel holds, so either way the next open
-// finds the change whole or undoes it.
+// The journal of one table (T.dbf → T.jnl beside it), covering the table, its
+// memo and its open index bags. A short change (one post in shared mode, or
+// any durable one) is held here until commit(), which writes the new bytes to
+// the journal (durable: and syncs it), then to the files (durable: and syncs
+// them); the next open finishes a change whose first write reached the files
+// and drops one whose did not. A long change (an exclusive writer's bulk
+// appends) writes through at once after the old bytes of each block went to
+// the journal; the next open rolls it back. The README's engine section has
+// the order and the recovery.
 
 #include <cstdint>
 #include <map>

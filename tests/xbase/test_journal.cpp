@@ -1,7 +1,6 @@
-// The rollback journal: a writer stopped after any step of a change leaves a
-// table that the next open puts back to before (or, once durable and synced,
-// after) the change; a change that fails leaves every file byte-identical; the
-// header's record count is reported and made exact again.
+// The journal: a writer stopped after any step of a change leaves a table
+// that the next open makes whole, before or after the change; a change that fails leaves every file
+// byte-identical; the header's record count is reported and made exact again.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

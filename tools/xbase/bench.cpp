@@ -294,26 +294,23 @@ int cmdBench(const Args& args) {
     if (nsx) so.indexes = {bag2};
     auto s = Table::open(dbf2.string(), so);
     rnd.seed(4711);
-    t0 = Clock::now();
     int64_t i = 1;
-    for (; i <= sharedN; ++i) {
-        generate(rnd, i, row);
-        putRow(*s, row);
-        s->unlockAll();
-    }
-    std::printf("E %.0f\n", msSince(t0));
-    std::fflush(stdout);
-
+    // Appends count rows (synced by commit() after each when asked) and
+    // prints the milliseconds under the step's name.
+    auto appendRows = [&](const char* step, int64_t count, bool commitEach) {
+        auto start = Clock::now();
+        for (int64_t k = 0; k < count; ++k, ++i) {
+            generate(rnd, i, row);
+            putRow(*s, row);
+            if (commitEach) s->commit();
+            s->unlockAll();
+        }
+        std::printf("%s %.0f\n", step, msSince(start));
+        std::fflush(stdout);
+    };
+    appendRows("E", sharedN, false);
     // E2: shared appends, each synced to disk before its unlock
-    t0 = Clock::now();
-    for (int64_t k = 0; k < commitN; ++k, ++i) {
-        generate(rnd, i, row);
-        putRow(*s, row);
-        s->commit();
-        s->unlockAll();
-    }
-    std::printf("E2 %.0f\n", msSince(t0));
-    std::fflush(stdout);
+    appendRows("E2", commitN, true);
     s.reset();
 
     // ED, E2D: the same with durability on (each append on disk when post()
@@ -322,23 +319,9 @@ int cmdBench(const Args& args) {
     so.durable = true;
     s = Table::open(dbf2.string(), so);
     uint64_t syncs = syncCount();
-    t0 = Clock::now();
-    for (int64_t k = 0; k < commitN; ++k, ++i) {
-        generate(rnd, i, row);
-        putRow(*s, row);
-        s->unlockAll();
-    }
-    std::printf("ED %.0f\n", msSince(t0));
+    appendRows("ED", commitN, false);
     double perAppend = double(syncCount() - syncs) / double(std::max<int64_t>(commitN, 1));
-    std::fflush(stdout);
-    t0 = Clock::now();
-    for (int64_t k = 0; k < commitN; ++k, ++i) {
-        generate(rnd, i, row);
-        putRow(*s, row);
-        s->commit();
-        s->unlockAll();
-    }
-    std::printf("E2D %.0f\n", msSince(t0));
+    appendRows("E2D", commitN, true);
     syncs = syncCount();
     s->goTo(1);
     s->put(0, Value(std::string("R000000001")));

@@ -156,7 +156,8 @@ int cmdCheck(const Args& args) {
             for (IndexBag* b : t->bags()) tags += b->tags().size();
             return problems;
         } catch (const Error& e) {
-            return std::vector<std::string>{e.what()};  // a bag that does not even open
+            if (!o.has("repair")) throw;
+            return std::vector<std::string>{e.what()};  // a bag that does not even open: repair it
         }
     };
     std::vector<std::string> problems = check();

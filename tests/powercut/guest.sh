@@ -56,13 +56,15 @@ INIT
 }
 
 # guest_start OUT IO DISK LOG: boots the machine in the background; GUEST_PID is QEMU's process id.
+# no_timer_check: on a busy host the emulated timer is slow enough for the kernel's IO-APIC timer check to
+# fail and panic at boot.
 guest_start() {
   local out="$1" io="$2" disk="$3" log="$4"
   local drive=()
   [ -n "$disk" ] && drive=(-drive "file=$disk,if=virtio,format=raw,cache=writeback")
   qemu-system-x86_64 -machine q35 -accel tcg -cpu max -smp 1 -m 512 -display none -monitor none \
     -serial "file:$log" -no-reboot -nic none \
-    -kernel "$out/vmlinuz" -initrd "$out/initrd.gz" -append "console=ttyS0 quiet panic=-1 lab.io=$io" \
+    -kernel "$out/vmlinuz" -initrd "$out/initrd.gz" -append "console=ttyS0 quiet panic=-1 no_timer_check lab.io=$io" \
     -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
     -virtfs "local,path=$io,mount_tag=io,security_model=none,multidevs=remap" \
     "${drive[@]}" </dev/null >/dev/null 2>&1 &

@@ -1,5 +1,9 @@
 #include "readers.hpp"
 
+#include <sys/stat.h>
+
+#include <ctime>
+
 #include "xbase/error.hpp"
 
 namespace sqlbridge {
@@ -9,6 +13,26 @@ namespace {
 // Self-joins and subqueries use a table twice in one statement; more readers
 // than this are closed when their statement ends.
 constexpr size_t kKeep = 3;
+// Generous for the kernel's clock tick that file times advance by.
+constexpr int64_t kTickNs = 50'000'000;
+
+// Size and modification time of each tag file; recent is set when one was
+// modified so lately that a further change could leave the same time
+// (file times advance by clock ticks).
+std::vector<std::pair<int64_t, int64_t>> bagStamps(xbase::Table& t, bool* recent) {
+    std::vector<std::pair<int64_t, int64_t>> out;
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    int64_t nowNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    for (xbase::IndexBag* bag : t.bags()) {
+        struct stat st {};
+        if (::stat(bag->path().c_str(), &st) != 0) st = {};
+        int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        if (recent && nowNs - mtime < kTickNs) *recent = true;
+        out.emplace_back(static_cast<int64_t>(st.st_size), mtime);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -16,15 +40,18 @@ ReaderPool::~ReaderPool() = default;
 
 std::unique_ptr<xbase::Table> ReaderPool::take() {
     while (!m_idle.empty()) {
-        std::unique_ptr<xbase::Table> t = std::move(m_idle.back());
+        Idle idle = std::move(m_idle.back());
         m_idle.pop_back();
+        std::unique_ptr<xbase::Table>& t = idle.table;
         if (!t->resumeShares()) {
             std::string path = t->path();
-            give(std::move(t));
+            m_idle.push_back(std::move(idle));
             xbase::fail(xbase::ErrorCode::Access, path + ": file is in use by another program");
         }
-        if (t->changedOnDisk()) continue;  // closed here; a fresh open below
-        return t;
+        // Closed here, and opened afresh below, when a file was replaced or a
+        // tag file changed in a way its change counter may not show.
+        if (idle.recent || t->changedOnDisk() || bagStamps(*t, nullptr) != idle.bags) continue;
+        return std::move(t);
     }
     return m_open();
 }
@@ -32,7 +59,10 @@ std::unique_ptr<xbase::Table> ReaderPool::take() {
 void ReaderPool::give(std::unique_ptr<xbase::Table> table) {
     if (!table || m_idle.size() >= kKeep) return;
     table->suspendShares();
-    m_idle.push_back(std::move(table));
+    Idle idle;
+    idle.bags = bagStamps(*table, &idle.recent);
+    idle.table = std::move(table);
+    m_idle.push_back(std::move(idle));
 }
 
 namespace {

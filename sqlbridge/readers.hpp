@@ -8,7 +8,10 @@
 // index or a packed copy renamed into place is a new file) and reopens
 // through the engine's normal open when they are not. What other stations
 // wrote meanwhile is seen because the engine re-reads the record count and
-// each tag file's change counter under its read lock.
+// each tag file's change counter under its read lock; a program that wrote
+// a tag file while it had the table exclusively bumps no counter, so a tag
+// file whose size or modification time changed meanwhile also makes the
+// reader reopen.
 
 #include <chrono>
 #include <functional>
@@ -36,8 +39,13 @@ public:
     void clear() { m_idle.clear(); }
 
 private:
+    struct Idle {
+        std::unique_ptr<xbase::Table> table;
+        std::vector<std::pair<int64_t, int64_t>> bags;  // size and modification time (ns)
+        bool recent = false;  // a tag file changed within a clock tick of the snapshot
+    };
     Opener m_open;
-    std::vector<std::unique_ptr<xbase::Table>> m_idle;
+    std::vector<Idle> m_idle;
 };
 
 // Tag-file read locks kept across the look-ups of one statement. The inner

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "xbase/error.hpp"
@@ -38,6 +39,11 @@ std::vector<std::pair<int64_t, int64_t>> bagStamps(xbase::Table& t, bool* recent
 
 ReaderPool::~ReaderPool() = default;
 
+std::unique_ptr<xbase::Table> ReaderPool::lend(std::unique_ptr<xbase::Table> table, Stamps stamps) {
+    m_lent.emplace_back(table.get(), std::move(stamps));
+    return table;
+}
+
 std::unique_ptr<xbase::Table> ReaderPool::take() {
     while (!m_idle.empty()) {
         Idle idle = std::move(m_idle.back());
@@ -50,17 +56,30 @@ std::unique_ptr<xbase::Table> ReaderPool::take() {
         }
         // Closed here, and opened afresh below, when a file was replaced or a
         // tag file changed in a way its change counter may not show.
-        if (idle.recent || t->changedOnDisk() || bagStamps(*t, nullptr) != idle.bags) continue;
-        return std::move(t);
+        Stamps now;
+        now.bags = bagStamps(*t, &now.recent);
+        if (idle.stamps.recent || now.bags != idle.stamps.bags || t->changedOnDisk()) continue;
+        return lend(std::move(t), std::move(now));
     }
-    return m_open();
+    std::unique_ptr<xbase::Table> t = m_open();
+    Stamps now;
+    now.bags = bagStamps(*t, &now.recent);
+    return lend(std::move(t), std::move(now));
 }
 
 void ReaderPool::give(std::unique_ptr<xbase::Table> table) {
-    if (!table || m_idle.size() >= kKeep) return;
-    table->suspendShares();
+    if (!table) return;
     Idle idle;
-    idle.bags = bagStamps(*table, &idle.recent);
+    auto lent =
+        std::find_if(m_lent.begin(), m_lent.end(), [&](const auto& l) { return l.first == table.get(); });
+    if (lent != m_lent.end()) {
+        idle.stamps = std::move(lent->second);
+        m_lent.erase(lent);
+    } else {
+        idle.stamps.bags = bagStamps(*table, &idle.stamps.recent);
+    }
+    if (m_idle.size() >= kKeep) return;
+    table->suspendShares();
     idle.table = std::move(table);
     m_idle.push_back(std::move(idle));
 }

@@ -39,13 +39,20 @@ public:
     void clear() { m_idle.clear(); }
 
 private:
-    struct Idle {
-        std::unique_ptr<xbase::Table> table;
+    // The tag files when a statement took the reader (under its share mode,
+    // so only counted shared writes can change them until it is given back).
+    struct Stamps {
         std::vector<std::pair<int64_t, int64_t>> bags;  // size and modification time (ns)
         bool recent = false;  // a tag file changed within a clock tick of the snapshot
     };
+    struct Idle {
+        std::unique_ptr<xbase::Table> table;
+        Stamps stamps;
+    };
+    std::unique_ptr<xbase::Table> lend(std::unique_ptr<xbase::Table> table, Stamps stamps);
     Opener m_open;
     std::vector<Idle> m_idle;
+    std::vector<std::pair<const xbase::Table*, Stamps>> m_lent;
 };
 
 // Tag-file read locks kept across the look-ups of one statement. The inner

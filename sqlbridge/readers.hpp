@@ -8,7 +8,10 @@
 // index or a packed copy renamed into place is a new file) and reopens
 // through the engine's normal open when they are not. What other stations
 // wrote meanwhile is seen because the engine re-reads the record count and
-// each tag file's change counter under its read lock.
+// each tag file's change counter under its read lock; a program that wrote
+// a tag file while it had the table exclusively bumps no counter, so a tag
+// file whose size or modification time changed meanwhile also makes the
+// reader reopen.
 
 #include <chrono>
 #include <functional>
@@ -36,8 +39,20 @@ public:
     void clear() { m_idle.clear(); }
 
 private:
+    // The tag files when a statement took the reader (under its share mode,
+    // so only counted shared writes can change them until it is given back).
+    struct Stamps {
+        std::vector<std::pair<int64_t, int64_t>> bags;  // size and modification time (ns)
+        bool recent = false;  // a tag file changed within a clock tick of the snapshot
+    };
+    struct Idle {
+        std::unique_ptr<xbase::Table> table;
+        Stamps stamps;
+    };
+    std::unique_ptr<xbase::Table> lend(std::unique_ptr<xbase::Table> table, Stamps stamps);
     Opener m_open;
-    std::vector<std::unique_ptr<xbase::Table>> m_idle;
+    std::vector<Idle> m_idle;
+    std::vector<std::pair<const xbase::Table*, Stamps>> m_lent;
 };
 
 // Tag-file read locks kept across the look-ups of one statement. The inner

@@ -54,6 +54,55 @@ const uint8_t* RecordCache::get(uint32_t r, uint32_t run) {
 
 namespace {
 
+std::string numberKey(double d) {
+    if (d == 0) d = 0;  // -0 and 0 are one value
+    return std::string(reinterpret_cast<const char*>(&d), sizeof d);
+}
+
+std::string trimmed(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return std::string(s.substr(0, n));
+}
+
+}  // namespace
+
+void ColumnIndex::build(RecordCache& records, const xbase::FieldDef& f, uint32_t count, xbase::CodePage cp) {
+    m_built = true;
+    m_numeric = f.type != 'C';
+    m_cp = cp;
+    m_map.clear();
+    for (uint32_t r = 1; r <= count; ++r) {
+        const uint8_t* rec = records.get(r, count - r + 1);
+        if (!rec) break;
+        if (rec[0] == '*') continue;
+        std::string_view raw(reinterpret_cast<const char*>(rec) + f.offset, f.length);
+        m_map[m_numeric ? numberKey(xbase::parseNumeric(raw)) : trimmed(raw)].push_back(r);
+    }
+}
+
+std::optional<std::string> ColumnIndex::keyOf(sqlite3_value* value) const {
+    int type = sqlite3_value_type(value);
+    if (m_numeric) {
+        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return std::nullopt;
+        return numberKey(sqlite3_value_double(value));
+    }
+    if (type != SQLITE_TEXT && type != SQLITE_INTEGER) return std::nullopt;
+    std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                          static_cast<size_t>(sqlite3_value_bytes(value)));
+    return trimmed(xbase::fromUtf8(text, m_cp));
+}
+
+const std::vector<uint32_t>* ColumnIndex::find(sqlite3_value* value) const {
+    if (sqlite3_value_type(value) == SQLITE_NULL) return &m_none;
+    std::optional<std::string> key = keyOf(value);
+    if (!key) return nullptr;
+    auto it = m_map.find(*key);
+    return it == m_map.end() ? &m_none : &it->second;
+}
+
+namespace {
+
 void resultText(sqlite3_context* ctx, const char* s, size_t n) {
     sqlite3_result_text(ctx, s, static_cast<int>(n), SQLITE_TRANSIENT);
 }

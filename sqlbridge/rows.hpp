@@ -7,6 +7,9 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "xbase/table.hpp"
@@ -44,6 +47,28 @@ private:
     bool m_small = false;
     Block m_run;
     std::vector<Block> m_slots;
+};
+
+// An index of one column built in memory for one statement: the inner side
+// of a join on a column that no tag covers, as SQLite builds for its own
+// tables. Character fields compare without trailing blanks (the XBASE
+// collation), numeric fields by value.
+class ColumnIndex {
+public:
+    bool built() const { return m_built; }
+    // Indexes the visible records 1..count of field f.
+    void build(RecordCache& records, const xbase::FieldDef& f, uint32_t count, xbase::CodePage cp);
+    // The records whose field equals value (none for NULL), or null when the
+    // value's kind cannot be matched exactly here (scan the table then).
+    const std::vector<uint32_t>* find(sqlite3_value* value) const;
+
+private:
+    std::optional<std::string> keyOf(sqlite3_value* value) const;
+    bool m_built = false;
+    bool m_numeric = false;
+    xbase::CodePage m_cp = xbase::CodePage::Cp850;
+    std::unordered_map<std::string, std::vector<uint32_t>> m_map;
+    std::vector<uint32_t> m_none;
 };
 
 // Sets the SQL value of field f of a record: text in UTF-8 (character

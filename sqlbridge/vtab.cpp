@@ -6,6 +6,8 @@
 //   8      argv holds an equality value for the plan's leading column
 //   9      argv holds a lower bound
 //   10     argv holds an upper bound
+//   11     argv holds an equality value for column idxNum >> 16, answered
+//          by an index of that column built in memory (no tag covers it)
 #include "vtab.hpp"
 
 #include <sqlite3.h>
@@ -26,7 +28,9 @@ namespace sqlbridge {
 
 namespace {
 
-constexpr int kEqual = 1 << 8, kLower = 1 << 9, kUpper = 1 << 10;
+constexpr int kEqual = 1 << 8, kLower = 1 << 9, kUpper = 1 << 10, kBuilt = 1 << 11;
+// Tables up to this size may be indexed in memory for a statement.
+constexpr double kBuiltIndexBytes = 4 << 20;
 
 struct ModuleContext {
     std::string dir;
@@ -67,6 +71,7 @@ struct Cursor : sqlite3_vtab_cursor {
     std::vector<uint32_t> batch;
     size_t next = 0;
     bool tagDone = false;
+    ColumnIndex built;
 };
 
 VTable* vtabOf(sqlite3_vtab* v) { return static_cast<VTable*>(v); }
@@ -303,6 +308,19 @@ Choice candidate(VTable* vt, const sqlite3_index_info* info, int p) {
     return c;
 }
 
+// An equality on a character (XBASE collation) or numeric column that an
+// index built in memory can answer; -1 when none.
+int builtCandidate(VTable* vt, sqlite3_index_info* info) {
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& k = info->aConstraint[i];
+        if (!k.usable || k.op != SQLITE_INDEX_CONSTRAINT_EQ || k.iColumn < 0) continue;
+        const xbase::FieldDef& f = vt->layout.fields[static_cast<size_t>(k.iColumn)];
+        bool text = f.type == 'C' && sqlite3_stricmp(sqlite3_vtab_collation(info, i), "XBASE") == 0;
+        if (text || f.type == 'N' || f.type == 'F') return i;
+    }
+    return -1;
+}
+
 int xBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
     return guarded(v, [&] {
         VTable* vt = vtabOf(v);
@@ -323,6 +341,19 @@ int xBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
                 }
             }
         }
+        if (best.plan < 0 && vt->ctx->options.useIndexes && vt->broken.empty() &&
+            n * vt->layout.recordLength <= kBuiltIndexBytes)
+            if (int eq = builtCandidate(vt, info); eq >= 0) {
+                // Building costs one pass over the table, once per statement.
+                double rows = 1 + n / 100, cost = std::log2(n + 2) + rows * 1.5;
+                if (cost < best.cost) {
+                    info->aConstraintUsage[eq].argvIndex = 1;
+                    info->idxNum = kBuilt | (info->aConstraint[eq].iColumn << 16);
+                    info->estimatedCost = cost;
+                    info->estimatedRows = static_cast<sqlite3_int64>(rows);
+                    return SQLITE_OK;
+                }
+            }
         int idxNum = best.plan + 1;
         int arg = 0;
         auto use = [&](int constraint, int bit) {
@@ -476,6 +507,27 @@ bool scopeOf(const TagPlan& p, int idxNum, int argc, sqlite3_value** argv, xbase
     return !impossible;
 }
 
+// The records whose column equals value, from the index built in memory
+// (built at the statement's first look-up); false when value cannot be
+// matched there, and the table is scanned instead.
+bool lookUpBuilt(Cursor* c, int column, sqlite3_value* value) {
+    xbase::Table& t = *c->table;
+    if (column >= static_cast<int>(t.fields().size())) return false;
+    if (!c->built.built()) {
+        c->limit = t.recordCount();
+        c->records.setCount(c->limit);
+        c->built.build(c->records, t.fields()[static_cast<size_t>(column)], c->limit, t.codePage());
+    }
+    const std::vector<uint32_t>* found = c->built.find(value);
+    if (!found) return false;
+    c->natural = false;
+    c->batch = *found;
+    c->next = 0;
+    c->tagDone = true;
+    nextIndexed(c);
+    return true;
+}
+
 int xFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_value** argv) {
     Cursor* c = cursorOf(cur);
     return guarded(cur->pVtab, [&] {
@@ -483,6 +535,7 @@ int xFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3
         xbase::Table& t = *c->table;
         int plan = (idxNum & 0xFF) - 1;
         c->eof = false;
+        if ((idxNum & kBuilt) && argc >= 1 && lookUpBuilt(c, idxNum >> 16, argv[0])) return SQLITE_OK;
         if (plan >= 0 && plan < static_cast<int>(vt->plans.size()) && useOrder(c, vt->plans[plan], plan)) {
             std::optional<std::string> lo, hi;
             if (!scopeOf(vt->plans[plan], idxNum, argc, argv, t.codePage(), lo, hi)) {

@@ -49,6 +49,13 @@ int runStep(const std::string& step, const fs::path& dir) {
     using xbase::OpenMode;
     if (step == "append") {
         appendTicket(dir, "000009");
+    } else if (step == "append-exclusive") {
+        // An exclusive writer changes the tag pages in place without bumping
+        // the change counter.
+        auto t = openTickets(dir, OpenMode::Exclusive);
+        t->append();
+        t->put("CODIGO", xbase::Value(std::string("000009")));
+        t->post();
     } else if (step == "replace") {
         auto t = openTickets(dir, OpenMode::Shared);
         if (!goToCode(*t, "000001") || !t->lockRecord(t->recno(), true)) return 3;
@@ -131,6 +138,11 @@ const FreshCase kFreshCases[] = {
      "SELECT CODIGO, PESO_LIQUI FROM PESAGEM WHERE CODIGO >= '000007' ORDER BY CODIGO",
      {"000007\t1200"},
      {"000007\t1200", "000009\t55"}},
+    {"append_exclusive",
+     "append-exclusive",
+     "SELECT CODIGO FROM PESAGEM WHERE CODIGO BETWEEN '000007' AND '000009'",
+     {"000007"},
+     {"000007", "000009"}},
     {"replace", "replace", "SELECT PESO_LIQUI FROM PESAGEM WHERE CODIGO = '000001'", {"1000"}, {"4321"}},
     {"delete",
      "delete",
@@ -173,5 +185,34 @@ TEST_P(Freshness, NextStatementSeesTheOtherProcesssChange) {
 
 INSTANTIATE_TEST_SUITE_P(Bridge, Freshness, ::testing::ValuesIn(kFreshCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The program itself rebuilds indexes with the table opened exclusively
+// while its SQL connection has the table open: the open succeeds between
+// statements, a statement meanwhile says the table is in use, and the next
+// one after the rebuild reads the table again.
+TEST(Freshness, ThisProcessOpensTheTableExclusivelyBetweenStatements) {
+    fs::path dir = fs::temp_directory_path() / ("sqlbridge-excl-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fixture::makeCompany(dir);
+    {
+        fixture::Connection conn(dir, true);
+        ASSERT_TRUE(conn.bridge);
+        const char* sql = "SELECT COUNT(*) FROM PESAGEM WHERE CODIGO = '000001'";
+        EXPECT_EQ(query(conn.db, sql), std::vector<std::string>{"1"});
+        {
+            auto t = openTickets(dir, xbase::OpenMode::Exclusive);
+            std::vector<std::string> busy = query(conn.db, sql);
+            ASSERT_EQ(busy.size(), 1u);
+            EXPECT_NE(busy[0].find("in use"), std::string::npos) << busy[0];
+            t->reindex();
+        }
+        EXPECT_EQ(query(conn.db, sql), std::vector<std::string>{"1"});
+    }
+    fs::remove_all(dir);
+}
 
 }  // namespace

@@ -119,11 +119,9 @@ struct Bench {
 };
 
 void measure(Bench& b, sqlite3* db, int side) {
-    for (int round = 0; round < 5; ++round) {
-        auto t0 = Clock::now();
-        b.outcome[side] = b.body(db);
-        b.best[side] = std::min(b.best[side], msSince(t0));
-    }
+    auto t0 = Clock::now();
+    b.outcome[side] = b.body(db);
+    b.best[side] = std::min(b.best[side], msSince(t0));
 }
 
 sqlite3* openBridge(const fs::path& dir, std::unique_ptr<sqlbridge::Bridge>& bridge) {
@@ -234,22 +232,28 @@ int main(int argc, char** argv) {
             }
             for (Bench& b : benches)
                 if (std::string(only) == b.name) {
-                    measure(b, db, 0);
+                    for (int round = 0; round < 5; ++round) measure(b, db, 0);
                     std::printf("bridge %s %.2f %ld rows\n", b.name, b.best[0], b.outcome[0].rows);
                 }
             return 0;
         }
+        // One pass through the bridge alone gives its peak memory; then each
+        // statement's rounds alternate between the two sides, so that other
+        // load on the machine weighs on both alike.
         for (Bench& b : benches) measure(b, db, 0);
         long bridgePeak = peakKb();
-        bridge.reset();
-        sqlite3_close(db);
-
         sqlite3* native = nullptr;
         if (sqlite3_open_v2(nativeFile.c_str(), &native, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open " + nativeFile.string());
         sqlbridge::registerCollation(native);
-        for (Bench& b : benches) measure(b, native, 1);
+        for (Bench& b : benches)
+            for (int round = 0; round < 5; ++round) {
+                measure(b, native, 1);
+                measure(b, db, 0);
+            }
         sqlite3_close(native);
+        bridge.reset();
+        sqlite3_close(db);
 
         bool equal = true;
         for (const Bench& b : benches) {

@@ -8,6 +8,7 @@
 #include "data/caminhos.h"
 #include "data/dbftable.h"
 #include "data/seams/operatordialogs.h"
+#include "data/sql/layouts.hpp"
 #include "xbase/error.hpp"
 
 namespace qx {
@@ -16,100 +17,21 @@ namespace {
 
 using F = xbase::FieldSpec;
 
-uint16_t largura(int tamItem) { return static_cast<uint16_t>(tamItem < 0 ? 0 : tamItem); }
-
 const QString kErroArquivo = QStringLiteral("Erro na criação do arquivo!");
 const QString kErroCriacao = QStringLiteral("Erro na criação!");
 
 }  // namespace
 
-std::vector<F> camposFila(int tamItem) {
-    return {{"CODIGO", 'N', 6, 0},      {"PESO", 'N', 11, 0},
-            {"DATA", 'D', 8, 0},        {"HORA", 'C', 8, 0},
-            {"PLACA", 'C', 8, 0},       {"TIPPESAGEM", 'N', 5, 0},
-            {"TIPOCARGA", 'N', 5, 0},   {"CODCLIENTE", 'C', 5, 0},
-            {"CODFOR", 'C', 5, 0},      {"CODPRODUTO", 'C', largura(tamItem), 0},
-            {"QTDE", 'C', 6, 0},        {"APESO", 'C', 6, 0},
-            {"ESPECIE", 'N', 6, 0},     {"QTD_ESPECI", 'C', 5, 0},
-            {"STATUS", 'N', 6, 0},      {"NOMEMOT", 'C', 40, 0},
-            {"COD_SILO", 'N', 3, 0},    {"QTD_ESTIM", 'N', 10, 0},
-            {"CODTRANS", 'C', 5, 0},    {"ACOP01", 'C', 8, 0},
-            {"ACOP02", 'C', 8, 0},      {"PLACA2", 'C', 8, 0},
-            {"UF2_PLACA", 'C', 2, 0},   {"PLACA3", 'C', 8, 0},
-            {"UF3_PLACA", 'C', 2, 0},   {"TRANSP", 'C', 5, 0},
-            {"NOTA_FISCA", 'C', 8, 0},  {"HORAINI", 'C', 8, 0},
-            {"HORAFIM", 'C', 8, 0},     {"UF_PLACA", 'C', 2, 0},
-            {"ESPECI", 'C', 1, 0},      {"OBS", 'C', 200, 0},
-            {"VRUNITP", 'N', 14, 3},    {"PESO_BRUTO", 'N', 11, 0},
-            {"PESO_LIQUI", 'N', 11, 0}, {"TARA", 'N', 11, 0},
-            {"USUARIO", 'C', 10, 0}};
-}
-
-std::vector<F> camposVeiculo() {
-    return {
-        {"CODIGO", 'C', 5, 0},    {"PLACA", 'C', 8, 0},      {"PLACA2", 'C', 8, 0},  {"PLACA3", 'C', 8, 0},
-        {"COD_CLI", 'C', 5, 0},   {"COD_FOR", 'C', 5, 0},    {"NOME", 'C', 30, 0},   {"NOME_MOT", 'C', 40, 0},
-        {"ANO", 'C', 4, 0},       {"MARCA", 'C', 30, 0},     {"TARA", 'N', 6, 0},    {"TRANSP", 'C', 5, 0},
-        {"CARGAMAX", 'N', 6, 0},  {"CARGA_EST", 'N', 10, 2}, {"TIPO", 'C', 1, 0},    {"PLACA_UF", 'C', 2, 0},
-        {"UF2_PLACA", 'C', 2, 0}, {"UF3_PLACA", 'C', 2, 0},  {"CARGAMX", 'N', 10, 2}};
-}
-
-// TIPPESAGEM, NMOTORISTA and VINCULO are character fields listed with decimal
-// counts 3, 2 and 2. In a character descriptor that byte is the high byte of
-// the width for Clipper-family readers (the ERP's engine among them), which
-// would read 778, 552 and 513; they are written with 0 so that every reader
-// sees widths 10, 40 and 1.
-std::vector<F> camposPesagem(int tamItem) {
-    return {{"CODIGO", 'C', 6, 0},      {"PESO_BRUTO", 'N', 11, 0}, {"PESO_LIQUI", 'N', 11, 0},
-            {"TARA", 'N', 11, 0},       {"DATA", 'D', 8, 0},        {"HORAINI", 'C', 8, 0},
-            {"HORAFIM", 'C', 8, 0},     {"PLACA", 'C', 8, 0},       {"COD_PROD", 'C', largura(tamItem), 0},
-            {"COD_CLI", 'C', 5, 0},     {"COD_FOR", 'C', 5, 0},     {"TIPPESAGEM", 'C', 10, 0},
-            {"NMOTORISTA", 'C', 40, 0}, {"NOTA_FISCA", 'C', 6, 0},  {"TIPCARGA", 'C', 10, 0},
-            {"IMPRESSAO", 'C', 1, 0},   {"VINCULO", 'C', 1, 0},     {"ESPECIE", 'N', 6, 0},
-            {"TRANSP", 'C', 5, 0},      {"ESPECI", 'C', 10, 0},     {"QTD_ESPECI", 'C', 5, 0},
-            {"COD_SILO", 'N', 3, 0},    {"UF_PLACA", 'C', 2, 0},    {"ACOP01", 'C', 8, 0},
-            {"ACOP02", 'C', 8, 0},      {"PLACA2", 'C', 8, 0},      {"UF2_PLACA", 'C', 2, 0},
-            {"PLACA3", 'C', 8, 0},      {"UF3_PLACA", 'C', 2, 0},   {"QTD_ESTIM", 'N', 12, 2},
-            {"STATUS", 'C', 1, 0},      {"USUARIO", 'C', 12, 0},    {"VRUNITP", 'N', 14, 3},
-            {"OBS", 'C', 200, 0}};
-}
-
-std::vector<F> camposCheckList(int tamItem) {
-    return {{"CODIGO", 'N', 8, 0},      {"NO_TICKET", 'C', 6, 0},  {"DATA", 'D', 8, 0},
-            {"HORA", 'C', 5, 0},        {"COD_TRANS", 'C', 5, 0},  {"PLACA", 'C', 8, 0},
-            {"MOTORISTA", 'C', 150, 0}, {"TIPO_VEI", 'N', 2, 0},   {"TPVEIOU", 'C', 50, 0},
-            {"EST_CAR", 'N', 2, 0},     {"ESTCAROU", 'C', 50, 0},  {"CARFORR", 'C', 1, 0},
-            {"VEIAPROV", 'C', 1, 0},    {"OBSVEIC", 'C', 100, 0},  {"COD_PRO", 'C', largura(tamItem), 0},
-            {"ESP_PRO", 'N', 2, 0},     {"ESPPROOU", 'C', 50, 0},  {"COLCALCAR", 'N', 2, 0},
-            {"COLCALOU", 'C', 50, 0},   {"GRANULOMET", 'N', 2, 0}, {"SITUACBAL", 'N', 2, 0},
-            {"ESTADOCOL", 'N', 2, 0},   {"MATCONFER", 'C', 1, 0},  {"PESCONFER", 'C', 1, 0},
-            {"SEMUMID", 'C', 1, 0},     {"OBSPRO", 'C', 100, 0}};
-}
-
-std::vector<F> camposSilo() {
-    return {{"COD_SILO", 'N', 3, 0},    {"NO_SILO", 'N', 3, 0},    {"BOX", 'N', 3, 0},
-            {"CAPACIDADE", 'N', 10, 2}, {"STATUS_SIL", 'C', 1, 0}, {"DESCRICAO", 'C', 80, 0}};
-}
-
-std::vector<F> camposBox() {
-    return {{"COD_BOX", 'N', 3, 0},
-            {"NO_BOX", 'N', 3, 0},
-            {"FORNO", 'N', 3, 0},
-            {"NOME_BOX", 'C', 80, 0},
-            {"STATUS_BOX", 'C', 1, 0}};
-}
-
-std::vector<F> camposForno() { return {{"COD_FORNO", 'N', 3, 0}, {"NOME_FORNO", 'C', 20, 0}}; }
-
-std::vector<F> camposLoteBal() { return {{"CODIGO_LOT", 'C', 6, 0}, {"DATA_LOT", 'D', 8, 0}}; }
-
-std::vector<F> camposLotSal() {
-    return {{"LOTE", 'C', 6, 0},
-            {"SILO", 'N', 3, 0},
-            {"SALDO_ATU", 'N', 10, 2},
-            {"LIBERADO", 'L', 1, 0},
-            {"RESERVADO", 'L', 1, 0}};
-}
+// The layouts live in the plain table list of data/sql, shared with the demo and the tests.
+std::vector<F> camposFila(int tamItem) { return sql::fieldsOf("FILA", tamItem); }
+std::vector<F> camposVeiculo() { return sql::fieldsOf("VEICULO"); }
+std::vector<F> camposPesagem(int tamItem) { return sql::fieldsOf("PESAGEM", tamItem); }
+std::vector<F> camposCheckList(int tamItem) { return sql::fieldsOf("SICHKLIST", tamItem); }
+std::vector<F> camposSilo() { return sql::fieldsOf("SISILO"); }
+std::vector<F> camposBox() { return sql::fieldsOf("SIBOX"); }
+std::vector<F> camposForno() { return sql::fieldsOf("SIFORNO"); }
+std::vector<F> camposLoteBal() { return sql::fieldsOf("SILOTBAL"); }
+std::vector<F> camposLotSal() { return sql::fieldsOf("SILOTSAL"); }
 
 const std::vector<TagDbf>& indicesProjetoPesagem() {
     static const std::vector<TagDbf> t = {

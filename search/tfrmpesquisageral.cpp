@@ -109,7 +109,7 @@ QString TfrmPesquisaGeral::compoeResultado(const QStringList& valores) { return 
 
 QString TfrmPesquisaGeral::resultado() const {
     if (!m_confirmado || m_chaves.isEmpty()) return {};
-    const int linha = m_ui->grd1->linhaAtual();
+    const int linha = linhaEscolhida();
     QStringList valores;
     for (const QString& campo : m_chaves.split(u';')) valores << m_modelo->valor(linha, campo);
     return compoeResultado(valores);
@@ -117,18 +117,25 @@ QString TfrmPesquisaGeral::resultado() const {
 
 qx::LinhaEscolhida TfrmPesquisaGeral::linhaAtual() const {
     qx::LinhaEscolhida out;
-    const int linha = m_ui->grd1->linhaAtual();
+    const int linha = linhaEscolhida();
     for (const QString& campo : m_modelo->camposFonte()) out.append({campo, m_modelo->valor(linha, campo)});
     return out;
 }
 
 void TfrmPesquisaGeral::posicionaConsulta() {
-    const int fonte = m_modelo->linhaFonte(m_ui->grd1->linhaAtual());
+    const int fonte = m_modelo->linhaFonte(linhaEscolhida());
     if (m_query && fonte >= 0 && m_query->isActive() && !m_query->isForwardOnly()) m_query->seek(fonte);
+}
+
+int TfrmPesquisaGeral::linhaEscolhida() const {
+    return m_confirmado ? m_linhaConfirmada : m_ui->grd1->linhaAtual();
 }
 
 void TfrmPesquisaGeral::confirma() {
     m_confirmado = true;
+    // Confirmed before the window has put the cursor on a row: the first row, the one it would show.
+    const int atual = m_ui->grd1->linhaAtual();
+    m_linhaConfirmada = atual >= 0 ? atual : (m_modelo->rowCount() > 0 ? 0 : -1);
     accept();
 }
 
@@ -143,8 +150,10 @@ void TfrmPesquisaGeral::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     QTimer::singleShot(0, this, [this] {
         m_ui->grd1->setFocus(Qt::OtherFocusReason);
+        // The focused column on the first row, or on the row the operator has already gone to.
         if (m_modelo->rowCount() > 0)
-            m_ui->grd1->setCurrentIndex(m_modelo->index(0, qMin(m_colunaFoco, m_modelo->columnCount() - 1)));
+            m_ui->grd1->setCurrentIndex(m_modelo->index(qMax(m_ui->grd1->linhaAtual(), 0),
+                                                        qMin(m_colunaFoco, m_modelo->columnCount() - 1)));
         m_ui->grd1->focaFiltro(m_colunaFoco);
     });
 }

@@ -57,6 +57,9 @@ protected:
 
 private:
     void opcaoMudou(bool marcada);
+    // The row confirmed (kept at the confirmation, so nothing that runs after it moves it), or the current
+    // one.
+    int linhaEscolhida() const;
 
     std::unique_ptr<Ui::TfrmPesquisaGeral> m_ui;
     qx::ModeloLista* m_modelo = nullptr;
@@ -65,4 +68,5 @@ private:
     QString m_tabela, m_chaves;
     int m_colunaFoco = 0;
     bool m_confirmado = false;
+    int m_linhaConfirmada = -1;
 };

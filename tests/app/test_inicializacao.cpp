@@ -10,9 +10,9 @@
 #include "data/seams/clock.h"
 #include "data/seams/scripteddialogs.h"
 #include "data/tdm.h"
-#include "empresateste.h"
 #include "scale/dispositivosbalanca.h"
 #include "sqlbridge/bridge.hpp"
+#include "tests/support/empresateste.h"
 
 using namespace qx;
 
@@ -70,7 +70,8 @@ private slots:
 
     // A fresh company gets every table of the system, in order, and the three ticket indexes.
     void diretorioNovo() {
-        EmpresaTeste e;
+        EmpresaTeste e(EmpresaTeste::SoErp, QStringLiteral("sis/FIRMA1"));
+        e.escreveIni();
         ScriptedDialogs dialogs;
         FixedClock clock(kAgora);
         TDM dm(dialogs, clock);
@@ -112,7 +113,8 @@ private slots:
 
     // A second start on the same directory packs the queue and creates nothing.
     void segundoInicio() {
-        EmpresaTeste e;
+        EmpresaTeste e(EmpresaTeste::SoErp, QStringLiteral("sis/FIRMA1"));
+        e.escreveIni();
         ScriptedDialogs dialogs;
         FixedClock clock(kAgora);
         {
@@ -130,7 +132,8 @@ private slots:
 
     // No Balanca.ini: created with every default; the stand-in of the settings window gives the directory.
     void iniNovoPedeDiretorio() {
-        EmpresaTeste e;
+        EmpresaTeste e(EmpresaTeste::SoErp, QStringLiteral("sis/FIRMA1"));
+        e.escreveIni();
         QVERIFY(QFile::remove(e.ini));
         ScriptedDialogs dialogs;
         FixedClock clock(kAgora);
@@ -167,7 +170,8 @@ private slots:
     }
 
     void configuracaoDaBalanca() {
-        EmpresaTeste e(
+        EmpresaTeste e(EmpresaTeste::SoErp, QStringLiteral("sis/FIRMA1"));
+        e.escreveIni(
             QStringLiteral("[Balanca]\r\nModelo=7\r\nPesagemAut=A\r\n[Comunicacao]\r\nPorta=COM2\r\n"
                            "[Linux]\r\nCOM2=/dev/ttyUSB0\r\nBibliotecaSaturno=/opt/lib.so\r\n"
                            "PortaSocket=6660\r\n"));

@@ -19,7 +19,7 @@
 #include "data/seams/clock.h"
 #include "data/seams/scripteddialogs.h"
 #include "data/tdm.h"
-#include "empresateste.h"
+#include "tests/support/empresateste.h"
 #include "tests/support/modalhelper.h"
 
 using namespace qx;
@@ -47,7 +47,9 @@ struct Principal {
     std::unique_ptr<TfrmPrincipal> frm;
     int encerramentos = 0;
 
-    explicit Principal(const QString& extraIni = {}) : empresa(extraIni) {
+    explicit Principal(const QString& extraIni = {})
+        : empresa(EmpresaTeste::SoErp, QStringLiteral("sis/FIRMA1")) {
+        empresa.escreveIni(extraIni);
         Inicializacao(dm, nullptr).criaModuloDados(empresa.ini);
         frm = std::make_unique<TfrmPrincipal>(ServicosPrincipal{dm, dialogs, clock, erp, nullptr});
         frm->encerraAplicacao = [this] { ++encerramentos; };

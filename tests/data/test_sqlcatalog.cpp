@@ -4,6 +4,7 @@
 // the windows expect on small fixtures.
 #include "data/sql/builders.hpp"
 #include "data/sql/statements.hpp"
+#include "tests/support/esquemaplano.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -18,96 +19,11 @@ namespace {
 using qx::sql::BuiltStatement;
 using qx::sql::NamedStatement;
 
-// Character columns: right-trimmed text compared with trailing blanks ignored.
-#define C " TEXT COLLATE RTRIM"
-#define N " INTEGER"
-#define R " REAL"
-#define D " TEXT"  // date, ISO
-
-const char* const kSchema[] = {
-    // Tables the system creates.
-    "CREATE TABLE FILA (CODIGO" N ", PESO" N ", DATA" D ", HORA" C ", PLACA" C
-    ", TIPPESAGEM" N ", TIPOCARGA" N ", CODCLIENTE" C ", CODFOR" C ", CODPRODUTO" C
-    ", QTDE" C ", APESO" C ", ESPECIE" N ", QTD_ESPECI" C ", STATUS" N ", NOMEMOT" C
-    ", COD_SILO" N ", QTD_ESTIM" N ", CODTRANS" C ", ACOP01" C ", ACOP02" C ", PLACA2" C
-    ", UF2_PLACA" C ", PLACA3" C ", UF3_PLACA" C ", TRANSP" C ", NOTA_FISCA" C
-    ", HORAINI" C ", HORAFIM" C ", UF_PLACA" C ", ESPECI" C ", OBS" C ", VRUNITP" R
-    ", PESO_BRUTO" N ", PESO_LIQUI" N ", TARA" N ", USUARIO" C ")",
-    "CREATE TABLE VEICULO (CODIGO" C ", PLACA" C ", PLACA2" C ", PLACA3" C ", COD_CLI" C
-    ", COD_FOR" C ", NOME" C ", NOME_MOT" C ", ANO" C ", MARCA" C ", TARA" N ", TRANSP" C
-    ", CARGAMAX" N ", CARGA_EST" R ", TIPO" C ", PLACA_UF" C ", UF2_PLACA" C
-    ", UF3_PLACA" C ", CARGAMX" R ")",
-    "CREATE TABLE PESAGEM (CODIGO" C ", PESO_BRUTO" N ", PESO_LIQUI" N ", TARA" N
-    ", DATA" D ", HORAINI" C ", HORAFIM" C ", PLACA" C ", COD_PROD" C ", COD_CLI" C
-    ", COD_FOR" C ", TIPPESAGEM" C ", NMOTORISTA" C ", NOTA_FISCA" C ", TIPCARGA" C
-    ", IMPRESSAO" C ", VINCULO" C ", ESPECIE" N ", TRANSP" C ", ESPECI" C
-    ", QTD_ESPECI" C ", COD_SILO" N ", UF_PLACA" C ", ACOP01" C ", ACOP02" C
-    ", PLACA2" C ", UF2_PLACA" C ", PLACA3" C ", UF3_PLACA" C ", QTD_ESTIM" R
-    ", STATUS" C ", USUARIO" C ", VRUNITP" R ", OBS" C ")",
-    "CREATE TABLE SICHKLIST (CODIGO" N ", NO_TICKET" C ", DATA" D ", HORA" C
-    ", COD_TRANS" C ", PLACA" C ", MOTORISTA" C ", TIPO_VEI" N ", TPVEIOU" C
-    ", EST_CAR" N ", ESTCAROU" C ", CARFORR" C ", VEIAPROV" C ", OBSVEIC" C
-    ", COD_PRO" C ", ESP_PRO" N ", ESPPROOU" C ", COLCALCAR" N ", COLCALOU" C
-    ", GRANULOMET" N ", SITUACBAL" N ", ESTADOCOL" N ", MATCONFER" C ", PESCONFER" C
-    ", SEMUMID" C ", OBSPRO" C ")",
-    "CREATE TABLE SISILO (COD_SILO" N ", NO_SILO" N ", BOX" N ", CAPACIDADE" R
-    ", STATUS_SIL" C ", DESCRICAO" C ", RESERVADO" C ")",
-    "CREATE TABLE SIBOX (COD_BOX" N ", NO_BOX" N ", FORNO" N ", NOME_BOX" C
-    ", STATUS_BOX" C ")",
-    "CREATE TABLE SIFORNO (COD_FORNO" N ", NOME_FORNO" C ")",
-    "CREATE TABLE SILOTBAL (CODIGO_LOT" C ", DATA_LOT" D ")",
-    "CREATE TABLE SILOTSAL (LOTE" C ", SILO" N ", SALDO_ATU" R ", LIBERADO" N
-    ", RESERVADO" N ")",
-    // ERP tables, with the columns the system uses.
-    "CREATE TABLE CLIENTES (CODIGO_CLI" C ", NOME_CLI" C ", CIDADE_CLI" C
-    ", ESTADO_CLI" C ", STATUS_CLI" C ", CODTAB_CLI" C ", CDTRA_CLI" C ", EMAIL" C
-    ", EMAIL2" C ", FANT_CLI" C ", RET_ISS" C ", BAIRRO_CLI" C ", END_CLI" C
-    ", NRO_CLI" C ", CEP_CLI" C ", FONE_CLI" C ", CPF_CLI" C ", CGC_CLI" C
-    ", INSEST_CLI" C ", CONCEITO" C ")",
-    "CREATE TABLE FORNECED (CODIGO_FOR" C ", NOME_FOR" C ", EMAIL" C ", CIDADE_FOR" C
-    ", ESTADO_FOR" C ", STATUS_FOR" C ", FANT_FOR" C ", CGC_FOR" C ", END_FOR" C
-    ", NRO_FOR" C ", BAIRRO_FOR" C ", CEP_FOR" C ", FONE_FOR" C ", CPF_FOR" C
-    ", INSEST_FOR" C ")",
-    "CREATE TABLE ITEM (CODITEM" C ", DESCRICAO" C ", UNIDADE" C ", SALATUAL" R
-    ", STATUS_ITM" C ", VENDANORM" R ", DESCNUM" C ", GRUPO" C ", CDTRIBI" C
-    ", CODTRIBUT" C ", COD_NCM" C ", ESTMAXIMO" R ", ESTMINIMO" R ", PESO_BRU" R
-    ", PESO_LIQ" R ", ULTAQUIS" D ")",
-    "CREATE TABLE SIGRUPO (CODIGO_GRU" C ", DESC_GRU" C ")",
-    "CREATE TABLE SIESTTRA (CODIGO_TRA" C ", NOME_TRA" C ", PESOB_VEI" R
-    ", PLACA_TRA" C ", CIDADE_TRA" C ", ESTADO_TRA" C ", END_TRA" C ", FONE_TRA" C
-    ", CGC_TRA" C ")",
-    "CREATE TABLE SIESTTP (CODITEM" C ", CODCAD_TP" C ", STATUS" C ")",
-    "CREATE TABLE DADOSSIS (EMPRESA" C ", \"END\"" C ", NUMERO" C ", COMPL" C
-    ", BAIRRO" C ", CIDADE" C ", UF" C ", TELEFONE" C ", CGC" C ", INSEST" C ", CEP" C
-    ", EMAIL" C ", TIPONF" C ", CFG_CADESP" C ", TAM_ITEM" N ", BAL_T_EMA" C ")",
-    "CREATE TABLE SIRBMOV (CODIGO_RB" C ", NUMERO_DOC" C ", COD_CLI" C
-    ", DT_EMISSAO" D ", DT_VENC" D ", DTBASE_RB" D ", VR_TITULO" R ", VALOR" R
-    ", NO_PARCELA" N ", TIPO_REG" N ", SITUAC_RB" C ", COD_DOC" C ", COD_TDC" C
-    ", COD_HIST" N ", COD_CCUSTO" C ", CX_INTEGRA" N ", NO_REG" N ", REG_BAN" N
-    ", REG_LAN" N ", USUARIO" C ", VR_DESC" R ", VR_DEVO" R ", VR_IRRF" R
-    ", VR_JUROS" R ", VR_MULTA" R ", VR_TXBOL" R ")",
-    "CREATE TABLE SICHAVES (U_PESAG" C ", U_RECEB" N ")",
-    "CREATE TABLE SINF (CODIGO_NF" C ", SERIE_NF" C ", TICK_PES" C ", VRTOTAL_NF" R ")",
-    "CREATE TABLE SIPRONFS (CODIGO_NF" C ", SERIE_NF" C ", QTDE" R ", VALOR" R ")",
-    "CREATE TABLE SIESTORC (CODIGO_ORC" C ", DATA" D ", PEDIDO" C ", CLIENTE" C
-    ", TIPO_ORC" C ", PROD_01" C ", PROD_02" C ", PROD_03" C ", PROD_04" C
-    ", PROD_05" C ", VALOR_01" R ", VALOR_02" R ", VALOR_03" R ", VALOR_04" R
-    ", VALOR_05" R ", SALDO_01" R ", SALDO_02" R ", SALDO_03" R ", SALDO_04" R
-    ", SALDO_05" R ")",
-    "CREATE TABLE SESPECIE (CODIGO_ESP" N ", NOME_ESP" C ", USUARIO" C ")",
-    "CREATE TABLE SICRTC (CODIGO_CRT" C ", SERIE_CRT" C ")",
-};
-
-#undef C
-#undef N
-#undef R
-#undef D
-
 class Catalogue : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
-    for (const char* ddl : kSchema) exec(ddl);
+    for (const std::string& ddl : company::plainSchema()) exec(ddl);
   }
   void TearDown() override { sqlite3_close(db_); }
 
@@ -252,8 +168,8 @@ TEST_F(Catalogue, QueryGridDeleteCheck) {
 TEST_F(Catalogue, SiloQueryCountsQueuedLoads) {
   exec("INSERT INTO SIFORNO VALUES (1,'FORNO 1')");
   exec("INSERT INTO SIBOX VALUES (2,2,1,'',  'A')");
-  exec("INSERT INTO SISILO VALUES (3,3,2,200000,'A','SILO TRES',''),"
-       "(4,4,2,100000,'A','SILO QUATRO','')");
+  exec("INSERT INTO SISILO VALUES (3,3,2,200000,'A','SILO TRES'),"
+       "(4,4,2,100000,'A','SILO QUATRO')");
   exec("INSERT INTO SILOTBAL VALUES ('000001','2024-03-01'),('000002','2024-03-02')");
   exec("INSERT INTO SILOTSAL VALUES ('000001',3,5,1,0),('000002',3,100000,1,0),"
        "('000002',4,50000,1,1)");

@@ -4,13 +4,7 @@
 #include <QtTest>
 
 #include "data/qxutil.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include "data/seams/scripteddialogs.h"
-#pragma GCC diagnostic pop
-#include "data/seams/clock.h"
-#include "data/tdm.h"
-#include "tests/sqlbridge/company_builder.hpp"
+#include "tests/support/empresateste.h"
 
 using namespace qx;
 using namespace qx::qxUtil;
@@ -24,19 +18,6 @@ struct EditorFalso : EditorCodigo {
     void setTexto(const QString& s) override { t = s; }
     QString textoAnterior() const override { return anterior; }
     void focaEditor() override { focado = true; }
-};
-
-struct Empresa {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    FixedClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 0))};
-    std::unique_ptr<TDM> dm;
-    Empresa() {
-        company::writeDbfs(dir.path().toStdString());
-        dm = std::make_unique<TDM>(dialogs, clock);
-        dm->DiretorioDados = dir.path();
-        dm->apontaDiretorioDados();
-    }
 };
 
 }  // namespace
@@ -299,7 +280,8 @@ void TstQxUtil::registro() {
     QFETCH(bool, aceito);
     QFETCH(QString, gravado);
     QFETCH(QString, mensagem);
-    Empresa e;
+    EmpresaTeste e;
+    QVERIFY(e.abre());
     DbfTable& veiculo = e.dm->tbVeiculo;
     QVERIFY(veiculo.open());
     QVERIFY(veiculo.append());
@@ -319,7 +301,8 @@ void TstQxUtil::registro() {
 }
 
 void TstQxUtil::registroSoEmEdicao() {
-    Empresa e;
+    EmpresaTeste e;
+    QVERIFY(e.abre());
     DbfTable& veiculo = e.dm->tbVeiculo;
     QVERIFY(veiculo.open());
     EditorFalso ed;
@@ -426,7 +409,8 @@ void TstQxUtil::faixa() {
     QFETCH(QString, finalDepois);
     QFETCH(QStringList, mensagens);
     QFETCH(bool, focoInicial);
-    Empresa e;
+    EmpresaTeste e;
+    QVERIFY(e.abre());
     EditorFalso ini, fim;
     ini.t = inicial;
     fim.t = final;

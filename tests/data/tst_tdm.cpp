@@ -7,15 +7,9 @@
 
 #include "data/caminhos.h"
 #include "data/catalogotabelas.h"
-// GCC 12 sees a false "may be used uninitialized" in the double's input queue.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include "data/seams/scripteddialogs.h"
-#pragma GCC diagnostic pop
-#include "data/seams/clock.h"
-#include "data/tdm.h"
+#include "data/sql/layouts.hpp"
 #include "sqlbridge/bridge.hpp"
-#include "tests/support/xbasetest.h"
+#include "tests/support/empresateste.h"
 #include "xbase/table.hpp"
 
 using namespace qx;
@@ -78,13 +72,13 @@ void TstTdm::contador() {
     QFETCH(QStringList, tickets);
     QFETCH(QString, resultado);
     QFETCH(QString, depois);
-    QTemporaryDir dir;
-    criaChaves(dir.path(), chave);
-    ScriptedDialogs dialogs;
-    FixedClock clock(kAgora);
-    TDM dm(dialogs, clock);
-    dm.DiretorioDados = dir.path();
-    QVERIFY(dm.apontaDiretorioDados());
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    criaChaves(e.dados, chave);
+    e.clock.set(kAgora);
+    QVERIFY(e.abre());
+    TDM& dm = *e.dm;
+    ScriptedDialogs& dialogs = e.dialogs;
+    const QDir dir(e.dados);
     dm.criaTabelasFaltantes();
     QVERIFY(dm.tbPesagem.open());
     for (const QString& t : tickets) {
@@ -99,23 +93,23 @@ void TstTdm::contador() {
     const int teto = dm.ibqAux().value(0).toString().toInt() + 1;
     dm.ibqAux().finish();
     QCOMPARE(dm.incrementaSICHAVES("U_PESAG", true, 6, teto), resultado);
-    QCOMPARE(valorChave(dir.path()), depois);
+    QCOMPARE(valorChave(e.dados), depois);
     QVERIFY(dialogs.shown.empty());
     QVERIFY(!dm.ibdChaves.isOpen());
     QVERIFY(!dm.ibdChaves.exclusive());
 }
 
 void TstTdm::contadorEmUso() {
-    QTemporaryDir dir;
-    criaChaves(dir.path(), "000010");
-    ScriptedDialogs dialogs;
-    dialogs.answers = {BtnOk};  // wait once, then cancel
-    FixedClock clock(kAgora);
-    TDM dm(dialogs, clock);
-    dm.DiretorioDados = dir.path();
-    QVERIFY(dm.apontaDiretorioDados());
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    criaChaves(e.dados, "000010");
+    e.clock.set(kAgora);
+    e.dialogs.answers = {BtnOk};  // wait once, then cancel
+    QVERIFY(e.abre());
+    TDM& dm = *e.dm;
+    ScriptedDialogs& dialogs = e.dialogs;
+    const QDir dir(e.dados);
     {
-        auto outra = xbase::Table::open(QDir(dir.path()).filePath("SICHAVES.DBF").toStdString());
+        auto outra = xbase::Table::open(QDir(e.dados).filePath("SICHAVES.DBF").toStdString());
         QCOMPARE(dm.incrementaSICHAVES("U_PESAG", true, 6, 100), QString("0"));
     }
     QCOMPARE(dialogs.shown.size(), size_t(2));
@@ -124,7 +118,7 @@ void TstTdm::contadorEmUso() {
         QCOMPARE(s.text, QString("Arquivo em Uso Aguarde."));
         QCOMPARE(s.buttons, MsgButtons(BtnOk | BtnCancel));
     }
-    QCOMPARE(valorChave(dir.path()), QString("000010"));
+    QCOMPARE(valorChave(e.dados), QString("000010"));
     // Released: the next call advances it.
     QCOMPARE(dm.incrementaSICHAVES("U_PESAG", true, 6, 100), QString("11"));
 }
@@ -208,12 +202,12 @@ void TstTdm::diretorioMinusculo() {
 }
 
 void TstTdm::inicioCriaTudo() {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    FixedClock clock(kAgora);
-    TDM dm(dialogs, clock);
-    dm.DiretorioDados = dir.path();
-    QVERIFY(dm.apontaDiretorioDados());
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    e.clock.set(kAgora);
+    QVERIFY(e.abre());
+    TDM& dm = *e.dm;
+    ScriptedDialogs& dialogs = e.dialogs;
+    const QDir dir(e.dados);
     QString erro;
     QVERIFY(!dm.verificaEmpresaETabelas(&erro));  // no DADOSSIS: reported, tables still created
     QVERIFY(!erro.isEmpty());
@@ -225,16 +219,16 @@ void TstTdm::inicioCriaTudo() {
 }
 
 void TstTdm::empresa() {
-    QTemporaryDir dir;
+    EmpresaTeste e(EmpresaTeste::Vazia);
     {
-        auto item = xbase::Table::create(QDir(dir.path()).filePath("ITEM.DBF").toStdString(),
+        auto item = xbase::Table::create(QDir(e.dados).filePath("ITEM.DBF").toStdString(),
                                          {{"CODITEM", 'C', 7, 0}, {"DESCRICAO", 'C', 50, 0}});
         item->append();
         item->putText("CODITEM", "0000001");
         item->post();
     }
-    auto t = xbase::Table::create(QDir(dir.path()).filePath("DADOSSIS.DBF").toStdString(),
-                                  xbasetest::camposDadosSis());
+    auto t = xbase::Table::create(QDir(e.dados).filePath("DADOSSIS.DBF").toStdString(),
+                                  qx::sql::fieldsOf("DADOSSIS"));
     t->append();
     t->put("EMPRESA", xbase::Value(std::string("CALC\xB5RIO S/A")));  // Á in code page 850
     t->putText("END", "RUA A");
@@ -248,11 +242,10 @@ void TstTdm::empresa() {
     t->putText("CFG_CADESP", "S");
     t->post();
     t.reset();
-    ScriptedDialogs dialogs;
-    FixedClock clock(kAgora);
-    TDM dm(dialogs, clock);
-    dm.DiretorioDados = dir.path();
-    QVERIFY(dm.apontaDiretorioDados());
+    e.clock.set(kAgora);
+    QVERIFY(e.abre());
+    TDM& dm = *e.dm;
+    const QDir dir(e.dados);
     QVERIFY(dm.leDadosSis());
     QCOMPARE(dm.TamItem, 7);  // TAM_ITEM empty: the width of ITEM.CODITEM stays
     QCOMPARE(dm.CfgCadEsp, QString("S"));
@@ -269,12 +262,12 @@ void TstTdm::empresa() {
 }
 
 void TstTdm::indicesDoTicket() {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    FixedClock clock(kAgora);
-    TDM dm(dialogs, clock);
-    dm.DiretorioDados = dir.path();
-    QVERIFY(dm.apontaDiretorioDados());
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    e.clock.set(kAgora);
+    QVERIFY(e.abre());
+    TDM& dm = *e.dm;
+    ScriptedDialogs& dialogs = e.dialogs;
+    const QDir dir(e.dados);
     QVERIFY(!dm.procIndicesOk());
     QCOMPARE(dialogs.texts(),
              QStringList{QString::fromUtf8("Índice PECODPES.CDX não existe! Contate o Suporte.")});
@@ -295,12 +288,12 @@ void TstTdm::indicesDoTicket() {
 }
 
 void TstTdm::pesagemRecente() {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    FixedClock clock(kAgora);
-    TDM dm(dialogs, clock);
-    dm.DiretorioDados = dir.path();
-    QVERIFY(dm.apontaDiretorioDados());
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    e.clock.set(kAgora);
+    QVERIFY(e.abre());
+    TDM& dm = *e.dm;
+    ScriptedDialogs& dialogs = e.dialogs;
+    const QDir dir(e.dados);
     dm.criaTabelasFaltantes();
     QVERIFY(dm.tbPesagem.open());
     const QDate hoje = kAgora.date();
@@ -341,12 +334,12 @@ void TstTdm::pesagemRecente() {
 }
 
 void TstTdm::fila() {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    FixedClock clock(kAgora);
-    TDM dm(dialogs, clock);
-    dm.DiretorioDados = dir.path();
-    QVERIFY(dm.apontaDiretorioDados());
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    e.clock.set(kAgora);
+    QVERIFY(e.abre());
+    TDM& dm = *e.dm;
+    ScriptedDialogs& dialogs = e.dialogs;
+    const QDir dir(e.dados);
     dm.criaTabelasFaltantes();
     QVERIFY(dm.tbFila.open());
     for (int i = 1; i <= 3; ++i) {
@@ -359,24 +352,23 @@ void TstTdm::fila() {
     dm.tbFila.close();
     {
         // Held by another station: the pack fails silently.
-        auto outra = xbase::Table::open(QDir(dir.path()).filePath("FILA.dbf").toStdString());
+        auto outra = xbase::Table::open(QDir(e.dados).filePath("FILA.dbf").toStdString());
         QVERIFY(!dm.compactaFila());
         QVERIFY(!dm.tbFila.isOpen());
         QVERIFY(!dm.tbFila.exclusive());
     }
     dm.criaTabelasFaltantes();  // start-up: FILA exists, so it is packed
     QVERIFY(dialogs.shown.empty());
-    auto t = xbase::Table::open(QDir(dir.path()).filePath("FILA.dbf").toStdString());
+    auto t = xbase::Table::open(QDir(e.dados).filePath("FILA.dbf").toStdString());
     QCOMPARE(t->recordCount(), 2u);
 }
 
 void TstTdm::veiculoNovoTipoA() {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    FixedClock clock(kAgora);
-    TDM dm(dialogs, clock);
-    dm.DiretorioDados = dir.path();
-    QVERIFY(dm.apontaDiretorioDados());
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    e.clock.set(kAgora);
+    QVERIFY(e.abre());
+    TDM& dm = *e.dm;
+    const QDir dir(e.dados);
     dm.criaTabelasFaltantes();
     QVERIFY(dm.tbVeiculo.open());
     QVERIFY(dm.tbVeiculo.append());

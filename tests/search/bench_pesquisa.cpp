@@ -16,8 +16,8 @@ using namespace qx;
 namespace {
 
 void criaClientes(const QString& dir, int n) {
-    auto t = xbase::Table::create(QDir(dir).filePath("CLIENTES.DBF").toStdString(),
-                                  company::fieldsOf(company::layoutOf("CLIENTES")));
+    auto t =
+        xbase::Table::create(QDir(dir).filePath("CLIENTES.DBF").toStdString(), company::fieldsOf("CLIENTES"));
     t->createTag({"INDCODCL", "CODIGO_CLI", "", false, false, ""});
     static const char* nomes[] = {"CALCÁRIO", "MINERAÇÃO", "AGRO", "CONSTRUTORA", "TRANSPORTES", "COMÉRCIO"};
     static const char* cidades[] = {"SOROCABA", "ITAPEVA", "CURITIBA", "CAMPINAS", "LONDRINA"};
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     Empresa e(false);
     QElapsedTimer t;
     t.start();
-    criaClientes(e.dir.path(), n);
+    criaClientes(e.dados, n);
     std::printf("generate %d clients: %.0f ms\n", n, ms(t));
     e.abre();
 

@@ -4,12 +4,12 @@
 
 #include "data/qxutil.h"
 #include "empresa.h"
-#include "tests/support/modalhelper.h"
 #include "search/configurapesquisas.h"
 #include "search/listagrid.h"
 #include "search/tfrmconsultasilo.h"
 #include "search/tfrmpesquisacliente.h"
 #include "search/tfrmpesquisageral.h"
+#include "tests/support/modalhelper.h"
 
 using namespace qx;
 
@@ -19,7 +19,7 @@ using Valores = std::map<std::string, std::string>;
 
 void criaTabela(const QString& dir, const char* nome, const std::vector<Valores>& linhas) {
     auto t = xbase::Table::create(QDir(dir).filePath(QString(nome) + ".DBF").toStdString(),
-                                  company::fieldsOf(company::layoutOf(nome)));
+                                  company::fieldsOf(nome));
     for (const Valores& l : linhas) {
         t->append();
         for (const auto& [campo, valor] : l) {
@@ -108,7 +108,7 @@ private slots:
 
 void TestJanelas::picker() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     TfrmPesquisaCliente w(*e.dm);
     QCOMPARE(w.windowTitle(), QString("Pesquisa de Clientes"));
     QCOMPARE(w.estado(), 2);
@@ -131,14 +131,18 @@ void TestJanelas::picker() {
 
 void TestJanelas::pickerEscEscolhe() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     TfrmPesquisaCliente w(*e.dm);
     bool focoNoFiltro = false;
     whenModal([&focoNoFiltro](QWidget* j) {
         QApplication::setActiveWindow(j);
-        QTest::qWait(20);
-        QWidget* foco = QApplication::focusWidget();
-        focoNoFiltro = foco && foco->objectName() == "filtro0";  // the code column's filter cell
+        // The code column's filter cell gets the focus once the window has set itself up.
+        auto noFiltro = [] {
+            QWidget* foco = QApplication::focusWidget();
+            return foco && foco->objectName() == "filtro0";
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(noFiltro(), 5000);
+        focoNoFiltro = noFiltro();
         QLineEdit* celula = qobject_cast<TfrmPesquisaCliente*>(j)->grade()->cabecalho()->celula(0);
         QTest::keyClicks(celula, "34");
         QTest::keyClick(celula, Qt::Key_Escape);
@@ -152,7 +156,7 @@ void TestJanelas::pickerEscEscolhe() {
 
 void TestJanelas::pickerFechaSemEscolher() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     TfrmPesquisaCliente w(*e.dm);
     whenModal([](QWidget* j) { buttonCaptioned(j, "&Fechar")->click(); });
     w.exec();
@@ -162,11 +166,12 @@ void TestJanelas::pickerFechaSemEscolher() {
 
 void TestJanelas::pickerVazio() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     TfrmPesquisaCliente w(*e.dm);
     whenModal([](QWidget* j) {
         QApplication::setActiveWindow(j);
-        QTest::qWait(20);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "filtro0", 5000);
         QLineEdit* celula = qobject_cast<TfrmPesquisaCliente*>(j)->grade()->cabecalho()->celula(1);
         QTest::keyClicks(celula, "zzz");
         QTest::keyClick(celula, Qt::Key_F11);
@@ -204,11 +209,11 @@ void TestJanelas::avisos() {
     QFETCH(QString, conceito);
     QFETCH(QStringList, mensagens);
     Empresa e(false);
-    criaTabela(e.dir.path(), "CLIENTES",
+    criaTabela(e.dados, "CLIENTES",
                {{{"CODIGO_CLI", codigo.toStdString()},
                  {"STATUS_CLI", status.toStdString()},
                  {"CONCEITO", conceito.toStdString()}}});
-    e.abre();
+    QVERIFY(e.abre());
     QCOMPARE(avisoClienteInativo(*e.dm, 12), status.trimmed() == "I");
     QCOMPARE(avisoClienteBloqueado(*e.dm, 12), conceito.trimmed() == "5");
     QCOMPARE(e.dialogs.texts(), mensagens);
@@ -218,8 +223,8 @@ void TestJanelas::avisos() {
 
 void TestJanelas::silo() {
     Empresa e(false);
-    criaSilos(e.dir.path());
-    e.abre();
+    criaSilos(e.dados);
+    QVERIFY(e.abre());
     TfrmConsultaSilo w(*e.dm);
     QCOMPARE(w.windowTitle(), QString("Consultar Silo"));
     ModeloLista* m = w.modelo();
@@ -255,8 +260,8 @@ void TestJanelas::silo() {
 
 void TestJanelas::siloCancela() {
     Empresa e(false);
-    criaSilos(e.dir.path());
-    e.abre();
+    criaSilos(e.dados);
+    QVERIFY(e.abre());
     TfrmConsultaSilo w(*e.dm);
     whenModal(
         [](QWidget* j) { QTest::keyClick(qobject_cast<TfrmConsultaSilo*>(j)->grade(), Qt::Key_Escape); });
@@ -270,7 +275,7 @@ void TestJanelas::siloCancela() {
 
 void TestJanelas::siloVazio() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QSqlQuery apaga(e.dm->AdsConnection1());
     QVERIFY(apaga.exec("DELETE FROM SILOTSAL"));
     TfrmConsultaSilo w(*e.dm);
@@ -280,7 +285,7 @@ void TestJanelas::siloVazio() {
 
 void TestJanelas::construcao() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
     QLineEdit desc;
     QVERIFY(!TconfiguraPesquisasDB::clientes(e.contexto(), nullptr, &desc, &q));
@@ -326,7 +331,7 @@ void TestJanelas::teclas() {
 
 void TestJanelas::registroSoEmEdicao() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QVERIFY(e.dm->tbVeiculo.open());
     QSqlQuery q(e.dm->AdsConnection1());
     TDBEditPesquisa ed;
@@ -339,18 +344,18 @@ void TestJanelas::registroSoEmEdicao() {
     QCOMPARE(desc.focusPolicy(), Qt::NoFocus);
     QCOMPARE(desc.palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
     bool abriu = false;
-    whenModal([&abriu](QWidget* w) {
+    const auto paraDeEsperar = whenModal([&abriu](QWidget* w) {
         abriu = true;
         qobject_cast<QDialog*>(w)->reject();
     });
-    b->btnPesquisaClick();  // only browsing: nothing happens
-    QTest::qWait(30);
+    b->btnPesquisaClick();  // only browsing: nothing happens (a window would be modal, so shown by now)
+    paraDeEsperar();
     QVERIFY(!abriu);
 }
 
 void TestJanelas::registroPesquisaEDescricao() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QVERIFY(e.dm->tbVeiculo.open());
     QVERIFY(e.dm->tbVeiculo.append());
     QSqlQuery q(e.dm->AdsConnection1());
@@ -361,7 +366,7 @@ void TestJanelas::registroPesquisaEDescricao() {
     QVERIFY(!ed.isReadOnly());
     whenModal([](QWidget* w) {
         QCOMPARE(w->windowTitle(), QString("Pesquisa de Clientes"));
-        QTest::qWait(20);
+        esperaMontagem(qobject_cast<TfrmPesquisaGeral*>(w), 2);
         QTest::keyClicks(qobject_cast<TfrmPesquisaGeral*>(w)->grade()->cabecalho()->celula(2), "acme");
         qobject_cast<TfrmPesquisaGeral*>(w)->confirma();
     });
@@ -384,7 +389,7 @@ void TestJanelas::registroPesquisaEDescricao() {
     ed2.gravaValor("   12");
     QCOMPARE(desc2.text(), QString("antes"));
     QVERIFY(e.dialogs.texts().last().startsWith(
-        QString("Erro ao Mostrar os dados do detalhe \r\rDiretório BD : \"%1\"\r").arg(e.dir.path())));
+        QString("Erro ao Mostrar os dados do detalhe \r\rDiretório BD : \"%1\"\r").arg(e.dados)));
     TDBEditPesquisa ed3;
     ed3.setCampo(&e.dm->tbVeiculo, "COD_CLI");
     QLineEdit desc3;
@@ -397,7 +402,7 @@ void TestJanelas::registroPesquisaEDescricao() {
 
 void TestJanelas::registroValidaSaida() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QVERIFY(e.dm->tbVeiculo.open());
     QVERIFY(e.dm->tbVeiculo.append());
     QSqlQuery q(e.dm->AdsConnection1());
@@ -420,13 +425,13 @@ void TestJanelas::registroValidaSaida() {
 
 void TestJanelas::parSimples() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
     TEditPesquisa ini, fim;
     auto* b = TconfiguraPesquisas::clientes(e.contexto(), &ini, &fim, &q);
     QVERIFY(b);
     whenModal([](QWidget* w) {
-        QTest::qWait(20);
+        esperaMontagem(qobject_cast<TfrmPesquisaGeral*>(w), 2);
         QTest::keyClicks(qobject_cast<TfrmPesquisaGeral*>(w)->grade()->cabecalho()->celula(2), "%cinco");
         qobject_cast<TfrmPesquisaGeral*>(w)->confirma();
     });

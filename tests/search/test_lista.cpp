@@ -16,8 +16,8 @@ namespace {
 
 // A table of n clients with codes right-aligned in 5 positions.
 void criaClientes(const QString& dir, int n) {
-    auto t = xbase::Table::create(QDir(dir).filePath("CLIENTES.DBF").toStdString(),
-                                  company::fieldsOf(company::layoutOf("CLIENTES")));
+    auto t =
+        xbase::Table::create(QDir(dir).filePath("CLIENTES.DBF").toStdString(), company::fieldsOf("CLIENTES"));
     for (int i = 1; i <= n; ++i) {
         t->append();
         t->putText("CODIGO_CLI", QString::number(i).rightJustified(5).toStdString());
@@ -90,7 +90,7 @@ void TestLista::filtro() {
 
 void TestLista::modeloConsulta() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
     q.setForwardOnly(true);
     QVERIFY(q.exec("SELECT CODIGO_CLI, NOME_CLI, STATUS_CLI FROM CLIENTES ORDER BY CODIGO_CLI"));
@@ -115,8 +115,8 @@ void TestLista::modeloConsulta() {
 
 void TestLista::paginada() {
     Empresa e(false);
-    criaClientes(e.dir.path(), 1000);
-    e.abre();
+    criaClientes(e.dados, 1000);
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
     q.setForwardOnly(true);
     QVERIFY(q.exec("SELECT * FROM CLIENTES"));
@@ -136,8 +136,8 @@ void TestLista::paginada() {
 
 void TestLista::completa() {
     Empresa e(false);
-    criaClientes(e.dir.path(), 3000);
-    e.abre();
+    criaClientes(e.dados, 3000);
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
     q.setForwardOnly(true);
     QVERIFY(q.exec("SELECT * FROM CLIENTES"));
@@ -155,7 +155,7 @@ void TestLista::completa() {
 void TestLista::filtroNaConsulta() {
     // Filter cells are data: quotes and SQL words are only compared as text.
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
     QVERIFY(q.exec("SELECT * FROM CLIENTES"));
     ModeloLista m;
@@ -174,8 +174,8 @@ void TestLista::filtroNaConsulta() {
 
 void TestLista::ordena() {
     Empresa e(false);
-    criaClientes(e.dir.path(), 300);
-    e.abre();
+    criaClientes(e.dados, 300);
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
     QVERIFY(q.exec("SELECT CODIGO_CLI, NOME_CLI, 0 + CODIGO_CLI AS NUMERO FROM CLIENTES"));
     ModeloLista m;
@@ -192,7 +192,7 @@ void TestLista::ordena() {
 
 void TestLista::tabela() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QVERIFY(e.dm->tbTransportadora.open());
     ModeloLista m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -206,7 +206,7 @@ void TestLista::tabela() {
 
 void TestLista::grupos() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
     QVERIFY(
         q.exec("SELECT 'F1' AS F, 'B1' AS B, 10 AS S UNION ALL SELECT 'F1', 'B1', 5 "
@@ -228,7 +228,7 @@ void TestLista::grupos() {
 
 void TestLista::grade() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
     QVERIFY(q.exec("SELECT * FROM CLIENTES"));
     ModeloLista m;
@@ -277,7 +277,7 @@ void TestLista::exporta() {
     QFETCH(QString, sufixo);
     QFETCH(QByteArray, contem);
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
     QVERIFY(q.exec("SELECT * FROM CLIENTES ORDER BY CODIGO_CLI"));
     ModeloLista m;
@@ -287,7 +287,7 @@ void TestLista::exporta() {
     m.setFiltro(1, "acme");
     TListaGrid g;
     g.setModelo(&m);
-    const QString arquivo = e.dir.filePath("lista." + sufixo);
+    const QString arquivo = QDir(e.dados).filePath("lista." + sufixo);
     QString erro;
     QVERIFY2(g.exporta(arquivo, &erro), qPrintable(erro));
     QFile f(arquivo);

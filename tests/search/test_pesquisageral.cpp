@@ -6,9 +6,9 @@
 #include <QtTest>
 
 #include "empresa.h"
-#include "tests/support/modalhelper.h"
 #include "search/listagrid.h"
 #include "search/tfrmpesquisageral.h"
+#include "tests/support/modalhelper.h"
 
 using namespace qx;
 
@@ -74,7 +74,7 @@ void TestPesquisaGeral::perfis() {
     QCOMPARE(p->colunas[foco].titulo, primeira);
     QCOMPARE(p->colunas[foco].largura, largura);
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     TfrmPesquisaGeral w;
     w.aplicaPerfil(*p, {});
     QSqlQuery q(e.dm->AdsConnection1());
@@ -135,7 +135,7 @@ void TestPesquisaGeral::f2Inverte_data() {
 void TestPesquisaGeral::f2Inverte() {
     QFETCH(QString, tabela);
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     TfrmPesquisaGeral w;
     w.aplicaPerfil(*perfilPesquisa(tabela), "N");
     QSqlQuery q(e.dm->AdsConnection1());
@@ -170,12 +170,12 @@ void TestPesquisaGeral::sai_data() {
 void TestPesquisaGeral::sai() {
     QFETCH(QString, como);
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
     whenModal([como](QWidget* w) {
         auto* janela = qobject_cast<TfrmPesquisaGeral*>(w);
         QVERIFY(janela);
-        QTest::qWait(20);
+        esperaMontagem(janela, 2);
         if (como == "esc")
             QTest::keyClick(janela->grade()->cabecalho()->celula(2), Qt::Key_Escape);
         else if (como == "fechar")
@@ -196,12 +196,12 @@ void TestPesquisaGeral::confirma_data() {
 void TestPesquisaGeral::confirma() {
     QFETCH(QString, como);
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
     whenModal([como](QWidget* w) {
         auto* janela = qobject_cast<TfrmPesquisaGeral*>(w);
         QApplication::setActiveWindow(w);
-        QTest::qWait(20);
+        esperaMontagem(janela, 2);
         // The filter row has the focus: type, go down a row with keypad +, confirm.
         QLineEdit* celula = janela->grade()->cabecalho()->celula(2);
         QTest::keyClicks(celula, "%a");
@@ -225,12 +225,9 @@ void TestPesquisaGeral::confirma() {
 
 void TestPesquisaGeral::listaVazia() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
-    whenModal([](QWidget* w) {
-        QTest::qWait(20);
-        buttonCaptioned(w, "&Confirma")->click();
-    });
+    whenModal([](QWidget* w) { buttonCaptioned(w, "&Confirma")->click(); });
     QCOMPARE(pesquisaClientes(e.contexto(), false, q, "1 = 0"), QString());
 }
 
@@ -238,7 +235,7 @@ void TestPesquisaGeral::chavesCompostas() {
     QCOMPARE(TfrmPesquisaGeral::compoeResultado({"12", "1", "X"}), QString("12-1-X"));
     QCOMPARE(TfrmPesquisaGeral::compoeResultado({"12"}), QString("12"));
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     PerfilPesquisa p = *perfilPesquisa("CLIENTES");
     p.chaves = "A;B;C";
     TfrmPesquisaGeral w;
@@ -258,7 +255,7 @@ void TestPesquisaGeral::chavesCompostas() {
 
 void TestPesquisaGeral::ativos() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     TfrmPesquisaGeral w;
     w.aplicaPerfil(*perfilPesquisa("CLIENTES"), {});
     QSqlQuery q(e.dm->AdsConnection1());
@@ -271,14 +268,18 @@ void TestPesquisaGeral::ativos() {
 void TestPesquisaGeral::preparada() {
     // The ticket window's own product statement: missing fields stay empty, the key is the trimmed code.
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
     QVERIFY(q.exec("SELECT trim(CODITEM) AS CODITEM, DESCRICAO FROM ITEM ORDER BY CODITEM"));
     whenModal([](QWidget* w) {
         auto* janela = qobject_cast<TfrmPesquisaGeral*>(w);
-        QTest::qWait(20);
+        QTRY_VERIFY_WITH_TIMEOUT(janela->modelo()->rowCount() >= 2, 5000);
         QCOMPARE(janela->modelo()->data(janela->modelo()->index(0, 1)).toString(), QString());  // STATUS_ITM
+        // The operator goes to a row while the window is still setting itself up: whatever the window
+        // still has to do must leave that row selected, and the confirmation must take it.
         janela->grade()->vaiParaLinha(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(janela->grade()->linhaAtual(), 1);
         janela->confirma();
     });
     QCOMPARE(pesquisaProdutos(e.contexto(), true, q, {}), QString("10"));
@@ -288,7 +289,7 @@ void TestPesquisaGeral::preparada() {
 
 void TestPesquisaGeral::filtroDigitado() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     TfrmPesquisaGeral w;
     w.aplicaPerfil(*perfilPesquisa("CLIENTES"), {});
     QSqlQuery q(e.dm->AdsConnection1());
@@ -302,7 +303,7 @@ void TestPesquisaGeral::filtroDigitado() {
 
 void TestPesquisaGeral::tabelaSemPerfil() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     QSqlQuery q(e.dm->AdsConnection1());
     QCOMPARE(evtBtnPesquisa(e.contexto(), "VEICULO", {}, q), QString());
     QCOMPARE(
@@ -319,7 +320,7 @@ void TestPesquisaGeral::tabelaSemPerfil() {
 
 void TestPesquisaGeral::tamanhoEFoco() {
     Empresa e;
-    e.abre();
+    QVERIFY(e.abre());
     TfrmPesquisaGeral w;
     w.aplicaPerfil(*perfilPesquisa("CLIENTES"), {});
     QSqlQuery q(e.dm->AdsConnection1());
@@ -327,10 +328,9 @@ void TestPesquisaGeral::tamanhoEFoco() {
     w.show();
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::qWait(30);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w.grade()->cabecalho()->celula(2), 5000);
     QCOMPARE(w.size(), QSize(800, 500));
     QCOMPARE(w.grade()->currentIndex().row(), 0);
-    QCOMPARE(QApplication::focusWidget(), w.grade()->cabecalho()->celula(2));
 }
 
 QTEST_MAIN(TestPesquisaGeral)

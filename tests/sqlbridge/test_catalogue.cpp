@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "company_builder.hpp"
 #include "data/sql/builders.hpp"
 #include "data/sql/statements.hpp"
+#include "tests/support/empresa.hpp"
 #include "xbase/table.hpp"
 
 namespace fs = std::filesystem;
@@ -217,8 +217,7 @@ struct Plain {
     std::string error;
     Plain() {
         sqlite3_open(":memory:", &db);
-        const auto ddl = company::catalogueSchema(QX_SOURCE_DIR "/tests/data/test_sqlcatalog.cpp", &error);
-        for (const std::string& create : ddl) {
+        for (const std::string& create : company::plainSchema()) {
             char* msg = nullptr;
             if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
                 error = create + ": " + (msg ? msg : "");
@@ -226,7 +225,7 @@ struct Plain {
                 return;
             }
         }
-        if (error.empty()) error = company::loadPlain(db);
+        error = company::loadPlain(db);
     }
     Plain(const Plain&) = delete;
     Plain& operator=(const Plain&) = delete;

@@ -11,11 +11,18 @@
 #include <functional>
 #include <memory>
 
-inline void whenModal(std::function<void(QWidget*)> action) {
+// Returns a function that stops the watch: a test that expects no window calls it before it ends, so that
+// the watch does not act on the next test's window.
+inline std::function<void()> whenModal(std::function<void(QWidget*)> action) {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, clock, poll] {
+    auto stopped = std::make_shared<bool>(false);
+    *poll = [action, clock, poll, stopped] {
+        if (*stopped) {
+            *poll = nullptr;
+            return;
+        }
         if (QWidget* modal = QApplication::activeModalWidget()) {
             action(modal);
             *poll = nullptr;  // breaks the cycle
@@ -28,6 +35,7 @@ inline void whenModal(std::function<void(QWidget*)> action) {
         QTimer::singleShot(5, *poll);
     };
     QTimer::singleShot(0, *poll);
+    return [stopped] { *stopped = true; };
 }
 
 // The visible push buttons of a window, left to right.

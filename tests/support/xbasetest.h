@@ -58,17 +58,3 @@ private:
 }  // namespace xbasetest
 
 #include "xbase/table.hpp"
-
-namespace xbasetest {
-
-// The ERP company record's columns that the system reads.
-inline std::vector<xbase::FieldSpec> camposDadosSis() {
-    return {{"EMPRESA", 'C', 40, 0},  {"END", 'C', 40, 0},       {"NUMERO", 'C', 6, 0},
-            {"COMPL", 'C', 20, 0},    {"BAIRRO", 'C', 20, 0},    {"CIDADE", 'C', 20, 0},
-            {"UF", 'C', 2, 0},        {"TELEFONE", 'C', 14, 0},  {"CGC", 'C', 14, 0},
-            {"INSEST", 'C', 14, 0},   {"CEP", 'C', 9, 0},        {"EMAIL", 'C', 40, 0},
-            {"TIPONF", 'C', 1, 0},    {"CFG_CADESP", 'C', 1, 0}, {"TAM_ITEM", 'N', 2, 0},
-            {"BAL_T_EMA", 'C', 60, 0}};
-}
-
-}  // namespace xbasetest

@@ -176,16 +176,12 @@ std::string formataCnpj(const std::string& d) {
 constexpr int kClientes = 200, kFornecedores = 50, kTransportadores = 20, kSilos = 8;
 
 void clientes(const fs::path& dir, std::mt19937& r) {
-    auto t =
-        criaTabela(dir, "CLIENTES.DBF",
-                   "CODIGO_CLI:C5 NOME_CLI:C50 FANT_CLI:C30 CIDADE_CLI:C30 ESTADO_CLI:C2 STATUS_CLI:C1 "
-                   "CODTAB_CLI:C5 CDTRA_CLI:C5 EMAIL:C60 EMAIL2:C60 RET_ISS:C1 BAIRRO_CLI:C30 END_CLI:C50 "
-                   "NRO_CLI:C10 CEP_CLI:C9 FONE_CLI:C15 CPF_CLI:C14 CGC_CLI:C18 INSEST_CLI:C15 CONCEITO:C1",
-                   {{"INDCODCL", "CODIGO_CLI", ""},
-                    {"INDNOMCL", "NOME_CLI", ""},
-                    {"INDCGCCL", "CGC_CLI", ""},
-                    {"INDFATCL", "FANT_CLI", ""},
-                    {"INDCPFCL", "CPF_CLI", ""}});
+    auto t = criaTabela(dir, "CLIENTES.DBF",
+                        {{"INDCODCL", "CODIGO_CLI", ""},
+                         {"INDNOMCL", "NOME_CLI", ""},
+                         {"INDCGCCL", "CGC_CLI", ""},
+                         {"INDFATCL", "FANT_CLI", ""},
+                         {"INDCPFCL", "CPF_CLI", ""}});
     int n = 0;
     for (size_t s = 0; n < kClientes; ++s) {
         const char* ramo = kRamos[s % std::size(kRamos)];
@@ -222,9 +218,6 @@ void fornecedores(const fs::path& dir, std::mt19937& r) {
     static const char* ramos[] = {"MINERADORA", "PEDREIRA",   "CARVOARIA",   "SACARIA",  "POSTO",
                                   "LENHA",      "AUTO PEÇAS", "TRANSPORTES", "ELÉTRICA", "REFRATÁRIOS"};
     auto t = criaTabela(dir, "FORNECED.DBF",
-                        "CODIGO_FOR:C5 NOME_FOR:C50 FANT_FOR:C30 EMAIL:C60 CIDADE_FOR:C30 ESTADO_FOR:C2 "
-                        "STATUS_FOR:C1 CGC_FOR:C18 END_FOR:C50 NRO_FOR:C10 BAIRRO_FOR:C30 CEP_FOR:C9 "
-                        "FONE_FOR:C15 CPF_FOR:C14 INSEST_FOR:C15",
                         {{"LFCODFOR", "CODIGO_FOR", ""},
                          {"LFNOMFOR", "NOME_FOR", ""},
                          {"LFFATFOR", "FANT_FOR", ""},
@@ -252,7 +245,7 @@ void fornecedores(const fs::path& dir, std::mt19937& r) {
 }
 
 void itens(const fs::path& dir, const Data& hoje, std::mt19937& r) {
-    auto g = criaTabela(dir, "SIGRUPO.DBF", "CODIGO_GRU:C3 DESC_GRU:C40");
+    auto g = criaTabela(dir, "SIGRUPO.DBF");
     grava(*g, {{"CODIGO_GRU", "001"}, {"DESC_GRU", "CAL VIRGEM"}});
     grava(*g, {{"CODIGO_GRU", "002"}, {"DESC_GRU", "CAL HIDRATADA"}});
     grava(*g, {{"CODIGO_GRU", "003"}, {"DESC_GRU", "CORRETIVOS AGRÍCOLAS"}});
@@ -260,9 +253,6 @@ void itens(const fs::path& dir, const Data& hoje, std::mt19937& r) {
     g->commit();
     auto t =
         criaTabela(dir, "ITEM.DBF",
-                   "CODITEM:C5 DESCRICAO:C50 UNIDADE:C3 SALATUAL:N14.3 STATUS_ITM:C1 VENDANORM:N14.2 "
-                   "DESCNUM:C10 GRUPO:C3 CDTRIBI:C3 CODTRIBUT:C3 COD_NCM:C10 ESTMAXIMO:N14.3 "
-                   "ESTMINIMO:N14.3 PESO_BRU:N14.3 PESO_LIQ:N14.3 ULTAQUIS:D",
                    {{"CODITEM", "CODITEM", ""}, {"SIDESCIT", "DESCRICAO", ""}, {"SIORIGIT", "DESCNUM", ""}});
     int n = 0;
     for (const Produto& p : kProdutos) {
@@ -288,8 +278,7 @@ void itens(const fs::path& dir, const Data& hoje, std::mt19937& r) {
     }
     t->commit();
     // Three price tables; table 3 leaves a few items out.
-    auto tp = criaTabela(dir, "SIESTTP.DBF", "CODITEM:C5 CODCAD_TP:C5 STATUS:C1 PRECO_TP:N14.4",
-                         {{"SICODTP", "CODCAD_TP+CODITEM", ""}});
+    auto tp = criaTabela(dir, "SIESTTP.DBF", {{"SICODTP", "CODCAD_TP+CODITEM", ""}});
     for (int tab = 1; tab <= 3; ++tab)
         for (int i = 1; i <= int(std::size(kProdutos)); ++i)
             grava(*tp, {{"CODITEM", direita(std::to_string(i), 5)},
@@ -306,11 +295,7 @@ void transportadores(const fs::path& dir, std::mt19937& r) {
                                   "CARRETEIROS",  "ROTA 354",     "TRANSFORMIGA",  "CAMINHO REAL",
                                   "BITREM",       "SOL NASCENTE", "TRANSDOLOMITA", "NOVA ROTA"};
     static const int pesos[] = {23000, 41500, 45000, 48500, 57000, 74000};
-    auto t =
-        criaTabela(dir, "SIESTTRA.DBF",
-                   "CODIGO_TRA:C5 NOME_TRA:C50 PESOB_VEI:N14.2 PLACA_TRA:C8 CIDADE_TRA:C30 ESTADO_TRA:C2 "
-                   "END_TRA:C50 FONE_TRA:C15 CGC_TRA:C18",
-                   {{"SICODTRA", "CODIGO_TRA", ""}, {"SINOMTRA", "NOME_TRA", ""}});
+    auto t = criaTabela(dir, "SIESTTRA.DBF", {{"SICODTRA", "CODIGO_TRA", ""}, {"SINOMTRA", "NOME_TRA", ""}});
     for (int n = 1; n <= kTransportadores; ++n) {
         const Cidade& c = kCidades[r() % 12];
         grava(*t, {{"CODIGO_TRA", zeros(n, 5)},
@@ -327,10 +312,7 @@ void transportadores(const fs::path& dir, std::mt19937& r) {
 }
 
 void empresa(const fs::path& dir) {
-    auto t =
-        criaTabela(dir, "DADOSSIS.DBF",
-                   "EMPRESA:C50 END:C50 NUMERO:C10 COMPL:C20 BAIRRO:C30 CIDADE:C30 UF:C2 TELEFONE:C15 "
-                   "CGC:C14 INSEST:C15 CEP:C9 EMAIL:C60 TIPONF:C1 CFG_CADESP:C1 TAM_ITEM:N2 BAL_T_EMA:C200");
+    auto t = criaTabela(dir, "DADOSSIS.DBF");
     grava(*t, {{"EMPRESA", "CAL E CALCÁRIO DEMONSTRAÇÃO LTDA"},
                {"END", "RODOVIA MG-050"},
                {"NUMERO", "KM 210"},
@@ -351,12 +333,12 @@ void empresa(const fs::path& dir) {
 }
 
 void silos(const fs::path& dir) {
-    auto f = criaTabela(dir, "SIFORNO.DBF", "COD_FORNO:N3 NOME_FORNO:C20");
+    auto f = criaTabela(dir, "SIFORNO.DBF");
     grava(*f, {{"COD_FORNO", "1"}, {"NOME_FORNO", "FORNO VERTICAL 1"}});
     grava(*f, {{"COD_FORNO", "2"}, {"NOME_FORNO", "FORNO VERTICAL 2"}});
     grava(*f, {{"COD_FORNO", "3"}, {"NOME_FORNO", "FORNO ROTATIVO"}});
     f->commit();
-    auto b = criaTabela(dir, "SIBOX.DBF", "COD_BOX:N3 NO_BOX:N3 FORNO:N3 NOME_BOX:C80 STATUS_BOX:C1");
+    auto b = criaTabela(dir, "SIBOX.DBF");
     const char* boxes[] = {"BOX CAL VIRGEM", "BOX CAL DOLOMÍTICA", "BOX CAL HIDRATADA", "BOX CALCÁRIO"};
     for (int i = 1; i <= 4; ++i)
         grava(*b, {{"COD_BOX", std::to_string(i)},
@@ -366,9 +348,7 @@ void silos(const fs::path& dir) {
                    {"STATUS_BOX", "A"}});
     b->commit();
     // The ERP's silo table carries RESERVADO, which the one the weighing system creates lacks.
-    auto s =
-        criaTabela(dir, "SISILO.DBF",
-                   "COD_SILO:N3 NO_SILO:N3 BOX:N3 CAPACIDADE:N10.2 STATUS_SIL:C1 DESCRICAO:C80 RESERVADO:C1");
+    auto s = criaTabela(dir, "SISILO.DBF");
     const char* desc[] = {"CAL VIRGEM CALCÍTICA", "CAL VIRGEM MOÍDA", "CAL DOLOMÍTICA",
                           "CAL DOLOMÍTICA 2",     "CAL HIDRATADA",    "CAL HIDRATADA SACARIA",
                           "CALCÁRIO AGRÍCOLA",    "CALCÁRIO FILLER"};
@@ -378,45 +358,38 @@ void silos(const fs::path& dir) {
                    {"BOX", std::to_string((i + 1) / 2)},
                    {"CAPACIDADE", numero(i <= 4 ? 250000 : 180000, 2)},
                    {"STATUS_SIL", i == 8 ? "I" : "A"},
-                   {"DESCRICAO", desc[i - 1]},
-                   {"RESERVADO", i == 6 ? "S" : "N"}});
+                   {"DESCRICAO", desc[i - 1]}});
     s->commit();
-    criaTabela(dir, "SILOTBAL.DBF", "CODIGO_LOT:C6 DATA_LOT:D")->commit();
-    criaTabela(dir, "SILOTSAL.DBF", "LOTE:C6 SILO:N3 SALDO_ATU:N10.2 LIBERADO:L RESERVADO:L")->commit();
+    criaTabela(dir, "SILOTBAL.DBF")->commit();
+    criaTabela(dir, "SILOTSAL.DBF")->commit();
 }
 
 void especies(const fs::path& dir) {
-    auto t = criaTabela(dir, "SESPECIE.DBF", "CODIGO_ESP:N6 NOME_ESP:C20 USUARIO:C11");
+    auto t = criaTabela(dir, "SESPECIE.DBF");
     const char* nomes[] = {"GRANEL",     "BIG BAG 1000 KG", "BIG BAG 1500 KG", "PALETE 40 SC", "SACO 20 KG",
                            "SACO 25 KG", "SACO 40 KG",      "SACO 50 KG",      "RAFIA 25 KG",  "CONTAINER"};
     int n = 0;
     for (const char* nome : nomes)
         grava(*t, {{"CODIGO_ESP", std::to_string(++n)}, {"NOME_ESP", nome}, {"USUARIO", "0101ADM0800"}});
     t->commit();
-    criaTabela(dir, "SEPECIE.DBF", "CODIGO_ESP:N6 NOME_ESP:C20", {{"SICODESP", "CODIGO_ESP", ""}})->commit();
-    criaTabela(dir, "SICRTC.DBF", "CODIGO_CRT:C6 SERIE_CRT:C3 DATA_CRT:D VALOR_CRT:N14.2")->commit();
+    criaTabela(dir, "SEPECIE.DBF", {{"SICODESP", "CODIGO_ESP", ""}})->commit();
+    criaTabela(dir, "SICRTC.DBF")->commit();
 }
 
 // Invoices of the last days, their items, the receivables and the orders.
 void vendas(const fs::path& dir, const Data& hoje, std::mt19937& r) {
     auto nf = criaTabela(dir, "SINF.dbf",
-                         "CODIGO_NF:C6 SERIE_NF:C3 DATA_NF:D COD_CLI:C5 TICK_PES:C6 VRTOTAL_NF:N14.2",
                          {{"SICODNF", "CODIGO_NF+SERIE_NF", ""},
                           {"SIDATNF", "DTOS(DATA_NF)+CODIGO_NF", ""},
                           {"SICHANF", "TICK_PES", ""},
                           {"SISERNF", "SERIE_NF+CODIGO_NF", ""}});
-    auto it = criaTabela(dir, "SIPRONFS.DBF", "CODIGO_NF:C6 SERIE_NF:C3 CODITEM:C5 QTDE:N14.3 VALOR:N14.2");
-    auto rb =
-        criaTabela(dir, "SIRBMOV.DBF",
-                   "CODIGO_RB:C6 NUMERO_DOC:C6 COD_CLI:C5 DT_EMISSAO:D DT_VENC:D DTBASE_RB:D VR_TITULO:N14.2 "
-                   "VALOR:N14.2 NO_PARCELA:N3 TIPO_REG:N3 SITUAC_RB:C1 COD_DOC:C6 COD_TDC:C3 COD_HIST:N4 "
-                   "COD_CCUSTO:C5 CX_INTEGRA:N1 NO_REG:N10 REG_BAN:N10 REG_LAN:N10 USUARIO:C11 "
-                   "VR_DESC:N14.2 VR_DEVO:N14.2 VR_IRRF:N14.2 VR_JUROS:N14.2 VR_MULTA:N14.2 VR_TXBOL:N14.2",
-                   {{"SIRBCOD", "CODIGO_RB", "SIRBMOV.nsx"},
-                    {"SIRBNUM", "NUMERO_DOC", "SIRBMOV.nsx"},
-                    {"SIRBVENC", "DTOS(DT_VENC)+COD_CLI", "SIRBMOV.nsx"},
-                    {"SIRBCLVE", "COD_CLI+DTOS(DT_VENC)", "SIRBMOV.nsx"},
-                    {"SIRBEMIS", "DTOS(DT_EMISSAO)+COD_CLI", "SIRBMOV.nsx"}});
+    auto it = criaTabela(dir, "SIPRONFS.DBF");
+    auto rb = criaTabela(dir, "SIRBMOV.DBF",
+                         {{"SIRBCOD", "CODIGO_RB", "SIRBMOV.nsx"},
+                          {"SIRBNUM", "NUMERO_DOC", "SIRBMOV.nsx"},
+                          {"SIRBVENC", "DTOS(DT_VENC)+COD_CLI", "SIRBMOV.nsx"},
+                          {"SIRBCLVE", "COD_CLI+DTOS(DT_VENC)", "SIRBMOV.nsx"},
+                          {"SIRBEMIS", "DTOS(DT_EMISSAO)+COD_CLI", "SIRBMOV.nsx"}});
     int receber = 0;
     for (int i = 1; i <= 8; ++i) {
         const std::string numeroNf = zeros(1000 + i, 6), cliente = direita(std::to_string(1 + r() % 150), 5);
@@ -452,16 +425,11 @@ void vendas(const fs::path& dir, const Data& hoje, std::mt19937& r) {
     nf->commit();
     it->commit();
     rb->commit();
-    auto ch = criaTabela(dir, "SICHAVES.DBF", "U_PESAG:C6 U_RECEB:N10 U_NF:N10 U_ORC:N10");
+    auto ch = criaTabela(dir, "SICHAVES.DBF");
     grava(*ch,
           {{"U_PESAG", "000000"}, {"U_RECEB", std::to_string(receber)}, {"U_NF", "1008"}, {"U_ORC", "15"}});
     ch->commit();
-    auto orc =
-        criaTabela(dir, "SIESTORC.DBF",
-                   "CODIGO_ORC:C6 DATA:D PEDIDO:C10 CLIENTE:C5 TIPO_ORC:C1 PROD_01:C5 PROD_02:C5 PROD_03:C5 "
-                   "PROD_04:C5 PROD_05:C5 VALOR_01:N14.2 VALOR_02:N14.2 VALOR_03:N14.2 VALOR_04:N14.2 "
-                   "VALOR_05:N14.2 SALDO_01:N14.3 SALDO_02:N14.3 SALDO_03:N14.3 SALDO_04:N14.3 "
-                   "SALDO_05:N14.3");
+    auto orc = criaTabela(dir, "SIESTORC.DBF");
     for (int i = 1; i <= 15; ++i) {
         Linha l = {{"CODIGO_ORC", zeros(i, 6)},
                    {"DATA", hoje.mais(-int(r() % 20)).iso()},

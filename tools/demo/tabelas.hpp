@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers of the demo company: a table from a field list text, rows from (field, text) pairs.
+// Small helpers of the demo company: a table from its layout, rows from (field, text) pairs.
 
 #include <filesystem>
 #include <initializer_list>
@@ -12,18 +12,16 @@
 
 namespace demo {
 
-// "NAME:Cw NAME:Nw.d NAME:D NAME:L" → fields.
-std::vector<xbase::FieldSpec> campos(const std::string& lista);
-
 struct Tag {
     const char* nome;
     const char* chave;
     const char* bag;  // "" the structural .cdx; a file name otherwise (".nsx" gives NSX)
 };
 
-// Creates dir/nome with its fields and tags (the tags first, so that every row keeps them current).
+// Creates dir/nome with the fields of its layout (data/sql/layouts.hpp) and its tags (the tags
+// first, so that every row keeps them current).
 std::unique_ptr<xbase::Table> criaTabela(const std::filesystem::path& dir, const std::string& nome,
-                                         const std::string& lista, std::initializer_list<Tag> tags = {});
+                                         std::initializer_list<Tag> tags = {});
 
 using Linha = std::vector<std::pair<const char*, std::string>>;
 // Appends one row; texts as an operator types them (numbers with '.', dates YYYY-MM-DD, logicals T/F).

@@ -1,8 +1,9 @@
 #pragma once
-// A fixture company for the statement catalogue: every table the catalogue's
-// plain-table schema (tests/data/test_sqlcatalog.cpp, kSchema) declares, written
-// as a DBF with the table engine, and the same rows loaded into plain SQLite
-// tables built from that schema, for a reference run of every statement.
+// The fixture company of every test folder: every table of the table list
+// (data/sql/layouts.hpp) written as a DBF with the table engine, and the same
+// rows loaded into plain SQLite tables of the same shape (plainSchema), for a
+// reference run of every statement. Plain C++ (no Qt): the SQL tests build it
+// without the Qt program; tests/support/empresateste.h sets the data module up on it.
 //
 // The company: clients with right-aligned codes (one inactive, one with a
 // blank status), suppliers, items with price tables, the lot of "today"
@@ -24,7 +25,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "data/sql/layouts.hpp"
 #include "sqlbridge/bridge.hpp"
+#include "tests/support/esquemaplano.hpp"
 #include "xbase/table.hpp"
 
 namespace company {
@@ -35,121 +38,9 @@ namespace fs = std::filesystem;
 inline constexpr const char* kToday = "2024-03-15";
 
 // ---- Layouts ------------------------------------------------------------------
-// One string per table: "NAME:Tw[.d]" fields, T one of C N D L. The columns are
-// the catalogue schema's, in its order: C for its text columns, N w 0 for INTEGER,
-// N w d for REAL, D for dates, L for the two flags of SILOTSAL.
-struct Layout {
-    const char* table;
-    const char* fields;
-};
-
-inline const std::vector<Layout>& layouts() {
-    static const std::vector<Layout> all = {
-        {"FILA",
-         "CODIGO:N11 PESO:N11 DATA:D HORA:C8 PLACA:C8 TIPPESAGEM:N11 TIPOCARGA:N11 CODCLIENTE:C5 CODFOR:C5 "
-         "CODPRODUTO:C5 QTDE:C10 APESO:C1 ESPECIE:N11 QTD_ESPECI:C10 STATUS:N11 NOMEMOT:C40 COD_SILO:N11 "
-         "QTD_ESTIM:N11 CODTRANS:C5 ACOP01:C8 ACOP02:C8 PLACA2:C8 UF2_PLACA:C2 PLACA3:C8 UF3_PLACA:C2 "
-         "TRANSP:C5 "
-         "NOTA_FISCA:C10 HORAINI:C8 HORAFIM:C8 UF_PLACA:C2 ESPECI:C2 OBS:C50 VRUNITP:N14.2 PESO_BRUTO:N11 "
-         "PESO_LIQUI:N11 TARA:N11 USUARIO:C10"},
-        {"VEICULO",
-         "CODIGO:C5 PLACA:C8 PLACA2:C8 PLACA3:C8 COD_CLI:C5 COD_FOR:C5 NOME:C40 NOME_MOT:C40 ANO:C4 "
-         "MARCA:C20 "
-         "TARA:N11 TRANSP:C5 CARGAMAX:N11 CARGA_EST:N14.2 TIPO:C10 PLACA_UF:C2 UF2_PLACA:C2 UF3_PLACA:C2 "
-         "CARGAMX:N14.3"},
-        {"PESAGEM",
-         "CODIGO:C6 PESO_BRUTO:N11 PESO_LIQUI:N11 TARA:N11 DATA:D HORAINI:C8 HORAFIM:C8 PLACA:C8 COD_PROD:C5 "
-         "COD_CLI:C5 COD_FOR:C5 TIPPESAGEM:C1 NMOTORISTA:C40 NOTA_FISCA:C10 TIPCARGA:C1 IMPRESSAO:C1 "
-         "VINCULO:C6 "
-         "ESPECIE:N11 TRANSP:C5 ESPECI:C2 QTD_ESPECI:C10 COD_SILO:N11 UF_PLACA:C2 ACOP01:C8 ACOP02:C8 "
-         "PLACA2:C8 "
-         "UF2_PLACA:C2 PLACA3:C8 UF3_PLACA:C2 QTD_ESTIM:N14.3 STATUS:C1 USUARIO:C10 VRUNITP:N14.2 OBS:C50"},
-        {"SICHKLIST",
-         "CODIGO:N11 NO_TICKET:C6 DATA:D HORA:C8 COD_TRANS:C5 PLACA:C8 MOTORISTA:C40 TIPO_VEI:N11 "
-         "TPVEIOU:C30 "
-         "EST_CAR:N11 ESTCAROU:C30 CARFORR:C1 VEIAPROV:C1 OBSVEIC:C50 COD_PRO:C5 ESP_PRO:N11 ESPPROOU:C30 "
-         "COLCALCAR:N11 COLCALOU:C30 GRANULOMET:N11 SITUACBAL:N11 ESTADOCOL:N11 MATCONFER:C1 PESCONFER:C1 "
-         "SEMUMID:C1 OBSPRO:C50"},
-        {"SISILO",
-         "COD_SILO:N11 NO_SILO:N11 BOX:N11 CAPACIDADE:N14.2 STATUS_SIL:C1 DESCRICAO:C50 RESERVADO:C1"},
-        {"SIBOX", "COD_BOX:N11 NO_BOX:N11 FORNO:N11 NOME_BOX:C40 STATUS_BOX:C1"},
-        {"SIFORNO", "COD_FORNO:N11 NOME_FORNO:C40"},
-        {"SILOTBAL", "CODIGO_LOT:C6 DATA_LOT:D"},
-        {"SILOTSAL", "LOTE:C6 SILO:N11 SALDO_ATU:N14.2 LIBERADO:L RESERVADO:L"},
-        {"CLIENTES",
-         "CODIGO_CLI:C5 NOME_CLI:C40 CIDADE_CLI:C30 ESTADO_CLI:C2 STATUS_CLI:C1 CODTAB_CLI:C5 CDTRA_CLI:C5 "
-         "EMAIL:C60 EMAIL2:C60 FANT_CLI:C40 RET_ISS:C1 BAIRRO_CLI:C30 END_CLI:C50 NRO_CLI:C10 CEP_CLI:C9 "
-         "FONE_CLI:C15 CPF_CLI:C14 CGC_CLI:C18 INSEST_CLI:C15 CONCEITO:C1"},
-        {"FORNECED",
-         "CODIGO_FOR:C5 NOME_FOR:C40 EMAIL:C60 CIDADE_FOR:C30 ESTADO_FOR:C2 STATUS_FOR:C1 FANT_FOR:C40 "
-         "CGC_FOR:C18 END_FOR:C50 NRO_FOR:C10 BAIRRO_FOR:C30 CEP_FOR:C9 FONE_FOR:C15 CPF_FOR:C14 "
-         "INSEST_FOR:C15"},
-        {"ITEM",
-         "CODITEM:C5 DESCRICAO:C50 UNIDADE:C3 SALATUAL:N14.3 STATUS_ITM:C1 VENDANORM:N14.2 DESCNUM:C10 "
-         "GRUPO:C3 "
-         "CDTRIBI:C3 CODTRIBUT:C3 COD_NCM:C10 ESTMAXIMO:N14.3 ESTMINIMO:N14.3 PESO_BRU:N14.3 PESO_LIQ:N14.3 "
-         "ULTAQUIS:D"},
-        {"SIGRUPO", "CODIGO_GRU:C3 DESC_GRU:C40"},
-        {"SIESTTRA",
-         "CODIGO_TRA:C5 NOME_TRA:C40 PESOB_VEI:N14.2 PLACA_TRA:C8 CIDADE_TRA:C30 ESTADO_TRA:C2 END_TRA:C50 "
-         "FONE_TRA:C15 CGC_TRA:C18"},
-        {"SIESTTP", "CODITEM:C5 CODCAD_TP:C5 STATUS:C1"},
-        {"DADOSSIS",
-         "EMPRESA:C50 END:C50 NUMERO:C10 COMPL:C20 BAIRRO:C30 CIDADE:C30 UF:C2 TELEFONE:C15 CGC:C18 "
-         "INSEST:C15 "
-         "CEP:C9 EMAIL:C60 TIPONF:C1 CFG_CADESP:C1 TAM_ITEM:N11 BAL_T_EMA:C1"},
-        {"SIRBMOV",
-         "CODIGO_RB:C6 NUMERO_DOC:C6 COD_CLI:C5 DT_EMISSAO:D DT_VENC:D DTBASE_RB:D VR_TITULO:N14.2 "
-         "VALOR:N14.2 "
-         "NO_PARCELA:N11 TIPO_REG:N11 SITUAC_RB:C1 COD_DOC:C6 COD_TDC:C3 COD_HIST:N11 COD_CCUSTO:C5 "
-         "CX_INTEGRA:N11 NO_REG:N11 REG_BAN:N11 REG_LAN:N11 USUARIO:C10 VR_DESC:N14.2 VR_DEVO:N14.2 "
-         "VR_IRRF:N14.2 VR_JUROS:N14.2 VR_MULTA:N14.2 VR_TXBOL:N14.2"},
-        {"SICHAVES", "U_PESAG:C6 U_RECEB:N11"},
-        {"SINF", "CODIGO_NF:C6 SERIE_NF:C3 TICK_PES:C6 VRTOTAL_NF:N14.2"},
-        {"SIPRONFS", "CODIGO_NF:C6 SERIE_NF:C3 QTDE:N14.3 VALOR:N14.2"},
-        {"SIESTORC",
-         "CODIGO_ORC:C6 DATA:D PEDIDO:C10 CLIENTE:C5 TIPO_ORC:C1 PROD_01:C5 PROD_02:C5 PROD_03:C5 PROD_04:C5 "
-         "PROD_05:C5 VALOR_01:N14.2 VALOR_02:N14.2 VALOR_03:N14.2 VALOR_04:N14.2 VALOR_05:N14.2 "
-         "SALDO_01:N14.3 "
-         "SALDO_02:N14.3 SALDO_03:N14.3 SALDO_04:N14.3 SALDO_05:N14.3"},
-        {"SESPECIE", "CODIGO_ESP:N11 NOME_ESP:C40 USUARIO:C10"},
-        {"SICRTC", "CODIGO_CRT:C6 SERIE_CRT:C3"},
-    };
-    return all;
-}
-
-// The field list type xbase::Table::create takes (its second parameter).
-template <class>
-struct SecondParameter;
-template <class R, class A, class B, class... Rest>
-struct SecondParameter<R (*)(A, B, Rest...)> {
-    using type = std::remove_cvref_t<B>;
-};
-using Fields = SecondParameter<decltype(&xbase::Table::create)>::type;
-
-inline Fields fieldsOf(const Layout& layout) {
-    Fields out;
-    std::istringstream in(layout.fields);
-    std::string item;
-    while (in >> item) {
-        const size_t colon = item.find(':');
-        Fields::value_type f;
-        f.name = item.substr(0, colon);
-        f.type = item[colon + 1];
-        const std::string size = item.substr(colon + 2);
-        const size_t dot = size.find('.');
-        if (f.type == 'D') {
-            f.length = 8;
-        } else if (f.type == 'L') {
-            f.length = 1;
-        } else {
-            f.length = static_cast<uint16_t>(std::stoi(size.substr(0, dot)));
-            if (dot != std::string::npos) f.decimals = static_cast<uint8_t>(std::stoi(size.substr(dot + 1)));
-        }
-        out.push_back(f);
-    }
-    return out;
-}
+// Every table's columns come from the one table list (data/sql/layouts.hpp).
+using Fields = std::vector<xbase::FieldSpec>;
+inline Fields fieldsOf(const std::string& table) { return qx::sql::fieldsOf(table); }
 
 // ---- Rows -----------------------------------------------------------------------
 // Values as text: numbers with '.', dates ISO ("" empty), logicals "1"/"0".
@@ -257,10 +148,15 @@ inline const std::vector<TableRows>& companyRows() {
           R{{{"CODITEM", "    2"}, {"CODCAD_TP", "    2"}, {"STATUS", "N"}}},
           R{{{"CODITEM", "   10"}, {"CODCAD_TP", "    2"}, {"STATUS", "S"}}}}},
         {"DADOSSIS",
-         {R{{{"EMPRESA", "QX MINERAÇÃO LTDA"},
-             {"END", "RODOVIA SP-270 KM 120"},
-             {"CIDADE", "SOROCABA"},
-             {"UF", "SP"},
+         {R{{{"EMPRESA", "CAL DO VALE LTDA"},
+             {"END", "ROD MG-050 KM 12"},
+             {"NUMERO", "S/N"},
+             {"COMPL", "GALPAO 2"},
+             {"BAIRRO", "DISTRITO INDUSTRIAL"},
+             {"CIDADE", "ARCOS"},
+             {"UF", "MG"},
+             {"TELEFONE", "(37)3351-0000"},
+             {"CGC", "12345678000190"},
              {"TAM_ITEM", "5"},
              {"TIPONF", "1"}}}}},
         {"SIFORNO",
@@ -632,25 +528,21 @@ inline sqlbridge::Options bridgeOptions(bool useIndexes) {
     return o;
 }
 
-inline const Layout& layoutOf(const std::string& table) {
-    for (const Layout& l : layouts())
-        if (table == l.table) return l;
-    throw std::runtime_error("no layout for " + table);
-}
-
 // ---- Writers --------------------------------------------------------------------
 // Every table as NAME.dbf in dir; the tags exist before the rows arrive, so the
 // index files are kept up to date record by record as the ERP does.
-inline void writeDbfs(const fs::path& dir) {
+// With erpOnly, only the ERP's tables: a company before the system's first start.
+inline void writeDbfs(const fs::path& dir, bool erpOnly = false) {
     fs::create_directories(dir);
-    for (const Layout& layout : layouts()) {
-        auto t =
-            xbase::Table::create((dir / (std::string(layout.table) + ".dbf")).string(), fieldsOf(layout));
+    for (const qx::sql::TableLayout& layout : qx::sql::tableLayouts()) {
+        if (erpOnly && layout.ownTable) continue;
+        const std::string table(layout.table);
+        auto t = xbase::Table::create((dir / (table + ".dbf")).string(), fieldsOf(table));
         for (const TagDef& tag : tagDefs())
-            if (std::string(tag.table) == layout.table)
+            if (table == tag.table)
                 t->createTag({tag.name, tag.key, "", false, false, *tag.bag ? (dir / tag.bag).string() : ""});
         for (const TableRows& rows : companyRows()) {
-            if (std::string(rows.table) != layout.table) continue;
+            if (table != rows.table) continue;
             for (const Row& row : rows.rows) {
                 t->append();
                 for (const auto& [name, value] : row.values) {
@@ -668,79 +560,12 @@ inline void writeDbfs(const fs::path& dir) {
     }
 }
 
-// The CREATE TABLE texts of the catalogue test's kSchema, read from its source
-// (string literals joined, the #define'd type macros expanded), so the reference
-// tables follow that schema as it changes.
-inline std::vector<std::string> catalogueSchema(const std::string& sourcePath, std::string* error) {
-    std::ifstream in(sourcePath);
-    if (!in) {
-        *error = "cannot read " + sourcePath;
-        return {};
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string src = buffer.str();
-    auto literalAt = [&](size_t& i) {  // src[i] == '"'; leaves i after the closing quote
-        std::string out;
-        for (++i; i < src.size() && src[i] != '"'; ++i) {
-            if (src[i] == '\\' && i + 1 < src.size()) ++i;
-            out += src[i];
-        }
-        ++i;
-        return out;
-    };
-    const size_t start = src.find("kSchema[] = {");
-    if (start == std::string::npos) {
-        *error = "no kSchema in " + sourcePath;
-        return {};
-    }
-    std::map<std::string, std::string> macros;
-    for (size_t at = src.find("#define "); at != std::string::npos && at < start;
-         at = src.find("#define ", at + 1)) {
-        size_t i = at + 8;
-        std::string name;
-        while (i < src.size() && (std::isalnum(static_cast<unsigned char>(src[i])) || src[i] == '_'))
-            name += src[i++];
-        while (i < src.size() && src[i] == ' ') ++i;
-        if (i < src.size() && src[i] == '"') macros[name] = literalAt(i);
-    }
-    std::vector<std::string> out;
-    std::string current;
-    for (size_t i = src.find('{', start) + 1; i < src.size();) {
-        const char c = src[i];
-        if (c == '}') break;
-        if (c == '"') {
-            current += literalAt(i);
-        } else if (c == '/' && i + 1 < src.size() && src[i + 1] == '/') {
-            i = src.find('\n', i);
-        } else if (c == ',') {
-            if (!current.empty()) out.push_back(current);
-            current.clear();
-            ++i;
-        } else if (std::isalpha(static_cast<unsigned char>(c))) {
-            std::string name;
-            while (i < src.size() && (std::isalnum(static_cast<unsigned char>(src[i])) || src[i] == '_'))
-                name += src[i++];
-            auto m = macros.find(name);
-            if (m == macros.end()) {
-                *error = "unknown name " + name + " in kSchema";
-                return {};
-            }
-            current += m->second;
-        } else {
-            ++i;
-        }
-    }
-    if (!current.empty()) out.push_back(current);
-    return out;
-}
-
 // Loads the rows into the plain tables of db as the bridge reads them back:
 // text right-trimmed, numbers as integers (no decimals) or reals, dates ISO or
 // NULL when empty, logicals 0/1; left-out columns as the DBF's blanks read.
 inline std::string loadPlain(sqlite3* db) {
     for (const TableRows& rows : companyRows()) {
-        const auto fields = fieldsOf(layoutOf(rows.table));
+        const auto fields = fieldsOf(rows.table);
         std::string sql = std::string("INSERT INTO ") + rows.table + " VALUES (";
         for (size_t i = 0; i < fields.size(); ++i) sql += i ? ", ?" : "?";
         sql += ")";

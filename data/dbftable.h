@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "data/resultado.h"
 #include "xbase/codepage.hpp"
 #include "xbase/table.hpp"
 
@@ -85,7 +86,7 @@ public:
     Edicao editaRegistro();
     bool editando() const;
     // The table's append lock, held across reading the last code and appending.
-    bool travaInclusao(bool esperar);
+    Resultado<void> travaInclusao(bool esperar);
     void liberaInclusao();
     QStringList nomesCampos() const;
     // Every field of the current record as typed text, and back (while editing).

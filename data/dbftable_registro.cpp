@@ -25,15 +25,14 @@ DbfTable::Edicao DbfTable::editaRegistro() {
 
 bool DbfTable::editando() const { return m_table && m_table->editing(); }
 
-bool DbfTable::travaInclusao(bool esperar) {
-    if (!m_table) return false;
+Resultado<void> DbfTable::travaInclusao(bool esperar) {
+    if (!m_table) return Falha::em(m_fileName, QStringLiteral("tabela fechada"));
     try {
-        if (m_table->lockAppend(esperar)) return true;
-        m_error = QStringLiteral("%1: a tabela está em uso por outra estação").arg(m_fileName);
+        if (m_table->lockAppend(esperar)) return {};
+        return Falha::em(m_fileName, QStringLiteral("a tabela está em uso por outra estação"));
     } catch (const std::exception& e) {
-        m_error = QString::fromUtf8(e.what());
+        return Falha(QString::fromUtf8(e.what()));
     }
-    return false;
 }
 
 void DbfTable::liberaInclusao() {

@@ -119,8 +119,8 @@ bool NavegadorTabela::gravar() {
     DbfTable& t = *m_tabela;
     const bool incluindo = m_estado == Estado::Incluindo;
     QStringList valores = t.valores();
-    if (!t.travaInclusao(true)) {
-        m_dialogs.atencao(kErroSalvar + t.lastError());
+    if (const auto trava = t.travaInclusao(true); !trava) {
+        m_dialogs.atencao(kErroSalvar + trava.erro());
         return false;
     }
     bool ok = true;

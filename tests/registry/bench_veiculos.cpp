@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "registry/tfrmcadveiculo.h"
-#include "tests/search/empresa.h"
+#include "tests/support/empresateste.h"
 #include "xbase/table.hpp"
 
 namespace {
@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
     int n = 99998;  // five-digit codes: the include then takes 99999
     const QStringList a = app.arguments();
     if (const int i = int(a.indexOf("--registros")); i > 0 && i + 1 < a.size()) n = a[i + 1].toInt();
-    Empresa e;
-    geraVeiculos(e.dir.path(), n);
-    e.abre();
+    EmpresaTeste e;
+    geraVeiculos(e.dados, n);
+    if (!e.abre()) return 1;
     // The vehicle tags the program builds at start-up (code and plate), then the connection again.
     e.dm->reconstroiIndices();
     e.dm->apontaDiretorioDados();

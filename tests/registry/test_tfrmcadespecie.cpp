@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "registry/tfrmcadespecie.h"
-#include "tests/search/empresa.h"
+#include "tests/support/empresateste.h"
 
 class TestTfrmCadEspecie : public QObject {
     Q_OBJECT
@@ -21,9 +21,9 @@ private slots:
     void carimbo() {
         QFETCH(QString, login);
         QFETCH(QString, usuario);
-        Empresa e;
+        EmpresaTeste e;
         e.clock.set(QDateTime(QDate(2024, 3, 15), QTime(14, 32)));
-        e.abre();
+        QVERIFY(e.abre());
         e.dm->setUsuarioLogado(login);
         TfrmCadEspecie f(*e.dm);
         f.show();

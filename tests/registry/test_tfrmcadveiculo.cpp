@@ -7,7 +7,7 @@
 
 #include "registry/tfrmcadveiculo.h"
 #include "search/configurapesquisas.h"
-#include "tests/search/empresa.h"
+#include "tests/support/empresateste.h"
 #include "xbase/table.hpp"
 
 namespace {
@@ -32,8 +32,8 @@ void escolhe(QComboBox* c, const QString& valor) {
     emit c->activated(i);
 }
 
-int veiculos(Empresa& e) {
-    auto t = xbase::Table::open(QDir(e.dir.path()).filePath("VEICULO.dbf").toStdString());
+int veiculos(EmpresaTeste& e) {
+    auto t = xbase::Table::open(QDir(e.dados).filePath("VEICULO.dbf").toStdString());
     int n = 0;
     t->setShowDeleted(false);
     for (t->goTop(); !t->eof(); t->skip()) ++n;
@@ -47,9 +47,9 @@ class TestTfrmCadVeiculo : public QObject {
 
 private slots:
     void init() {
-        m_e = std::make_unique<Empresa>();
+        m_e = std::make_unique<EmpresaTeste>();
         {
-            auto t = xbase::Table::open(QDir(m_e->dir.path()).filePath("VEICULO.dbf").toStdString());
+            auto t = xbase::Table::open(QDir(m_e->dados).filePath("VEICULO.dbf").toStdString());
             t->append();
             t->putText("CODIGO", "00004");
             t->putText("PLACA", "AAA-1111");
@@ -57,7 +57,7 @@ private slots:
             t->putText("TIPO", "F");
             t->post();
         }
-        m_e->abre();
+        QVERIFY(m_e->abre());
         m_e->dm->TaraFixa = true;
     }
     void cleanup() { m_e.reset(); }
@@ -72,7 +72,7 @@ private slots:
     void tabelaAusente();
 
 private:
-    std::unique_ptr<Empresa> m_e;
+    std::unique_ptr<EmpresaTeste> m_e;
 };
 
 void TestTfrmCadVeiculo::checagens_data() {
@@ -222,7 +222,7 @@ void TestTfrmCadVeiculo::modoIncluiPlaca() {
 
 void TestTfrmCadVeiculo::tabelaAusente() {
     m_e->dm->tbVeiculo.close();
-    QVERIFY(QFile::remove(QDir(m_e->dir.path()).filePath("VEICULO.dbf")));
+    QVERIFY(QFile::remove(QDir(m_e->dados).filePath("VEICULO.dbf")));
     TfrmCadVeiculo f(*m_e->dm);
     f.show();
     QCOMPARE(m_e->dialogs.shown.size(), size_t(1));

@@ -6,7 +6,7 @@
 
 #include "registry/tfrmchecklist.h"
 #include "search/configurapesquisas.h"
-#include "tests/search/empresa.h"
+#include "tests/support/empresateste.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ class TestTfrmCheckList : public QObject {
 
 private slots:
     void init() {
-        m_e = std::make_unique<Empresa>();
-        m_e->abre();
+        m_e = std::make_unique<EmpresaTeste>();
+        QVERIFY(m_e->abre());
     }
     void cleanup() { m_e.reset(); }
 
@@ -104,7 +104,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<Empresa> m_e;
+    std::unique_ptr<EmpresaTeste> m_e;
 };
 
 QTEST_MAIN(TestTfrmCheckList)

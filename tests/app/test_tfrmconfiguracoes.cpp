@@ -23,8 +23,8 @@
 #include "data/seams/clock.h"
 #include "data/seams/scripteddialogs.h"
 #include "data/tdm.h"
-#include "empresateste.h"
 #include "scale/dispositivosbalanca.h"
+#include "tests/support/empresateste.h"
 #include "ui_tfrmconfiguracoes.h"
 
 using namespace qx;
@@ -43,7 +43,8 @@ struct Janela {
     QString gerador = QStringLiteral("FAST");
     std::unique_ptr<TfrmConfiguracoes> frm;
 
-    explicit Janela(const QString& extraIni = {}) : empresa(extraIni) {
+    explicit Janela(const QString& extraIni = {}) : empresa(EmpresaTeste::SoErp, QStringLiteral("sis/FIRMA1")) {
+        empresa.escreveIni(extraIni);
         Inicializacao(dm, nullptr).criaModuloDados(empresa.ini);
         dialogs.shown.clear();
     }

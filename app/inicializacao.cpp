@@ -111,8 +111,9 @@ void Inicializacao::criaModuloDados(const QString& caminhoIni) {
 
     QString erro;
     m_passos << QStringLiteral("ini");
-    if (!m_dm.abreIni(caminhoIni, &erro))
-        dialogs.erro(QStringLiteral("Erro ao abrir o arquivo de configuração %1: %2").arg(caminhoIni, erro));
+    if (const Sucesso ini = m_dm.abreIni(caminhoIni); !ini)
+        dialogs.erro(
+            QStringLiteral("Erro ao abrir o arquivo de configuração %1: %2").arg(caminhoIni, ini.erro()));
 
     if (m_dm.bdNomeVazio()) {
         m_passos << QStringLiteral("configuracoes");
@@ -125,8 +126,8 @@ void Inicializacao::criaModuloDados(const QString& caminhoIni) {
     }
 
     m_passos << QStringLiteral("chaves");
-    if (!m_dm.gravaChavesFaltantes(PadroesSerial{}, &erro))
-        dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração: ") + erro);
+    if (const Sucesso chaves = m_dm.gravaChavesFaltantes(PadroesSerial{}); !chaves)
+        dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração: ") + chaves.erro());
     m_passos << QStringLiteral("configuracao");
     m_dm.leConfiguracao();
     if (m_acesso) {
@@ -138,7 +139,6 @@ void Inicializacao::criaModuloDados(const QString& caminhoIni) {
 
 void Inicializacao::blocoFinal() {
     OperatorDialogs& dialogs = m_dm.dialogs();
-    QString erro;
     if (m_dm.DiretorioDados.isEmpty()) {
         // Without a data directory the table steps would work on the current directory.
         dialogs.erro(
@@ -146,16 +146,16 @@ void Inicializacao::blocoFinal() {
                            "As tabelas não foram abertas."));
     } else {
         m_passos << QStringLiteral("conexao");
-        if (!m_dm.apontaDiretorioDados(&erro)) {
+        if (const Sucesso conexao = m_dm.apontaDiretorioDados(); !conexao) {
             dialogs.erro(QStringLiteral("Erro ao conectar o diretório de dados %1: %2")
-                             .arg(m_dm.DiretorioDados, erro));
+                             .arg(m_dm.DiretorioDados, conexao.erro()));
         } else {
             m_passos << QStringLiteral("dadossis");
-            if (!m_dm.leDadosSis(&erro)) dialogs.erro(QStringLiteral("Erro ao ler DADOSSIS.DBF: ") + erro);
+            if (const Sucesso dadosSis = m_dm.leDadosSis(); !dadosSis)
+                dialogs.erro(QStringLiteral("Erro ao ler DADOSSIS.DBF: ") + dadosSis.erro());
             m_passos << QStringLiteral("tabelas");
-            erro.clear();
-            if (!m_dm.verificaEmpresaETabelas(&erro))
-                dialogs.erro(QStringLiteral("Erro ao ler os dados da empresa: ") + erro);
+            if (const Sucesso empresa = m_dm.verificaEmpresaETabelas(); !empresa)
+                dialogs.erro(QStringLiteral("Erro ao ler os dados da empresa: ") + empresa.erro());
         }
     }
     if (m_balanca) {

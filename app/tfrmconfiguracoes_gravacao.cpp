@@ -50,12 +50,17 @@ void TfrmConfiguracoes::gravaTextoEmail() {
     if (texto == dm.BalTEma) return;
     DbfTable& t = dm.ibdDadosSis;
     t.close();
-    const bool ok = t.open() && t.first() && !t.eof() && t.edit() &&
-                    t.setText(QStringLiteral("BAL_T_EMA"), texto) && t.post() && t.commit();
-    if (ok)
+    Sucesso r = t.open();
+    if (r) r = t.first();
+    if (r && t.eof()) r = Falha::em(t.fileName(), QStringLiteral("a tabela não tem o registro da empresa"));
+    if (r) r = t.edit();
+    if (r) r = t.setText(QStringLiteral("BAL_T_EMA"), texto);
+    if (r) r = t.post();
+    if (r) r = t.commit();
+    if (r)
         dm.BalTEma = texto;
     else
-        m_s.dialogs.erro(QStringLiteral("Erro ao gravar o texto do e-mail: ") + t.lastError());
+        m_s.dialogs.erro(QStringLiteral("Erro ao gravar o texto do e-mail: ") + r.erro());
     t.close();
 }
 

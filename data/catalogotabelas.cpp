@@ -213,7 +213,7 @@ bool CatalogoTabelas::reconstroiIndices(const QString& indice, DbfTable& pesagem
     veiculo.setExclusive(false);
     pesagem.setIndexFiles(arquivosIndicePesagem());
     veiculo.setIndexFiles(arquivosIndiceVeiculo());
-    pesagem.setOrder(QStringLiteral("PECODPES"));
+    (void)pesagem.setOrder(QStringLiteral("PECODPES"));
     return ok;
 }
 

@@ -18,15 +18,20 @@ double numberOf(const xbase::Value& v) { return v.type() == xbase::ValueType::Nu
 DbfTable::~DbfTable() = default;
 
 template <class F>
-bool DbfTable::guard(F&& f) {
+Sucesso DbfTable::protege(F&& f) {
     try {
         f();
-        m_error.clear();
-        return true;
+        return {};
     } catch (const std::exception& e) {
-        m_error = QString::fromUtf8(e.what());
-        return false;
+        return Falha(QString::fromUtf8(e.what()));
     }
+}
+
+// An operation on the open table; a closed table is a failure naming the file.
+template <class F>
+Sucesso DbfTable::guard(F&& f) {
+    if (!m_table) return Falha::em(m_fileName, QStringLiteral("tabela fechada"));
+    return protege(std::forward<F>(f));
 }
 
 QString DbfTable::path() const {
@@ -36,21 +41,21 @@ QString DbfTable::path() const {
 
 bool DbfTable::exists() const { return !caminhos::procuraArquivo(m_dir, m_fileName).isEmpty(); }
 
-bool DbfTable::setOrder(const QString& tag) {
+Sucesso DbfTable::setOrder(const QString& tag) {
     m_order = tag;
-    if (!m_table) return true;
+    if (!m_table) return {};
     return guard([&] { m_table->setOrder(local(tag).toStdString()); });
 }
 
-bool DbfTable::setFiltered(bool on) {
+Sucesso DbfTable::setFiltered(bool on) {
     m_filtered = on;
-    if (!m_table) return true;
+    if (!m_table) return {};
     return guard([&] { m_table->setFilter(on ? local(m_filterText).toStdString() : std::string()); });
 }
 
-bool DbfTable::open() {
-    if (m_table) return true;
-    const bool ok = guard([&] {
+Sucesso DbfTable::open() {
+    if (m_table) return {};
+    const Sucesso ok = protege([&] {
         xbase::OpenOptions o;
         o.mode = m_readOnly    ? xbase::OpenMode::ReadOnly
                  : m_exclusive ? xbase::OpenMode::Exclusive
@@ -74,17 +79,17 @@ bool DbfTable::open() {
 
 void DbfTable::close() { m_table.reset(); }
 
-bool DbfTable::first() {
-    return m_table && guard([&] { m_table->goTop(); });
+Sucesso DbfTable::first() {
+    return guard([&] { m_table->goTop(); });
 }
-bool DbfTable::last() {
-    return m_table && guard([&] { m_table->goBottom(); });
+Sucesso DbfTable::last() {
+    return guard([&] { m_table->goBottom(); });
 }
-bool DbfTable::next() {
-    return m_table && guard([&] { m_table->skip(1); });
+Sucesso DbfTable::next() {
+    return guard([&] { m_table->skip(1); });
 }
-bool DbfTable::prior() {
-    return m_table && guard([&] { m_table->skip(-1); });
+Sucesso DbfTable::prior() {
+    return guard([&] { m_table->skip(-1); });
 }
 bool DbfTable::eof() const { return !m_table || m_table->eof(); }
 bool DbfTable::bof() const { return !m_table || m_table->bof(); }
@@ -92,14 +97,15 @@ uint32_t DbfTable::recNo() const { return m_table ? m_table->recno() : 0; }
 
 uint32_t DbfTable::recordCount() {
     uint32_t n = 0;
-    if (m_table) guard([&] { n = m_table->recordCount(); });
+    (void)guard([&] { n = m_table->recordCount(); });
     return n;
 }
 
-bool DbfTable::seek(const QString& key, bool soft) {
+Resultado<bool> DbfTable::seek(const QString& key, bool soft) {
     bool found = false;
-    return m_table && guard([&] { found = m_table->seek(xbase::Value(local(key).toStdString()), soft); }) &&
-           found;
+    const Sucesso ok = guard([&] { found = m_table->seek(xbase::Value(local(key).toStdString()), soft); });
+    if (!ok) return ok.falha();
+    return found;
 }
 
 std::string DbfTable::fieldPath(const QString& name) const { return name.toLatin1().toStdString(); }
@@ -107,7 +113,7 @@ std::string DbfTable::fieldPath(const QString& name) const { return name.toLatin
 QString DbfTable::text(const QString& field) {
     QString out;
     if (!m_table || (m_table->eof() && !m_table->editing())) return out;
-    guard([&] {
+    (void)guard([&] {
         const int i = m_table->fieldIndex(fieldPath(field));
         if (m_textCodePage && m_table->fields()[size_t(i)].type == 'C') {
             std::string raw = m_table->get(i).str();
@@ -123,14 +129,14 @@ QString DbfTable::text(const QString& field) {
 double DbfTable::number(const QString& field) {
     double n = 0;
     if (m_table && (!m_table->eof() || m_table->editing()))
-        guard([&] { n = numberOf(m_table->get(fieldPath(field))); });
+        (void)guard([&] { n = numberOf(m_table->get(fieldPath(field))); });
     return n;
 }
 
 QDate DbfTable::date(const QString& field) {
     QDate d;
     if (!m_table || (m_table->eof() && !m_table->editing())) return d;
-    guard([&] {
+    (void)guard([&] {
         const xbase::Value v = m_table->get(fieldPath(field));
         if (v.type() != xbase::ValueType::Date || v.date().empty()) return;
         int y = 0, m = 0, day = 0;
@@ -142,65 +148,64 @@ QDate DbfTable::date(const QString& field) {
 
 int DbfTable::fieldWidth(const QString& field) {
     int w = 0;
-    if (m_table) guard([&] { w = m_table->fields()[size_t(m_table->fieldIndex(fieldPath(field)))].length; });
+    (void)guard([&] { w = m_table->fields()[size_t(m_table->fieldIndex(fieldPath(field)))].length; });
     return w;
 }
 
-bool DbfTable::setText(const QString& field, const QString& value) {
-    return m_table && guard([&] {
-               const int i = m_table->fieldIndex(fieldPath(field));
-               if (m_textCodePage && m_table->fields()[size_t(i)].type == 'C')
-                   m_table->put(i,
-                                xbase::Value(xbase::fromUtf8(local(value).toStdString(), *m_textCodePage)));
-               else
-                   m_table->putText(i, local(value).toStdString());
-           });
+Sucesso DbfTable::setText(const QString& field, const QString& value) {
+    return guard([&] {
+        const int i = m_table->fieldIndex(fieldPath(field));
+        if (m_textCodePage && m_table->fields()[size_t(i)].type == 'C')
+            m_table->put(i, xbase::Value(xbase::fromUtf8(local(value).toStdString(), *m_textCodePage)));
+        else
+            m_table->putText(i, local(value).toStdString());
+    });
 }
 
-bool DbfTable::setNumber(const QString& field, double value) {
-    return m_table && guard([&] { m_table->put(fieldPath(field), xbase::Value(value)); });
+Sucesso DbfTable::setNumber(const QString& field, double value) {
+    return guard([&] { m_table->put(fieldPath(field), xbase::Value(value)); });
 }
 
-bool DbfTable::setDate(const QString& field, const QDate& value) {
-    return m_table && guard([&] {
-               m_table->put(fieldPath(field), value.isValid() ? xbase::Value(xbase::Date::fromYmd(
-                                                                    value.year(), value.month(), value.day()))
-                                                              : xbase::Value(xbase::Date{}));
-           });
+Sucesso DbfTable::setDate(const QString& field, const QDate& value) {
+    return guard([&] {
+        m_table->put(fieldPath(field), value.isValid() ? xbase::Value(xbase::Date::fromYmd(
+                                                             value.year(), value.month(), value.day()))
+                                                       : xbase::Value(xbase::Date{}));
+    });
 }
 
-bool DbfTable::append() {
-    const bool ok = m_table && guard([&] { m_table->append(); });
+Sucesso DbfTable::append() {
+    const Sucesso ok = guard([&] { m_table->append(); });
     if (ok && afterInsert) afterInsert(*this);
     return ok;
 }
 
-bool DbfTable::edit() {
-    return m_table && guard([&] { m_table->edit(); });
+Sucesso DbfTable::edit() {
+    return guard([&] { m_table->edit(); });
 }
-bool DbfTable::post() {
-    return m_table && guard([&] { m_table->post(); });
+Sucesso DbfTable::post() {
+    return guard([&] { m_table->post(); });
 }
-bool DbfTable::cancel() {
-    return m_table && guard([&] { m_table->cancel(); });
+Sucesso DbfTable::cancel() {
+    return guard([&] { m_table->cancel(); });
 }
-bool DbfTable::deleteRecord() {
-    return m_table && guard([&] { m_table->deleteRecord(); });
+Sucesso DbfTable::deleteRecord() {
+    return guard([&] { m_table->deleteRecord(); });
 }
-bool DbfTable::pack() {
-    return m_table && guard([&] { m_table->pack(); });
+Sucesso DbfTable::pack() {
+    return guard([&] { m_table->pack(); });
 }
-bool DbfTable::commit() {
-    return m_table && guard([&] { m_table->commit(); });
+Sucesso DbfTable::commit() {
+    return guard([&] { m_table->commit(); });
 }
-bool DbfTable::lockRecord() {
-    return m_table && guard([&] {
-               if (!m_table->lockRecord(m_table->recno()))
-                   xbase::fail(xbase::ErrorCode::Lock, "registro em uso por outra estação");
-           });
+Sucesso DbfTable::lockRecord() {
+    return guard([&] {
+        if (!m_table->lockRecord(m_table->recno()))
+            xbase::fail(xbase::ErrorCode::Lock, "registro em uso por outra estação");
+    });
 }
 void DbfTable::unlockAll() {
-    if (m_table) guard([&] { m_table->unlockAll(); });
+    (void)guard([&] { m_table->unlockAll(); });
 }
 
 }  // namespace qx

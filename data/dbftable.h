@@ -1,8 +1,8 @@
 #pragma once
 // A table object of the data module: a file name in the data directory, its
 // index files, order and filter, opened and closed on demand, over the table
-// engine. Engine errors stop here: every operation answers true/false and
-// keeps the error text in lastError().
+// engine. Engine errors stop here: every operation that can fail answers a
+// result carrying the engine's message (reads give the empty value).
 
 #include <QDate>
 #include <QString>
@@ -35,11 +35,11 @@ public:
     // Text fields read and written in this code page instead of the table's
     // own: CP850 is the engine's OEM translation, CP1252 reads bytes as ANSI.
     void setTextCodePage(std::optional<xbase::CodePage> cp) { m_textCodePage = cp; }
-    bool setOrder(const QString& tag);
+    Sucesso setOrder(const QString& tag);
     const QString& order() const { return m_order; }
     void setFilterText(const QString& expr) { m_filterText = expr; }
     const QString& filterText() const { return m_filterText; }
-    bool setFiltered(bool on);
+    Sucesso setFiltered(bool on);
     bool filtered() const { return m_filtered; }
 
     std::function<void(DbfTable&)> afterOpen;
@@ -48,42 +48,42 @@ public:
     // The file found in the directory without regard to case (or as named).
     QString path() const;
     bool exists() const;
-    bool open();
+    Sucesso open();
     void close();
     bool isOpen() const { return m_table != nullptr; }
 
-    bool first();
-    bool last();
-    bool next();
-    bool prior();
+    Sucesso first();
+    Sucesso last();
+    Sucesso next();
+    Sucesso prior();
     bool eof() const;
     bool bof() const;
     uint32_t recNo() const;
     uint32_t recordCount();
-    bool seek(const QString& key, bool soft = false);
+    // Found or not; a failure only for an engine error.
+    Resultado<bool> seek(const QString& key, bool soft = false);
 
     QString text(const QString& field);
     double number(const QString& field);
     QDate date(const QString& field);
     int fieldWidth(const QString& field);
-    bool setText(const QString& field, const QString& value);
-    bool setNumber(const QString& field, double value);
-    bool setDate(const QString& field, const QDate& value);
+    Sucesso setText(const QString& field, const QString& value);
+    Sucesso setNumber(const QString& field, double value);
+    Sucesso setDate(const QString& field, const QDate& value);
 
-    bool append();
-    bool edit();
-    bool post();
-    bool cancel();
-    bool deleteRecord();
-    bool pack();
-    bool commit();  // writes everything to disk
-    bool lockRecord();
+    Sucesso append();
+    Sucesso edit();
+    Sucesso post();
+    Sucesso cancel();
+    Sucesso deleteRecord();
+    Sucesso pack();
+    Sucesso commit();  // writes everything to disk
+    Sucesso lockRecord();
     void unlockAll();
 
     // Record windows (dbftable_registro.cpp).
-    enum class Edicao { Ok, Travado, Erro };
-    // edit() telling a record held by another station apart from other failures.
-    Edicao editaRegistro();
+    // edit() telling a record held by another station (false) apart from other failures.
+    Resultado<bool> editaRegistro();
     bool editando() const;
     // The table's append lock, held across reading the last code and appending.
     Resultado<void> travaInclusao(bool esperar);
@@ -93,15 +93,16 @@ public:
     QStringList valores();
     bool restauraValores(const QStringList& valores);
 
-    const QString& lastError() const { return m_error; }
     xbase::Table* engine() { return m_table.get(); }
 
 private:
     template <class F>
-    bool guard(F&& f);
+    Sucesso guard(F&& f);
+    template <class F>
+    Sucesso protege(F&& f);
     std::string fieldPath(const QString& name) const;
     std::optional<xbase::CodePage> m_textCodePage;
-    QString m_fileName, m_dir, m_order, m_filterText, m_error;
+    QString m_fileName, m_dir, m_order, m_filterText;
     QStringList m_indexFiles;
     bool m_exclusive = false, m_readOnly = false, m_filtered = false;
     std::unique_ptr<xbase::Table> m_table;

@@ -5,21 +5,16 @@
 
 namespace qx {
 
-DbfTable::Edicao DbfTable::editaRegistro() {
-    if (!m_table) {
-        m_error = QStringLiteral("Tabela %1 fechada").arg(m_fileName);
-        return Edicao::Erro;
-    }
+Resultado<bool> DbfTable::editaRegistro() {
+    if (!m_table) return Falha::em(m_fileName, QStringLiteral("tabela fechada"));
     try {
         m_table->edit();
-        m_error.clear();
-        return Edicao::Ok;
+        return true;
     } catch (const xbase::Error& e) {
-        m_error = QString::fromUtf8(e.what());
-        return e.code() == xbase::ErrorCode::Lock ? Edicao::Travado : Edicao::Erro;
+        if (e.code() == xbase::ErrorCode::Lock) return false;
+        return Falha(QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
-        m_error = QString::fromUtf8(e.what());
-        return Edicao::Erro;
+        return Falha(QString::fromUtf8(e.what()));
     }
 }
 
@@ -38,8 +33,8 @@ Resultado<void> DbfTable::travaInclusao(bool esperar) {
 void DbfTable::liberaInclusao() {
     try {
         if (m_table) m_table->unlockAppend();
-    } catch (const std::exception& e) {
-        m_error = QString::fromUtf8(e.what());
+    } catch (const std::exception&) {
+        // The lock goes with the descriptor at the latest; nothing to tell the operator here.
     }
 }
 

@@ -285,12 +285,12 @@ bool ValidadorCodigo::validaRegistro(EditorCodigo& editor, DbfTable& tabela, con
     const auto busca = valorRegistro(texto, m_def.largura, m_def.tipo);
     Achado achado = Achado::Nao;
     if (busca) {
-        tabela.setText(campoRegistro, busca->codigo);
+        (void)tabela.setText(campoRegistro, busca->codigo);
         editor.setTexto(busca->codigo);
         achado = procuraCodigo(m_db, m_def.tabela, m_def.campo, m_def.tipo, false, busca->valor);
     }
     if (achado == Achado::Sim) return true;
-    tabela.setText(campoRegistro, QString());
+    (void)tabela.setText(campoRegistro, QString());
     editor.setTexto(QString());
     m_dialogs.informacao(msgNaoCadastrado(m_def.tabela, true));
     editor.focaEditor();

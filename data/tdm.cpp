@@ -47,23 +47,29 @@ void TDM::configuraTabelas() {
     tbEmpresa.setTextCodePage(xbase::CodePage::Cp850);
     ibdDadosSis.setTextCodePage(xbase::CodePage::Cp1252);
     tbPesagem.setIndexFiles(arquivosIndicePesagem());
-    tbPesagem.setOrder(QStringLiteral("PECODPES"));
+    (void)tbPesagem.setOrder(QStringLiteral("PECODPES"));
     tbVeiculo.setIndexFiles(arquivosIndiceVeiculo());
-    ibdSEPECIE.setOrder(QStringLiteral("SICODESP"));
+    (void)ibdSEPECIE.setOrder(QStringLiteral("SICODESP"));
 }
 
 // ---- Configuration file -------------------------------------------------------
 
-bool TDM::abreIni(const QString& caminho, QString* erro) { return m_ini.load(caminho, erro); }
+Sucesso TDM::abreIni(const QString& caminho) {
+    QString erro;
+    if (!m_ini.load(caminho, &erro)) return Falha(erro);
+    return {};
+}
 
 bool TDM::bdNomeVazio() const {
     return m_ini.readString(QStringLiteral("Apollo"), QStringLiteral("BDNome")).trimmed().isEmpty();
 }
 
-bool TDM::gravaChavesFaltantes(const PadroesSerial& serial, QString* erro) {
+Sucesso TDM::gravaChavesFaltantes(const PadroesSerial& serial) {
     const int escritas = qx::gravaChavesFaltantes(m_ini, serial);
-    if (escritas == 0 && m_ini.existed()) return true;
-    return m_ini.save(erro);
+    if (escritas == 0 && m_ini.existed()) return {};
+    QString erro;
+    if (!m_ini.save(&erro)) return Falha(erro);
+    return {};
 }
 
 void TDM::leConfiguracao() {
@@ -143,7 +149,7 @@ bool TDM::gravaEstilo(const QString& estilo) {
 
 // ---- SQL ----------------------------------------------------------------------
 
-bool TDM::apontaDiretorioDados(QString* erro) {
+Sucesso TDM::apontaDiretorioDados() {
     const QString dir = caminhos::diretorioLocal(DiretorioDados);
     for (DbfTable* t : tabelas()) {
         t->close();
@@ -153,10 +159,7 @@ bool TDM::apontaDiretorioDados(QString* erro) {
     m_ibqAux2 = QSqlQuery();
     m_bridge.reset();
     m_db.close();
-    auto falha = [&](const QString& motivo) {
-        if (erro) *erro = motivo;
-        return false;
-    };
+    auto falha = [](const QString& motivo) { return Falha(motivo); };
     if (!m_db.open()) return falha(m_db.lastError().text());
     const QVariant h = m_db.driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
@@ -176,7 +179,7 @@ bool TDM::apontaDiretorioDados(QString* erro) {
     if (!m_bridge) return falha(QString::fromStdString(motivo));
     m_ibqAux = QSqlQuery(m_db);
     m_ibqAux2 = QSqlQuery(m_db);
-    return true;
+    return {};
 }
 
 }  // namespace qx

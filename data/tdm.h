@@ -14,6 +14,7 @@
 #include "data/configuracao.h"
 #include "data/dbftable.h"
 #include "data/inifile.h"
+#include "data/resultado.h"
 
 namespace sqlbridge {
 class Bridge;
@@ -74,11 +75,11 @@ public:
     bool preparaComando(QSqlQuery& query, const char* nome);
 
     // ---- Configuration file ----------------------------------------------------
-    bool abreIni(const QString& caminho, QString* erro = nullptr);
+    Sucesso abreIni(const QString& caminho);
     IniFile& ini() { return m_ini; }
     bool bdNomeVazio() const;
     // Writes every missing key with its default and saves the file.
-    bool gravaChavesFaltantes(const PadroesSerial& serial = {}, QString* erro = nullptr);
+    Sucesso gravaChavesFaltantes(const PadroesSerial& serial = {});
     // Reads every key into the fields; creates DiretorioPDF when missing.
     void leConfiguracao();
     // Keys the settings window's save brings into effect at once.
@@ -89,14 +90,14 @@ public:
 
     // ---- Data directory and company ----------------------------------------
     // Closes every table, points them and the SQL connection at
-    // DiretorioDados; false with the reason when the connection fails.
-    bool apontaDiretorioDados(QString* erro = nullptr);
+    // DiretorioDados; a failure with the reason when the connection fails.
+    Sucesso apontaDiretorioDados();
     // The item code width from ITEM.DBF, then DADOSSIS (TAM_ITEM replaces it).
-    bool leDadosSis(QString* erro = nullptr);
+    Sucesso leDadosSis();
     // The company record with its OEM translation, tables created when
     // missing, the queue packed, the silo tables created.
-    bool verificaEmpresaETabelas(QString* erro = nullptr);
-    bool leEmpresa(QString* erro = nullptr);
+    Sucesso verificaEmpresaETabelas();
+    Sucesso leEmpresa();
     void criaTabelasFaltantes();
     // Packs FILA.DBF under an exclusive open; fails silently (false).
     bool compactaFila();

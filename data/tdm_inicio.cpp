@@ -10,7 +10,7 @@
 
 namespace qx {
 
-bool TDM::leDadosSis(QString* erro) {
+Sucesso TDM::leDadosSis() {
     if (preparaComando(m_ibqAux, "inicio.larguraCodItem") && m_ibqAux.exec()) {
         // The width is the field's, not the trimmed text's.
         DbfTable item(tbProduto.fileName());
@@ -20,11 +20,8 @@ bool TDM::leDadosSis(QString* erro) {
             TamItem = item.fieldWidth(QStringLiteral("CODITEM"));
     }
     m_ibqAux.finish();
-    if (!ibdDadosSis.open()) {
-        if (erro) *erro = ibdDadosSis.lastError();
-        return false;
-    }
-    ibdDadosSis.first();
+    if (Sucesso aberta = ibdDadosSis.open(); !aberta) return aberta;
+    (void)ibdDadosSis.first();  // an empty record reads as empty fields
     CfgCadEsp = ibdDadosSis.text(QStringLiteral("CFG_CADESP"));
     DadosSisEmail = ibdDadosSis.text(QStringLiteral("EMAIL"));
     // The company name is stored with OEM characters, as the company panel
@@ -37,7 +34,7 @@ bool TDM::leDadosSis(QString* erro) {
     if (tam > 0) TamItem = tam;
     BalTEma = ibdDadosSis.text(QStringLiteral("BAL_T_EMA"));
     ibdDadosSis.close();
-    return true;
+    return {};
 }
 
 QString TDM::formataCNPJ(const QString& cgc) {
@@ -46,15 +43,12 @@ QString TDM::formataCNPJ(const QString& cgc) {
     return t.left(2) + '.' + t.mid(2, 3) + '.' + t.mid(5, 3) + '/' + t.mid(8, 4) + '-' + t.mid(12, 2);
 }
 
-bool TDM::leEmpresa(QString* erro) {
+Sucesso TDM::leEmpresa() {
     tbEmpresa.close();
     tbEmpresa.setTextCodePage(xbase::CodePage::Cp850);  // OEM translation on
-    if (!tbEmpresa.open()) {
-        if (erro) *erro = tbEmpresa.lastError();
-        return false;
-    }
+    if (Sucesso aberta = tbEmpresa.open(); !aberta) return aberta;
     auto t = [this](const char* campo) { return tbEmpresa.text(QLatin1String(campo)); };
-    tbEmpresa.first();
+    (void)tbEmpresa.first();  // an empty record reads as empty fields
     EmpresaNome = t("EMPRESA");
     EmpresaEndereco = t("END") + QStringLiteral(" Nº:") + t("NUMERO") + QStringLiteral(" - ") + t("COMPL");
     EmpresaBairro = t("BAIRRO");
@@ -69,7 +63,7 @@ bool TDM::leEmpresa(QString* erro) {
     EmpresaTipoNF = t("TIPONF");
     tbEmpresa.close();
     tbEmpresa.setTextCodePage(xbase::CodePage::Cp850);
-    return true;
+    return {};
 }
 
 bool TDM::compactaFila() {
@@ -95,8 +89,8 @@ void TDM::criaTabelasFaltantes() {
     if (m_bridge) m_bridge->refresh();
 }
 
-bool TDM::verificaEmpresaETabelas(QString* erro) {
-    const bool empresa = leEmpresa(erro);
+Sucesso TDM::verificaEmpresaETabelas() {
+    Sucesso empresa = leEmpresa();
     criaTabelasFaltantes();
     return empresa;
 }

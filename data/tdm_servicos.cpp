@@ -23,7 +23,7 @@ bool TDM::preparaComando(QSqlQuery& query, const char* nome) {
 namespace {
 
 void ordena(DbfTable& t, const QString& ordPesagem, const char* porNome, const char* porCodigo) {
-    t.setOrder(QLatin1String(ordPesagem == QLatin1String("A") ? porNome : porCodigo));
+    (void)t.setOrder(QLatin1String(ordPesagem == QLatin1String("A") ? porNome : porCodigo));
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void TDM::tbClienteAfterOpen(DbfTable& t) { ordena(t, OrdPesagem, "INDNOMCL", "I
 void TDM::tbFornecedorAfterOpen(DbfTable& t) { ordena(t, OrdPesagem, "LFNOMFOR", "LFCODFOR"); }
 void TDM::tbProdutoAfterOpen(DbfTable& t) { ordena(t, OrdPesagem, "SIDESCIT", "CODITEM"); }
 void TDM::tbTransportadoraAfterOpen(DbfTable& t) { ordena(t, OrdPesagem, "SINOMTRA", "SICODTRA"); }
-void TDM::tbVeiculoAfterInsert(DbfTable& t) { t.setText(QStringLiteral("TIPO"), QStringLiteral("A")); }
+void TDM::tbVeiculoAfterInsert(DbfTable& t) { (void)t.setText(QStringLiteral("TIPO"), QStringLiteral("A")); }
 
 // ---- Key counter ------------------------------------------------------------------
 
@@ -55,7 +55,7 @@ bool TDM::tentaIncrementar(const QString& campo, bool comoTexto, int largura, in
                 resultado = comoTexto ? t.text(campo).trimmed().toInt() : int(t.number(campo));
                 ok = t.post() && t.commit();
             }
-            if (!ok) t.cancel();
+            if (!ok) (void)t.cancel();
         }
     }
     t.close();
@@ -98,13 +98,13 @@ void TDM::abrePesagemRecente() {
     const QDate hoje = m_clock.now().date();
     // DTOS on both sides: the same selection as the dates in the process
     // format, without depending on how the engine reads a date text.
-    tbPesagem.setFiltered(false);
+    (void)tbPesagem.setFiltered(false);
     tbPesagem.setFilterText(QStringLiteral("DTOS(DATA) >= '%1' and  DTOS(DATA) <= '%2' and STATUS <> 'C' ")
                                 .arg(hoje.addDays(-30).toString(QStringLiteral("yyyyMMdd")),
                                      hoje.toString(QStringLiteral("yyyyMMdd"))));
-    tbPesagem.setFiltered(true);
-    if (!tbPesagem.open())
-        m_dialogs.informacao(QStringLiteral("Erro Tabela de Pesagem: ") + tbPesagem.lastError());
+    (void)tbPesagem.setFiltered(true);
+    if (const Sucesso aberta = tbPesagem.open(); !aberta)
+        m_dialogs.informacao(QStringLiteral("Erro Tabela de Pesagem: ") + aberta.erro());
 }
 
 bool TDM::procIndicesOk() {

@@ -3,13 +3,13 @@
 #include <QAction>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QStyle>
 #include <QTimer>
 
 #include "data/dbftable.h"
 #include "data/seams/operatordialogs.h"
+#include "data/sql/builders.hpp"
 
 using namespace qx;
 
@@ -40,11 +40,6 @@ private:
     QLineEdit* m_editor;
     QString* m_ausente;
 };
-
-bool nomeValido(const QString& nome) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(nome).hasMatch();
-}
 
 bool saidaConta(const QFocusEvent* e) {
     // A popup, a menu or another window taking the focus is not leaving the field.
@@ -123,7 +118,7 @@ void TEditPesquisa::keyPressEvent(QKeyEvent* e) {
 
 TDBEditPesquisa::TDBEditPesquisa(QWidget* parent) : TEditPesquisa(parent) {
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (editando()) m_tabela->setText(m_campo, t);
+        if (editando()) (void)m_tabela->setText(m_campo, t);
         emit valorMudou();
     });
 }
@@ -148,7 +143,7 @@ void TDBEditPesquisa::atualiza() {
 }
 
 void TDBEditPesquisa::gravaValor(const QString& valor) {
-    if (editando()) m_tabela->setText(m_campo, valor);
+    if (editando()) (void)m_tabela->setText(m_campo, valor);
     setText(valorCampo());
     emit valorMudou();
 }
@@ -230,10 +225,11 @@ void TconfiguraPesquisasDB::atualizaDescricao() {
     QSqlQuery q(m_ctx.db);
     q.setForwardOnly(true);
     QString erro;
-    if (!nomeValido(tabela) || !nomeValido(chave) || !nomeValido(descricao)) {
+    const auto comando =
+        sql::montaDescricaoCodigo(tabela.toStdString(), chave.toStdString(), descricao.toStdString());
+    if (!comando) {
         erro = QStringLiteral("Tabela ou campo inválido: %1.%2").arg(tabela, chave);
-    } else if (!q.prepare(
-                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :CODIGO").arg(descricao, tabela, chave))) {
+    } else if (!q.prepare(QString::fromStdString(comando->sql))) {
         erro = q.lastError().text();
     } else {
         q.bindValue(QStringLiteral(":CODIGO"),

@@ -60,7 +60,7 @@ public:
                 m_numericos << (f.type == 'N' || f.type == 'F' || f.type == 'I' || f.type == 'Y' ||
                                 f.type == 'B');
             }
-            t.first();
+            (void)t.first();
         }
     }
     QStringList campos() const override { return m_campos; }
@@ -72,7 +72,7 @@ public:
             if (i) linha += kSep;
             linha += semSeparador(m_t.text(m_campos[i]));
         }
-        m_t.next();
+        (void)m_t.next();
         return true;
     }
 

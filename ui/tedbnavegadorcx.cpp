@@ -177,9 +177,10 @@ void TeDBNavegadorCX::inicia() {
     m_botoes[bGenerica]->setEnabled(bool(OnePesquisaGenerica));
     if (gridEmModoGrade)
         m_botoes[bGridMode]->setToolTip(gridEmModoGrade() ? kDicaModoGrade : kDicaModoAvancado);
-    if (qx::DbfTable* t = m_nav.tabela(); t && !m_nav.abre())
-        m_dialogs.atencao(
-            QStringLiteral("Não foi possível abrir a tabela %1.\r%2").arg(t->fileName(), t->lastError()));
+    if (qx::DbfTable* t = m_nav.tabela())
+        if (const qx::Sucesso aberta = m_nav.abre(); !aberta)
+            m_dialogs.atencao(
+                QStringLiteral("Não foi possível abrir a tabela %1.\r%2").arg(t->fileName(), aberta.erro()));
     atualizaBotoes();
     emit registroMudou();
     m_botoes[bIncluir]->setFocus();

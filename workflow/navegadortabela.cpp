@@ -41,10 +41,11 @@ void NavegadorTabela::marcaPosicao(bool inicio, bool fim) {
 
 void NavegadorTabela::mudou() { chama(ganchos.afterChange); }
 
-bool NavegadorTabela::abre() {
-    if (!m_tabela || !m_tabela->open()) return false;
+Sucesso NavegadorTabela::abre() {
+    if (!m_tabela) return Falha(QStringLiteral("nenhuma tabela"));
+    if (Sucesso aberta = m_tabela->open(); !aberta) return aberta;
     ultimo();
-    return true;
+    return {};
 }
 
 bool NavegadorTabela::codigoGerado() const {
@@ -64,11 +65,13 @@ bool NavegadorTabela::incluir() {
         m_inicioAntes = m_inicio;
         m_fimAntes = m_fim;
         m_codigoProposto = codigoAposUltimo();
-        ok = m_tabela->append() && m_tabela->setText(config.campoCodigo, m_codigoProposto);
+        Sucesso r = m_tabela->append();
+        if (r) r = m_tabela->setText(config.campoCodigo, m_codigoProposto);
+        ok = r.ok();
         if (ok) {
             m_estado = Estado::Incluindo;
         } else {
-            m_dialogs.atencao(m_tabela->lastError());
+            m_dialogs.atencao(r.erro());
             m_tabela->cancel();
         }
     }
@@ -88,16 +91,12 @@ bool NavegadorTabela::alterar() {
     if (!chama(ganchos.beforeEdit)) return false;
     QString erro;
     const bool ok = travaComPergunta([&] {
-        switch (m_tabela->editaRegistro()) {
-            case DbfTable::Edicao::Ok:
-                return true;
-            case DbfTable::Edicao::Travado:
-                return false;
-            case DbfTable::Edicao::Erro:
-                erro = m_tabela->lastError();
-                return true;
+        const Resultado<bool> r = m_tabela->editaRegistro();
+        if (!r) {
+            erro = r.erro();
+            return true;
         }
-        return true;
+        return *r;
     });
     if (!erro.isEmpty()) {
         m_dialogs.atencao(erro);
@@ -123,7 +122,7 @@ bool NavegadorTabela::gravar() {
         m_dialogs.atencao(kErroSalvar + trava.erro());
         return false;
     }
-    bool ok = true;
+    Sucesso r;
     if (incluindo && codigoGerado()) {
         const int iCodigo = t.nomesCampos().indexOf(config.campoCodigo.toUpper());
         t.cancel();
@@ -132,19 +131,20 @@ bool NavegadorTabela::gravar() {
             codigo = maiorCodigo(config.tipo, valores[iCodigo], codigo);
             valores[iCodigo] = codigo;
         }
-        ok = t.append() && t.restauraValores(valores);
+        r = t.append();
+        if (r && !t.restauraValores(valores))
+            r = Falha::em(t.fileName(), QStringLiteral("os valores do registro não couberam nos campos"));
     }
-    if (ok && !chama(ganchos.verificaGravacao)) {
+    if (r && !chama(ganchos.verificaGravacao)) {
         t.liberaInclusao();
         return false;  // the window said why; the record stays in editing
     }
-    ok = ok && t.post();
-    const QString erro = t.lastError();
+    if (r) r = t.post();
     t.liberaInclusao();
-    if (!ok) {
-        m_dialogs.atencao(kErroSalvar + erro);
+    if (!r) {
+        m_dialogs.atencao(kErroSalvar + r.erro());
         t.cancel();
-        if (incluindo ? t.append() : t.editaRegistro() == DbfTable::Edicao::Ok)
+        if (incluindo ? t.append().ok() : t.editaRegistro().valorOu(false))
             t.restauraValores(valores);
         else
             m_estado = Estado::Navegando;
@@ -173,9 +173,11 @@ bool NavegadorTabela::excluir() {
     if (!vazio && m_dialogs.messageBox(QStringLiteral("Confirma a exclusão deste registro?"),
                                        MsgKind::Confirmation, BtnYes | BtnNo) == BtnYes) {
         DbfTable& t = *m_tabela;
-        if (travaComPergunta([&] { return t.lockRecord(); })) {
-            ok = t.deleteRecord() && t.commit();
-            if (!ok) m_dialogs.atencao(t.lastError());
+        if (travaComPergunta([&] { return t.lockRecord().ok(); })) {
+            Sucesso r = t.deleteRecord();
+            if (r) r = t.commit();
+            ok = r.ok();
+            if (!ok) m_dialogs.atencao(r.erro());
             t.unlockAll();
             t.next();
             if (t.eof()) {
@@ -232,8 +234,8 @@ void NavegadorTabela::atualizar() {
     if (!m_tabela || editando()) return;
     const uint32_t registro = m_tabela->recNo();
     m_tabela->close();
-    if (!m_tabela->open()) {
-        m_dialogs.atencao(m_tabela->lastError());
+    if (const Sucesso aberta = m_tabela->open(); !aberta) {
+        m_dialogs.atencao(aberta.erro());
         marcaPosicao(true, true);
         mudou();
         return;

@@ -46,7 +46,7 @@ public:
     BotoesNavegador botoes() const { return estadoBotoes(situacao(), config.direitos); }
 
     // Opens the table when needed and moves to its last record.
-    bool abre();
+    Sucesso abre();
     bool incluir();
     bool alterar();
     bool gravar();

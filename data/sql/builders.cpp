@@ -1,10 +1,13 @@
 #include "data/sql/builders.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <initializer_list>
 #include <string_view>
+#include <tuple>
 
 #include "data/sql/fragments.hpp"
+#include "data/sql/layouts.hpp"
 
 namespace qx::sql {
 
@@ -273,6 +276,21 @@ BuiltStatement montaTicketsPeriodo(bool comPlaca) {
     return m.take();
 }
 
+std::optional<BuiltStatement> montaDescricaoCodigo(std::string_view tabela, std::string_view chave,
+                                                   std::string_view descricao) {
+    const TableLayout* layout = findLayout(tabela);
+    if (!layout || !hasField(layout->table, chave) || !hasField(layout->table, descricao))
+        return std::nullopt;
+    auto maiusculas = [](std::string_view nome) {
+        std::string out(nome);
+        for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return out;
+    };
+    return BuiltStatement{"SELECT " + maiusculas(descricao) + " FROM " + std::string(layout->table) +
+                              " WHERE " + maiusculas(chave) + " = :CODIGO",
+                          {"CODIGO"}};
+}
+
 std::vector<BuiltVariant> allBuiltVariants() {
     std::vector<BuiltVariant> v;
     auto flag = [](bool b) { return b ? "1" : "0"; };
@@ -325,6 +343,13 @@ std::vector<BuiltVariant> allBuiltVariants() {
     for (bool placa : {false, true})
         v.push_back(
             {std::string("relatorio.ticketsPeriodo[placa=") + flag(placa) + "]", montaTicketsPeriodo(placa)});
+    // The descriptions the search bindings show beside a code.
+    for (const auto& [tabela, chave, descricao] : {std::tuple{"CLIENTES", "CODIGO_CLI", "NOME_CLI"},
+                                                   {"FORNECED", "CODIGO_FOR", "NOME_FOR"},
+                                                   {"ITEM", "CODITEM", "DESCRICAO"},
+                                                   {"SIESTTRA", "CODIGO_TRA", "NOME_TRA"}})
+        v.push_back({std::string("pesquisa.descricao[") + tabela + "]",
+                     *montaDescricaoCodigo(tabela, chave, descricao)});
     return v;
 }
 

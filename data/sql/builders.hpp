@@ -5,7 +5,9 @@
 // dates ISO 'YYYY-MM-DD', codes already normalised by the caller.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qx::sql {
@@ -71,6 +73,13 @@ BuiltStatement montaClienteSilo(AgrupaSilo agrupa, bool comPeriodo, bool comClie
 // comPlaca: a plate is chosen (:PLACA). Every ticket of :DATAINI..:DATAFIM,
 // cancelled or not; net in tons with decimals; by date and first-weighing time.
 BuiltStatement montaTicketsPeriodo(bool comPlaca);
+
+// ---- Search bindings: the description of a typed code --------------------------
+// "SELECT <descricao> FROM <tabela> WHERE <chave> = :CODIGO". The names are
+// checked against the table list (layouts.hpp) before they reach the text;
+// nullopt when the table or either field is not in it.
+std::optional<BuiltStatement> montaDescricaoCodigo(std::string_view tabela, std::string_view chave,
+                                                   std::string_view descricao);
 
 // Every combination of every function above, named "<window>[options]"; used by
 // the tests to prepare them all.

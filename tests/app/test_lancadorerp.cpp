@@ -25,7 +25,7 @@ private:
         QString saida;
 
         Ambiente(const QString& programa, const QString& senha) {
-            dm.abreIni(dir.filePath(QStringLiteral("Balanca.ini")));
+            (void)dm.abreIni(dir.filePath(QStringLiteral("Balanca.ini")));
             dm.ini().writeString(QStringLiteral("ERP"), QStringLiteral("Programa"), programa);
             dm.ini().writeString(QStringLiteral("ERP"), QStringLiteral("Senha"), gravaSenhaProtegida(senha));
             saida = dir.filePath(QStringLiteral("recebido.txt"));

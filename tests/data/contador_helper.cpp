@@ -35,9 +35,8 @@ int main(int argc, char** argv) {
     qx::Clock clock;
     qx::TDM dm(dialogs, clock);
     dm.DiretorioDados = QString::fromLocal8Bit(argv[1]);
-    QString erro;
-    if (!dm.apontaDiretorioDados(&erro)) {
-        QTextStream(stderr) << erro << "\n";
+    if (const qx::Sucesso conexao = dm.apontaDiretorioDados(); !conexao) {
+        QTextStream(stderr) << conexao.erro() << "\n";
         return 3;
     }
     const int n = QString::fromLocal8Bit(argv[2]).toInt();

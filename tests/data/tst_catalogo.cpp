@@ -306,7 +306,7 @@ void TstCatalogo::reconstroiIndices() {
     QVERIFY(pesagem.open());
     QVERIFY(pesagem.first());
     QCOMPARE(pesagem.text("CODIGO"), QString("000001"));
-    QVERIFY(pesagem.seek("000003"));
+    QVERIFY(pesagem.seek("000003").valorOu(false));
 }
 
 void TstCatalogo::reconstrucaoComTabelaEmUso() {

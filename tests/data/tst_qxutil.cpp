@@ -299,7 +299,7 @@ void TstQxUtil::registro() {
         QCOMPARE(e.dialogs.texts(), QStringList{mensagem});
         QCOMPARE(e.dialogs.shown.front().msgKind, MsgKind::Information);
     }
-    veiculo.cancel();
+    QVERIFY(veiculo.cancel());
 }
 
 void TstQxUtil::registroSoEmEdicao() {

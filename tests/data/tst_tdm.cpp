@@ -208,9 +208,9 @@ void TstTdm::inicioCriaTudo() {
     TDM& dm = *e.dm;
     ScriptedDialogs& dialogs = e.dialogs;
     const QDir dir(e.dados);
-    QString erro;
-    QVERIFY(!dm.verificaEmpresaETabelas(&erro));  // no DADOSSIS: reported, tables still created
-    QVERIFY(!erro.isEmpty());
+    const Sucesso empresa = dm.verificaEmpresaETabelas();  // no DADOSSIS: reported, tables still created
+    QVERIFY(!empresa);
+    QVERIFY(empresa.erro().contains("DADOSSIS", Qt::CaseInsensitive));
     QVERIFY(dialogs.shown.empty());
     const auto nomes = dm.bridge()->tableNames();
     for (const char* t :
@@ -319,8 +319,11 @@ void TstTdm::pesagemRecente() {
     dm.abrePesagemRecente();
     QVERIFY(dialogs.shown.empty());
     QStringList vistos;
-    for (dm.tbPesagem.first(); !dm.tbPesagem.eof(); dm.tbPesagem.next())
+    QVERIFY(dm.tbPesagem.first());
+    while (!dm.tbPesagem.eof()) {
         vistos << dm.tbPesagem.text("CODIGO");
+        QVERIFY(dm.tbPesagem.next());
+    }
     QCOMPARE(vistos, (QStringList{"000002", "000003", "000006"}));
     // Already open: nothing changes.
     dm.abrePesagemRecente();

@@ -508,7 +508,7 @@ void TestJanelas::registroPesquisaEDescricao() {
                                 {"CLIENTES", " CODIGO_CLI ", " Cliente ", "", 5, u'P'});
     QCOMPARE(e.dialogs.texts().last(),
              QString("Campo da Descrição não informado entre em contato com o desenvolvedor!"));
-    e.dm->tbVeiculo.cancel();
+    QVERIFY(e.dm->tbVeiculo.cancel());
 }
 
 void TestJanelas::registroValidaSaida() {
@@ -531,7 +531,7 @@ void TestJanelas::registroValidaSaida() {
     QVERIFY(!b->validaSaida());
     QCOMPARE(e.dm->tbVeiculo.text("TRANSP"), QString());
     QCOMPARE(e.dialogs.texts().last(), QString("Código do Transportador(a) não cadastrado no sistema!"));
-    e.dm->tbVeiculo.cancel();
+    QVERIFY(e.dm->tbVeiculo.cancel());
 }
 
 void TestJanelas::parSimples() {

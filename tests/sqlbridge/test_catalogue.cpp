@@ -59,6 +59,9 @@ const Bind kBinds[] = {
     {"pesagem.produto", "CODIGO", "    1", false},
     {"pesagem.descricaoProduto", "CODIGO", "    1", false},
     {"pedido.descricaoProduto", "CODIGO", "    1", false},
+    {"pesquisa.descricao[FORNECED", "CODIGO", "    7", false},
+    {"pesquisa.descricao[ITEM", "CODIGO", "    1", false},
+    {"pesquisa.descricao[SIESTTRA", "CODIGO", "00001", false},
     {"", "CODIGO", "   12", false},  // clients
     // The client-per-silo report takes the client and the silo number as integers.
     {"relatorio.clienteSilo", "CLIENTE", "12", true},

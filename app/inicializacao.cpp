@@ -109,7 +109,6 @@ void Inicializacao::criaModuloDados(const QString& caminhoIni) {
     m_dm.TesteComAtivo = false;
     if (m_balanca) m_balanca->setTesteCom(false, nullptr);
 
-    QString erro;
     m_passos << QStringLiteral("ini");
     if (const Sucesso ini = m_dm.abreIni(caminhoIni); !ini)
         dialogs.erro(
@@ -119,8 +118,8 @@ void Inicializacao::criaModuloDados(const QString& caminhoIni) {
         m_passos << QStringLiteral("configuracoes");
         // The window shows the defaults of a new file rather than empty fields; the keys written here are
         // the ones the next step would write.
-        if (!m_dm.gravaChavesFaltantes(PadroesSerial{}, &erro))
-            dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração: ") + erro);
+        if (const Sucesso chaves = m_dm.gravaChavesFaltantes(PadroesSerial{}); !chaves)
+            dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração: ") + chaves.erro());
         m_dm.leConfiguracao();
         if (m_abreConfiguracoes) m_abreConfiguracoes();
     }

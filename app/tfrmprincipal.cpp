@@ -433,16 +433,15 @@ void TfrmPrincipal::btnConfiguracoesClick() {
 // to it at once.
 void TfrmPrincipal::trocaDiretorioDados() {
     qx::TDM& dm = m_s.dm;
-    QString erro;
-    if (!dm.apontaDiretorioDados(&erro)) {
-        m_s.dialogs.erro(
-            QStringLiteral("Erro ao conectar o diretório de dados %1: %2").arg(dm.DiretorioDados, erro));
+    if (const qx::Sucesso aponta = dm.apontaDiretorioDados(); !aponta) {
+        m_s.dialogs.erro(QStringLiteral("Erro ao conectar o diretório de dados %1: %2")
+                             .arg(dm.DiretorioDados, aponta.erro()));
         return;
     }
-    if (!dm.leDadosSis(&erro)) m_s.dialogs.erro(QStringLiteral("Erro ao ler DADOSSIS.DBF: ") + erro);
-    erro.clear();
-    if (!dm.verificaEmpresaETabelas(&erro))
-        m_s.dialogs.erro(QStringLiteral("Erro ao ler os dados da empresa: ") + erro);
+    if (const qx::Sucesso dadosSis = dm.leDadosSis(); !dadosSis)
+        m_s.dialogs.erro(QStringLiteral("Erro ao ler DADOSSIS.DBF: ") + dadosSis.erro());
+    if (const qx::Sucesso empresa = dm.verificaEmpresaETabelas(); !empresa)
+        m_s.dialogs.erro(QStringLiteral("Erro ao ler os dados da empresa: ") + empresa.erro());
     preencheEmpresa();
     if (dm.procIndicesOk()) dm.abrePesagemRecente();
 }

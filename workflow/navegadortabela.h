@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 
+#include "data/resultado.h"
 #include "workflow/regrasnavegador.h"
 
 namespace qx {

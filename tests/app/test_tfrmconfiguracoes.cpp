@@ -43,7 +43,8 @@ struct Janela {
     QString gerador = QStringLiteral("FAST");
     std::unique_ptr<TfrmConfiguracoes> frm;
 
-    explicit Janela(const QString& extraIni = {}) : empresa(EmpresaTeste::SoErp, QStringLiteral("sis/FIRMA1")) {
+    explicit Janela(const QString& extraIni = {})
+        : empresa(EmpresaTeste::SoErp, QStringLiteral("sis/FIRMA1")) {
         empresa.escreveIni(extraIni);
         Inicializacao(dm, nullptr).criaModuloDados(empresa.ini);
         dialogs.shown.clear();
@@ -283,8 +284,11 @@ private slots:
         Janela j(QStringLiteral("[Balanca]\r\nFilaPesagem=S\r\nTaraFixa=N\r\n"));
         if (placaNaFila) {
             DbfTable& fila = j.dm.tbFila;
-            QVERIFY2(fila.open() && fila.append() && fila.post() && fila.commit(),
-                     qPrintable(fila.lastError()));
+            Sucesso r = fila.open();
+            if (r) r = fila.append();
+            if (r) r = fila.post();
+            if (r) r = fila.commit();
+            QVERIFY2(r, qPrintable(r.erro()));
             fila.close();
         }
         j.abre();

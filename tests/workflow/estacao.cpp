@@ -22,8 +22,11 @@ namespace {
 void diz(const QString& linha) { std::cout << linha.toStdString() << std::endl; }
 
 int trava(qx::DbfTable& t, uint32_t registro) {
-    if (!t.open() || !t.engine()->goTo(registro) || !t.lockRecord()) {
-        diz("erro " + t.lastError());
+    qx::Sucesso r = t.open();
+    if (r && !t.engine()->goTo(registro)) r = qx::Falha::em(t.fileName(), QStringLiteral("registro ausente"));
+    if (r) r = t.lockRecord();
+    if (!r) {
+        diz("erro " + r.erro());
         return 1;
     }
     diz(QStringLiteral("pronto"));
@@ -40,8 +43,12 @@ int inclui(qx::DbfTable& t, const QString& campo, const QString& tipo) {
     nav.config.campoCodigo = campo;
     nav.config.tipo =
         tipo == QLatin1String("integer") ? qx::TeDBTipoCampo::nDbInteger : qx::TeDBTipoCampo::nDbStrzero;
-    if (!nav.abre() || !nav.incluir()) {
-        diz("erro " + t.lastError());
+    if (const qx::Sucesso aberta = nav.abre(); !aberta) {
+        diz("erro " + aberta.erro());
+        return 1;
+    }
+    if (!nav.incluir()) {
+        diz("erro " + dialogs.texts().join(QLatin1Char(' ')));
         return 1;
     }
     diz("proposto " + nav.codigoProposto());

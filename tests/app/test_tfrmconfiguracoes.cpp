@@ -444,7 +444,8 @@ private slots:
     // The e-mail text goes to the company record only when it changed.
     void textoEmail() {
         Janela j;
-        const QString dadossis = QDir(j.empresa.dados).filePath(QStringLiteral("DADOSSIS.DBF"));
+        const QString dadossis = caminhos::procuraArquivo(j.empresa.dados, QStringLiteral("DADOSSIS.DBF"));
+        QVERIFY(!dadossis.isEmpty());
         auto conteudo = [&] {
             QFile f(dadossis);
             f.open(QIODevice::ReadOnly);

@@ -195,13 +195,39 @@ private slots:
         QVERIFY(p.frm->argumentosLogin().presentes);
     }
 
+    // The registry commands open their record windows, modally, on the data module.
+    void cadastrosAbremSuasJanelas_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("veículos") << "actVeiculos"
+                                  << "Cadastro de Veículos";
+        QTest::newRow("espécie") << "actEspecie"
+                                 << "Cadastro de Espécie";
+        QTest::newRow("check-list") << "actCheckList"
+                                    << "Check-List de Carregamento";
+    }
+    void cadastrosAbremSuasJanelas() {
+        QFETCH(QString, id);
+        QFETCH(QString, titulo);
+        Principal p;
+        p.inicia();
+        QString visto;
+        const auto para = whenModal([&](QWidget* w) {
+            visto = w->windowTitle();
+            w->close();
+        });
+        p.frm->comando(id)->trigger();
+        para();
+        QCOMPARE(visto, titulo);
+        QCOMPARE(p.frm->painelStatus(3)->text(), QStringLiteral("Formulário Principal"));
+    }
+
     // Commands whose windows are not built yet stay disabled; every command is one action.
     void comandos_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("habilitado");
-        const QStringList desabilitados = {"actVeiculos", "actEspecie", "actCheckList", "actMovGeral",
-                                           "actMovVeiculoFornecedor", "actMovVeiculoCliente", "actMovData",
-                                           "actMovDiarias", "actMovClienteSilo", "actRelTicket",
+        const QStringList desabilitados = {"actMovGeral", "actMovVeiculoFornecedor", "actMovVeiculoCliente",
+                                           "actMovData", "actMovDiarias", "actMovClienteSilo", "actRelTicket",
                                            "actAlterarSenha", "actConfigurarUsuarios", "actLogoff",
                                            // without scale devices
                                            "actTicketPesagem", "actTesteComunicacao"};

@@ -144,7 +144,20 @@ void Bag::create() {
     writeRootHeader();
 }
 
-void Bag::open() { readHeader(true); }
+// A station writing meanwhile changes the root header and the tag headers under its write lock: reading
+// them under the read lock never sees one without the other (a root past the file size read first).
+void Bag::open() {
+    if (!m_shared) return readHeader(true);
+    if (!m_file->lock(kLockPos, 1, false, true))
+        fail(ErrorCode::Lock, m_file->path() + ": index read lock failed");
+    try {
+        readHeader(true);
+    } catch (...) {
+        m_file->unlock(kLockPos, 1);
+        throw;
+    }
+    m_file->unlock(kLockPos, 1);
+}
 
 void Bag::readHeader(bool reloadTags) {
     uint8_t buf[kPageSize];

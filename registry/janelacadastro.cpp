@@ -135,7 +135,7 @@ void JanelaCadastro::gravaEditores() {
             const QVariant d = c->currentData();
             valor = c->currentIndex() < 0 ? QString() : d.isValid() ? d.toString() : c->currentText();
         }
-        m_tabela.setText(l.campo, valor);
+        (void)m_tabela.setText(l.campo, valor);
     }
 }
 

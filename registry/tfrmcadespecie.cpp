@@ -35,7 +35,7 @@ TfrmCadEspecie::TfrmCadEspecie(qx::TDM& dm, QWidget* parent)
         if (!navegador()->editando()) return;
         // A narrower column of an older table keeps what fits.
         const QString campo = QStringLiteral("USUARIO");
-        tabela().setText(campo, this->dm().carimboUsuario().left(tabela().fieldWidth(campo)));
+        (void)tabela().setText(campo, this->dm().carimboUsuario().left(tabela().fieldWidth(campo)));
     };
     nav->beforePost = [this](QWidget*) {
         gravaEditores();

@@ -184,8 +184,8 @@ void TfrmCadVeiculo::ligaNavegador() {
     nav->afterInsert = [this](QWidget*) {
         m_placaNova = navegador()->editando();
         if (!navegador()->editando()) return;
-        tabela().setText(QStringLiteral("PLACA_UF"), QStringLiteral("MG"));
-        tabela().setText(QStringLiteral("TIPO"), QStringLiteral("A"));
+        (void)tabela().setText(QStringLiteral("PLACA_UF"), QStringLiteral("MG"));
+        (void)tabela().setText(QStringLiteral("TIPO"), QStringLiteral("A"));
     };
     nav->BeforeEdit = [this](QWidget*) {
         m_placaNova = false;
@@ -246,8 +246,8 @@ void TfrmCadVeiculo::aplicaModo() {
             const QString codigo = proximoCodigo();
             nav->incluir();
             if (!nav->editando()) break;
-            tabela().setText(QStringLiteral("CODIGO"), codigo);
-            tabela().setText(QStringLiteral("PLACA"), m_placa);
+            (void)tabela().setText(QStringLiteral("CODIGO"), codigo);
+            (void)tabela().setText(QStringLiteral("PLACA"), m_placa);
             mostraRegistro();
             cbbTipo->setEnabled(true);
             break;
@@ -265,7 +265,8 @@ QString TfrmCadVeiculo::proximoCodigo() {
 }
 
 void TfrmCadVeiculo::cbbTipoExit() {
-    if (navegador()->editando()) tabela().setText(QStringLiteral("TIPO"), cbbTipo->currentData().toString());
+    if (navegador()->editando())
+        (void)tabela().setText(QStringLiteral("TIPO"), cbbTipo->currentData().toString());
     aplicaTipo(true);
 }
 
@@ -295,7 +296,7 @@ bool TfrmCadVeiculo::validaGravacao() {
     QStringList valores;
     for (const auto& [editor, campo] : placas) valores << placaEditada(editor, campo);
     gravaEditores();  // the search editors write their fields as they are typed
-    for (int i = 0; i < 3; ++i) tabela().setText(QLatin1String(placas[i].second), valores[i]);
+    for (int i = 0; i < 3; ++i) (void)tabela().setText(QLatin1String(placas[i].second), valores[i]);
     qx::VeiculoEditado v;
     v.placa = valores[0];
     v.placaUf = cbbUF->currentIndex() < 0 ? QString() : cbbUF->currentText();

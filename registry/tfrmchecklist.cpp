@@ -197,22 +197,22 @@ void TfrmCheckList::ligaNavegador() {
         if (!navegador()->editando()) return;
         qx::DbfTable& t = tabela();
         const QDateTime agora = this->dm().clock().now();
-        t.setDate(QStringLiteral("DATA"), agora.date());
-        t.setText(QStringLiteral("HORA"), agora.toString(QStringLiteral("HH:mm")));
+        (void)t.setDate(QStringLiteral("DATA"), agora.date());
+        (void)t.setText(QStringLiteral("HORA"), agora.toString(QStringLiteral("HH:mm")));
         for (const char* campo : {"EST_CAR", "COLCALCAR", "ESTADOCOL", "GRANULOMET", "SITUACBAL"})
-            t.setText(QLatin1String(campo), QStringLiteral("0"));
+            (void)t.setText(QLatin1String(campo), QStringLiteral("0"));
         for (const char* campo : {"VEIAPROV", "SEMUMID", "MATCONFER", "PESCONFER"})
-            t.setText(QLatin1String(campo), QStringLiteral("S"));
+            (void)t.setText(QLatin1String(campo), QStringLiteral("S"));
         mostraRegistro();
         edtTicket->setFocus();
     };
     nav->afterEdit = [this](QWidget*) { edtTransp->setFocus(); };
     nav->beforePost = [this](QWidget*) {
         gravaEditoresGuardandoPlaca();
-        tabela().setText(QStringLiteral("NO_TICKET"), ticketPreenchido(edtTicket->text()));
+        (void)tabela().setText(QStringLiteral("NO_TICKET"), ticketPreenchido(edtTicket->text()));
         const QString placa = tabela().text(QStringLiteral("PLACA"));
         if (QString(placa).remove(QLatin1Char('_')).remove(QLatin1Char('-')).trimmed().isEmpty())
-            tabela().setText(QStringLiteral("PLACA"), QString());
+            (void)tabela().setText(QStringLiteral("PLACA"), QString());
         if (tabela().text(QStringLiteral("NO_TICKET")).isEmpty()) {
             this->dm().dialogs().informacao(QStringLiteral("Preencha o Número do Ticket!"));
             return false;
@@ -235,7 +235,7 @@ void TfrmCheckList::ligaNavegador() {
 void TfrmCheckList::gravaEditoresGuardandoPlaca() {
     const QString placa = tabela().text(QStringLiteral("PLACA"));
     gravaEditores();
-    if (!edtPlaca->isModified()) tabela().setText(QStringLiteral("PLACA"), placa);
+    if (!edtPlaca->isModified()) (void)tabela().setText(QStringLiteral("PLACA"), placa);
 }
 
 bool TfrmCheckList::ticketJaTemCheckList() {
@@ -257,7 +257,7 @@ void TfrmCheckList::preencheInformacoesTicket() {
     if (ticket.isEmpty()) return;
     qx::DbfTable& t = tabela();
     gravaEditoresGuardandoPlaca();  // what was typed so far stays when the editors are shown again
-    t.setText(QStringLiteral("NO_TICKET"), ticket);
+    (void)t.setText(QStringLiteral("NO_TICKET"), ticket);
     QSqlQuery& q = dm().ibqAux();
     QString erro;
     if (dm().preparaComando(q, "checklist.ticket")) {
@@ -268,15 +268,16 @@ void TfrmCheckList::preencheInformacoesTicket() {
                    q.value(6).toString().trimmed() != t.text(QStringLiteral("CODIGO")).trimmed()) {
             erro = QStringLiteral("Já foi feito um Check-List deste Ticket!");
         } else {
-            t.setText(QStringLiteral("PLACA"), q.value(0).toString().trimmed());
-            t.setText(QStringLiteral("COD_PRO"), q.value(1).toString());
-            t.setText(QStringLiteral("COD_TRANS"), q.value(2).toString());
-            t.setText(QStringLiteral("MOTORISTA"), q.value(3).toString().trimmed());
-            t.setText(QStringLiteral("ESP_PRO"), QString::number(q.value(4).toString().trimmed().toInt()));
+            (void)t.setText(QStringLiteral("PLACA"), q.value(0).toString().trimmed());
+            (void)t.setText(QStringLiteral("COD_PRO"), q.value(1).toString());
+            (void)t.setText(QStringLiteral("COD_TRANS"), q.value(2).toString());
+            (void)t.setText(QStringLiteral("MOTORISTA"), q.value(3).toString().trimmed());
+            (void)t.setText(QStringLiteral("ESP_PRO"),
+                            QString::number(q.value(4).toString().trimmed().toInt()));
         }
     }
     q.finish();
-    if (!erro.isEmpty()) t.setText(QStringLiteral("NO_TICKET"), QString());
+    if (!erro.isEmpty()) (void)t.setText(QStringLiteral("NO_TICKET"), QString());
     mostraRegistro();
     if (!erro.isEmpty()) dm().dialogs().informacao(erro);
 }
@@ -333,6 +334,6 @@ void TfrmCheckList::abrePeloTicket() {
         nav->incluir();
     if (!nav->editando()) return;
     edtTicket->setText(ticket);
-    tabela().setText(QStringLiteral("NO_TICKET"), ticket);
+    (void)tabela().setText(QStringLiteral("NO_TICKET"), ticket);
     preencheInformacoesTicket();
 }

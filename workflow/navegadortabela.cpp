@@ -53,7 +53,7 @@ bool NavegadorTabela::codigoGerado() const {
 }
 
 QString NavegadorTabela::codigoAposUltimo() {
-    m_tabela->last();
+    (void)m_tabela->last();
     const QString ultimo = m_tabela->eof() ? QString() : m_tabela->text(config.campoCodigo);
     return proximoCodigo(config.tipo, ultimo, m_tabela->fieldWidth(config.campoCodigo));
 }
@@ -72,7 +72,7 @@ bool NavegadorTabela::incluir() {
             m_estado = Estado::Incluindo;
         } else {
             m_dialogs.atencao(r.erro());
-            m_tabela->cancel();
+            (void)m_tabela->cancel();
         }
     }
     chama(ganchos.afterInsert);
@@ -125,7 +125,7 @@ bool NavegadorTabela::gravar() {
     Sucesso r;
     if (incluindo && codigoGerado()) {
         const int iCodigo = t.nomesCampos().indexOf(config.campoCodigo.toUpper());
-        t.cancel();
+        (void)t.cancel();
         QString codigo = codigoAposUltimo();
         if (iCodigo >= 0) {
             codigo = maiorCodigo(config.tipo, valores[iCodigo], codigo);
@@ -143,7 +143,7 @@ bool NavegadorTabela::gravar() {
     t.liberaInclusao();
     if (!r) {
         m_dialogs.atencao(kErroSalvar + r.erro());
-        t.cancel();
+        (void)t.cancel();
         if (incluindo ? t.append().ok() : t.editaRegistro().valorOu(false))
             t.restauraValores(valores);
         else
@@ -158,7 +158,7 @@ bool NavegadorTabela::gravar() {
 
 void NavegadorTabela::cancelar() {
     if (m_tabela && editando()) {
-        m_tabela->cancel();
+        (void)m_tabela->cancel();
         if (m_estado == Estado::Incluindo) marcaPosicao(m_inicioAntes, m_fimAntes);
         m_estado = Estado::Navegando;
     }
@@ -179,9 +179,9 @@ bool NavegadorTabela::excluir() {
             ok = r.ok();
             if (!ok) m_dialogs.atencao(r.erro());
             t.unlockAll();
-            t.next();
+            (void)t.next();
             if (t.eof()) {
-                t.last();
+                (void)t.last();
                 marcaPosicao(t.eof(), true);
             } else {
                 marcaPosicao(false, false);
@@ -194,23 +194,23 @@ bool NavegadorTabela::excluir() {
 
 void NavegadorTabela::primeiro() {
     if (!m_tabela || editando()) return;
-    m_tabela->first();
+    (void)m_tabela->first();
     marcaPosicao(true, m_tabela->eof());
     mudou();
 }
 
 void NavegadorTabela::ultimo() {
     if (!m_tabela || editando()) return;
-    m_tabela->last();
+    (void)m_tabela->last();
     marcaPosicao(m_tabela->eof(), true);
     mudou();
 }
 
 void NavegadorTabela::proximo() {
     if (!m_tabela || editando()) return;
-    m_tabela->next();
+    (void)m_tabela->next();
     if (m_tabela->eof()) {
-        m_tabela->last();
+        (void)m_tabela->last();
         marcaPosicao(m_tabela->eof(), true);
     } else {
         marcaPosicao(false, false);
@@ -220,9 +220,9 @@ void NavegadorTabela::proximo() {
 
 void NavegadorTabela::anterior() {
     if (!m_tabela || editando()) return;
-    m_tabela->prior();
+    (void)m_tabela->prior();
     if (m_tabela->bof()) {
-        m_tabela->first();
+        (void)m_tabela->first();
         marcaPosicao(true, m_tabela->eof());
     } else {
         marcaPosicao(false, false);
@@ -244,7 +244,7 @@ void NavegadorTabela::atualizar() {
     if (registro > 0 && e->goTo(registro) && !e->deleted()) {
         marcaPosicao(false, false);
     } else {
-        m_tabela->last();
+        (void)m_tabela->last();
         marcaPosicao(m_tabela->eof(), true);
     }
     mudou();
@@ -265,7 +265,7 @@ bool NavegadorTabela::pesquisaCodigo(const QString& digitado) {
         chavePesquisaCodigo(config.tipo, digitado, m_tabela->fieldWidth(config.campoCodigo));
     const bool numero = config.tipo == TeDBTipoCampo::nDbInteger;
     const uint32_t antes = m_tabela->recNo();
-    for (m_tabela->first(); !m_tabela->eof(); m_tabela->next()) {
+    for ((void)m_tabela->first(); !m_tabela->eof(); (void)m_tabela->next()) {
         const QString v = m_tabela->text(config.campoCodigo);
         if (v == chave || (numero && !chave.isEmpty() && v.trimmed() == chave)) {
             marcaPosicao(false, false);
@@ -281,7 +281,7 @@ bool NavegadorTabela::pesquisaCodigo(const QString& digitado) {
 bool NavegadorTabela::pesquisaNome(const QString& digitado) {
     if (!m_tabela || config.campoNome.isEmpty()) return false;
     const uint32_t antes = m_tabela->recNo();
-    for (m_tabela->first(); !m_tabela->eof(); m_tabela->next()) {
+    for ((void)m_tabela->first(); !m_tabela->eof(); (void)m_tabela->next()) {
         if (m_tabela->text(config.campoNome).startsWith(digitado, Qt::CaseInsensitive)) {
             marcaPosicao(false, false);
             mudou();

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     if (!e.abre()) return 1;
     // The vehicle tags the program builds at start-up (code and plate), then the connection again.
     e.dm->reconstroiIndices();
-    e.dm->apontaDiretorioDados();
+    (void)e.dm->apontaDiretorioDados();
     std::printf("vehicles: %d\n", n);
 
     QElapsedTimer t;

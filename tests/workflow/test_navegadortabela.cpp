@@ -127,7 +127,7 @@ void TestNavegadorTabela::proximoCodigo() {
     Tabela f(tipoCampo, largura, codigos, TeDBTipoCampo(kind));
     QVERIFY(f.nav.abre());
     QVERIFY(f.nav.incluir());
-    f.t.setText(QStringLiteral("NOME"), QStringLiteral("NOVO"));
+    (void)f.t.setText(QStringLiteral("NOME"), QStringLiteral("NOVO"));
     QVERIFY(f.nav.gravar());
     const QString gravado = tipoCampo == 'D' ? f.t.date(QStringLiteral("CODIGO")).toString(Qt::ISODate)
                                              : f.t.text(QStringLiteral("CODIGO"));
@@ -228,7 +228,7 @@ void TestNavegadorTabela::fecharRespondidoNaoContinuaEditando() {
     Tabela f('C', 5, {"00001"});
     QVERIFY(f.nav.abre());
     QVERIFY(f.nav.alterar());
-    f.t.setText(QStringLiteral("NOME"), QStringLiteral("MUDADO"));
+    (void)f.t.setText(QStringLiteral("NOME"), QStringLiteral("MUDADO"));
     f.dialogs.answers = {qx::BtnNo};
     QVERIFY(!f.nav.podeFechar());
     QCOMPARE(f.dialogs.shown.back().text, QStringLiteral("Deseja sair, sem gravar as informações"));
@@ -245,7 +245,7 @@ void TestNavegadorTabela::gravarEhCancelarVoltamANavegar() {
     f.nav.ganchos.beforePost = [&] { return !recusa; };
     QVERIFY(f.nav.abre());
     QVERIFY(f.nav.alterar());
-    f.t.setText(QStringLiteral("NOME"), QStringLiteral("OUTRO"));
+    (void)f.t.setText(QStringLiteral("NOME"), QStringLiteral("OUTRO"));
     QVERIFY(!f.nav.gravar());  // the window's check refused: still editing
     QVERIFY(f.nav.editando());
     recusa = false;
@@ -312,7 +312,7 @@ void TestNavegadorTabela::registroLiberadoNaSegundaTentativa() {
     QVERIFY(nav.abre());
     QVERIFY(nav.alterar());
     QCOMPARE(dialogs.shown.size(), size_t(1));
-    f.t.setText(QStringLiteral("NOME"), QStringLiteral("DEPOIS"));
+    (void)f.t.setText(QStringLiteral("NOME"), QStringLiteral("DEPOIS"));
     QVERIFY(nav.gravar());
 }
 
@@ -333,7 +333,7 @@ void TestNavegadorTabela::duasEstacoesIncluindoAoMesmoTempo() {
     QCOMPARE(gravados, (QStringList{"gravado 00003", "gravado 00004"}));
     QVERIFY(f.t.open());
     QStringList codigos;
-    for (f.t.first(); !f.t.eof(); f.t.next()) codigos << f.t.text(QStringLiteral("CODIGO"));
+    for ((void)f.t.first(); !f.t.eof(); (void)f.t.next()) codigos << f.t.text(QStringLiteral("CODIGO"));
     QCOMPARE(codigos, (QStringList{"00001", "00002", "00003", "00004"}));
 }
 

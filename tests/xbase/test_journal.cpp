@@ -32,16 +32,8 @@ OpenOptions in(OpenMode mode) {
 }
 using Bytes = std::vector<uint8_t>;
 
-Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void patch(const std::string& path, uint64_t offset, const Bytes& bytes) {
-    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(static_cast<std::streamoff>(offset));
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using xbasetest::patch;
+using xbasetest::readFile;
 
 const char* g_stopAt = nullptr;
 

@@ -2,9 +2,7 @@
 
 #include <QGuiApplication>
 
-#ifndef QX_VERSION
-#define QX_VERSION "0.0"
-#endif
+#include "app/compilacao.h"
 
 namespace qx {
 

@@ -1,11 +1,13 @@
 #include "app/inicializacao.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <csignal>
 
 #include "access/conexaoacesso.h"
 #include "access/usercontrol.h"
+#include "app/compilacao.h"
 #include "data/configuracao.h"
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
@@ -40,11 +42,19 @@ LinhaComando leLinhaComando(const QStringList& argumentos) {
     return linha;
 }
 
-QString caminhoIni(const LinhaComando& linha, const QString& diretorioPrograma) {
+QString diretorioConfiguracaoSistema() { return QStringLiteral(QX_DIRETORIO_CONFIG); }
+
+QString caminhoIni(const LinhaComando& linha, const QString& diretorioPrograma,
+                   const QString& diretorioSistema) {
     if (!linha.ini.isEmpty()) return QDir::current().absoluteFilePath(linha.ini);
     const QString env = QProcessEnvironment::systemEnvironment().value(QLatin1String(kVariavelIni));
     if (!env.isEmpty()) return QDir::current().absoluteFilePath(env);
-    return QDir(diretorioPrograma).filePath(QStringLiteral("Balanca.ini"));
+    const QString nome = QStringLiteral("Balanca.ini");
+    const QString aoLado = QDir(diretorioPrograma).filePath(nome);
+    if (QFileInfo::exists(aoLado)) return aoLado;
+    const QString doSistema = QDir(diretorioSistema).filePath(nome);
+    if (!diretorioSistema.isEmpty() && QFileInfo::exists(doSistema)) return doSistema;
+    return aoLado;
 }
 
 ScaleSettings configuracaoBalanca(TDM& dm) {

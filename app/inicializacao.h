@@ -66,9 +66,14 @@ struct LinhaComando {
 };
 LinhaComando leLinhaComando(const QStringList& argumentos);  // argumentos without the program name
 
-// Balanca.ini: the file of the command line, else of the environment variable QXBALANCA_INI, else the one
-// beside the program.
-QString caminhoIni(const LinhaComando& linha, const QString& diretorioPrograma);
+// The system settings folder of the installed program (the build's, /etc/qxbalanca for a package).
+QString diretorioConfiguracaoSistema();
+
+// Balanca.ini, the first of: the file of the command line; the file of the environment variable
+// QXBALANCA_INI; the one beside the program when it exists; the one in the system settings folder when it
+// exists (an installed program's, /etc/qxbalanca); else the one beside the program, which start-up creates.
+QString caminhoIni(const LinhaComando& linha, const QString& diretorioPrograma,
+                   const QString& diretorioSistema = diretorioConfiguracaoSistema());
 inline constexpr const char* kVariavelIni = "QXBALANCA_INI";
 
 // The scale settings from the data module's fields and the Linux keys of Balanca.ini: [Linux] COM1 to

@@ -4,10 +4,14 @@
 // connection, the data module last.
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <cstdio>
 
 #include "app/identificacao.h"
 #include "app/inicializacao.h"
 #include "app/lancadorerp.h"
+#include "app/opcoesinformativas.h"
 #include "app/tfrmconfiguracoes.h"
 #include "app/tfrmprincipal.h"
 #include "app/traducoes.h"
@@ -18,7 +22,18 @@
 #include "ui/tebitbtn2.h"
 #include "ui/tmrenter.h"
 
+// Off unless asked for (QT_LOGGING_RULES="qx.app.info=true"): the start-up's milestones.
+Q_LOGGING_CATEGORY(lcPrograma, "qx.app", QtWarningMsg)
+
 int main(int argc, char* argv[]) {
+    // --version and --help print and end before the application exists: they need no display.
+    QStringList argumentos;
+    for (int i = 1; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);
+    if (const std::optional<QString> texto = qx::textoInformativo(argumentos)) {
+        std::fputs(texto->toUtf8().constData(), stdout);
+        return 0;
+    }
+
     // The resources sit in the static library qx_app, which the linker would otherwise leave out.
     Q_INIT_RESOURCE(qxbalanca);
 
@@ -57,5 +72,8 @@ int main(int argc, char* argv[]) {
     // Stage 3 (the ticket-listing window) follows when that window exists; the first activation of the
     // main window finishes start-up.
     frmPrincipal.showMaximized();
+    QTimer::singleShot(0, &frmPrincipal, [&frmPrincipal] {
+        if (frmPrincipal.isVisible()) qCInfo(lcPrograma) << "main window shown; start-up finished";
+    });
     return app.exec();
 }

@@ -2,11 +2,8 @@
 
 #include <QStringList>
 
+#include "app/compilacao.h"
 #include "ui_tfrmsobre.h"
-
-#ifndef QX_VERSION
-#define QX_VERSION "0.0"
-#endif
 
 TfrmSobre::TfrmSobre(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfrmSobre>()) {
     m_ui->setupUi(this);

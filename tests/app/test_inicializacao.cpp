@@ -70,14 +70,57 @@ private slots:
                  TfrmSobre::versaoPrograma());
     }
 
+    // Where Balanca.ini is found: the argument, the environment, beside the program when there, the system
+    // folder when there, else beside the program. The files of each row exist for real.
+    void caminhoDoIni_data() {
+        QTest::addColumn<bool>("argumento");
+        QTest::addColumn<bool>("ambiente");
+        QTest::addColumn<bool>("aoLado");
+        QTest::addColumn<bool>("sistema");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("argument before all") << true << true << true << true << "arg/B.ini";
+        QTest::newRow("environment before the files") << false << true << true << true << "env/B.ini";
+        QTest::newRow("beside the program before the system")
+            << false << false << true << true << "prog/Balanca.ini";
+        QTest::newRow("system when none beside") << false << false << false << true << "etc/Balanca.ini";
+        QTest::newRow("none: beside the program") << false << false << false << false << "prog/Balanca.ini";
+        QTest::newRow("argument names a missing file") << true << false << false << true << "arg/B.ini";
+    }
     void caminhoDoIni() {
+        QFETCH(bool, argumento);
+        QFETCH(bool, ambiente);
+        QFETCH(bool, aoLado);
+        QFETCH(bool, sistema);
+        QFETCH(QString, esperado);
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QDir d(base.path());
+        for (const char* pasta : {"arg", "env", "prog", "etc"}) QVERIFY(d.mkpath(QLatin1String(pasta)));
+        auto cria = [&](const char* nome) {
+            QFile f(d.filePath(QLatin1String(nome)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        };
+        if (aoLado) cria("prog/Balanca.ini");
+        if (sistema) cria("etc/Balanca.ini");
+        LinhaComando linha;
+        if (argumento) linha.ini = d.filePath(QStringLiteral("arg/B.ini"));
+        if (ambiente)
+            qputenv(kVariavelIni, QFile::encodeName(d.filePath(QStringLiteral("env/B.ini"))));
+        else
+            qunsetenv(kVariavelIni);
+        const QString achado =
+            caminhoIni(linha, d.filePath(QStringLiteral("prog")), d.filePath(QStringLiteral("etc")));
         qunsetenv(kVariavelIni);
-        QCOMPARE(caminhoIni({}, QStringLiteral("/opt/qx")), QStringLiteral("/opt/qx/Balanca.ini"));
-        qputenv(kVariavelIni, "/srv/estacao/Balanca.ini");
-        QCOMPARE(caminhoIni({}, QStringLiteral("/opt/qx")), QStringLiteral("/srv/estacao/Balanca.ini"));
-        LinhaComando l;
-        l.ini = QStringLiteral("/etc/qx/B.ini");
-        QCOMPARE(caminhoIni(l, QStringLiteral("/opt/qx")), QStringLiteral("/etc/qx/B.ini"));
+        QCOMPARE(achado, d.filePath(esperado));
+    }
+
+    // A relative name of the argument or the environment is taken from the current folder.
+    void caminhoDoIniRelativo() {
+        LinhaComando linha;
+        linha.ini = QStringLiteral("B.ini");
+        QCOMPARE(caminhoIni(linha, QStringLiteral("/opt/qx")), QDir::current().absoluteFilePath("B.ini"));
+        qputenv(kVariavelIni, "sub/C.ini");
+        QCOMPARE(caminhoIni({}, QStringLiteral("/opt/qx")), QDir::current().absoluteFilePath("sub/C.ini"));
         qunsetenv(kVariavelIni);
     }
 

@@ -41,3 +41,10 @@ set(QX_VERSAO_PROGRAMA "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${qx_p
 set(QX_DIRETORIO_CONFIG /etc/qxbalanca CACHE PATH "Folder of the installed station's Balanca.ini")
 # Private libraries of the package (the simulating scale library), under the prefix.
 set(QX_DIRETORIO_BIBLIOTECAS "${CMAKE_INSTALL_LIBDIR}/qxbalanca")
+
+# Every target the package carries, so that `cmake --build build --target pacote` builds exactly what
+# `cpack -G DEB` takes. A program of the package calls qx_instala_programa(TARGET) next to its target.
+function(qx_instala_programa alvo)
+  install(TARGETS ${alvo} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set_property(GLOBAL APPEND PROPERTY QX_ALVOS_PACOTE ${alvo})
+endfunction()

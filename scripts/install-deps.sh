@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Idempotent and non-interactive.
 # With --powercut it also installs what the power-cut test needs (QEMU, Debian's kernel, busybox, about
-# 400 MB); the build and CI call it so, the program alone does not need them.
+# 400 MB); the build and CI call it so, the program alone does not need them. With --package it installs
+# what the package test (scripts/test-package.sh) needs: lintian and the desktop entry checker.
 set -euo pipefail
 
 PACKAGES=(
@@ -20,6 +21,10 @@ if [ "${1:-}" = "--powercut" ]; then
   PACKAGES=(qemu-system-x86 linux-image-amd64 busybox-static kmod cpio gzip e2fsprogs strace)
   # The guest gets an initramfs of its own: the kernel package need not build one for this machine.
   export INITRD=No
+fi
+
+if [ "${1:-}" = "--package" ]; then
+  PACKAGES=(lintian desktop-file-utils)
 fi
 
 missing=()

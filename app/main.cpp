@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
     // main window finishes start-up.
     frmPrincipal.showMaximized();
     QTimer::singleShot(0, &frmPrincipal, [&frmPrincipal] {
-        if (frmPrincipal.isVisible()) qCInfo(lcPrograma) << "main window shown; start-up finished";
+        if (frmPrincipal.isVisible()) qCInfo(lcPrograma) << "main window shown";
     });
     return app.exec();
 }

@@ -211,6 +211,7 @@ bool Journal::begin(bool hold) {
         t->blocks.clear();
         t->extents.clear();
         t->end = 0;
+        t->seenSize = 0;
     }
     m_active = true;
     return recovered;
@@ -310,18 +311,24 @@ size_t Journal::overlay(const File& f, uint64_t offset, void* buf, size_t n, siz
 uint64_t Journal::size(const File& f, uint64_t onDisk) const {
     if (!m_active || !m_hold) return onDisk;
     Tracked* t = find(f);
-    if (!t || t->extents.empty()) return onDisk;
+    if (!t) return onDisk;
+    t->seenSize = std::max(t->seenSize, onDisk);
+    if (t->extents.empty()) return onDisk;
     return std::max(onDisk, t->end);
 }
 
 // The order the held writes reach the files: the bytes a shared append adds
 // to the table first (they mark that the change began), then the memo and the
 // index pages, then the rest of the table (the record in place, the header).
+// The table's size is the largest one the change saw: files only grow while a
+// change is open, and a write inside the file was placed by a size seen
+// during the change or earlier.
 std::vector<std::pair<Journal::Tracked*, const Journal::Extent*>> Journal::applyOrder() {
     std::vector<std::pair<Tracked*, const Extent*>> order;
     if (m_files.empty()) return order;
     Tracked& table = *m_files[0];
-    uint64_t tableSize = table.extents.empty() ? 0 : table.file->rawSize();
+    uint64_t tableSize = 0;
+    if (!table.extents.empty()) tableSize = table.seenSize ? table.seenSize : table.file->rawSize();
     for (const Extent& e : table.extents)
         if (e.offset + e.data.size() > tableSize) order.push_back({&table, &e});
     for (size_t k = 1; k < m_files.size(); ++k)

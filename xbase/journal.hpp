@@ -68,6 +68,7 @@ public:
         uint64_t origSize = 0;
         uint64_t end = 0;  // size including held writes
         uint64_t journaledEnd = 0;
+        mutable uint64_t seenSize = 0;  // largest size on disk a held change saw
         std::map<uint64_t, Block> blocks;
         std::vector<Extent> extents;  // held writes, in order
     };

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include "error.hpp"
@@ -17,17 +20,23 @@ void (*stepHook)(const char* step) = nullptr;
 
 namespace {
 
-// Layout: a 16-byte header (magic, salt, CRC of both), then records:
-// type, flags, file id, reserved, length (LE32), offset (LE64), CRC of the
-// block's new bytes (LE32), the data, and a CRC (LE32) over the salt, the
-// record's fields and its data. A record whose CRC fails ends the journal,
-// so records of an older change (another salt) are never taken.
-constexpr char kMagic[8] = {'Q', 'X', 'J', 'R', 'N', 'L', '1', 0};
-constexpr size_t kHeader = 16;
+// Layout: a 32-byte header (magic, salt, the boot the journal was started in,
+// CRC of the three), then records: type, flags, file id, reserved, length
+// (LE32), offset (LE64), CRC of the block's new bytes (LE32), the data, and a
+// CRC (LE32) over the salt, the record's fields and its data. A record whose
+// CRC fails ends the journal, so records of an older journal (another salt)
+// are never taken. A held change is its start records (one per file, with the
+// path), its after records and an end-of-change record; a durable change adds
+// an applied record once its writes are in the files, and the next durable
+// change goes after it (the journal is a log of changes until a checkpoint).
+constexpr char kMagic[8] = {'Q', 'X', 'J', 'R', 'N', 'L', '2', 0};
+constexpr size_t kHeader = 32;
 constexpr size_t kRecHead = 20;
 constexpr uint64_t kBlock = 512;
-constexpr uint8_t kStart = 1, kBefore = 2, kEnd = 3, kAfter = 4;
+constexpr uint8_t kStart = 1, kBefore = 2, kEnd = 3, kAfter = 4, kCommit = 5, kApplied = 6;
 constexpr uint64_t kLockByte = 0x7FFFFFF0;
+// A log of durable changes longer than this is checkpointed.
+constexpr uint64_t kLogLimit = 1u << 20;
 
 // A 32-bit check over 8-byte words (torn or stale records, not attacks).
 uint32_t crc32(const uint8_t* p, size_t n, uint32_t seed = 0) {
@@ -80,48 +89,225 @@ struct Record {
     std::vector<uint8_t> data;
 };
 
-// The valid records of a journal, or nothing when its header is not valid.
-std::vector<Record> readRecords(const File& j) {
-    std::vector<Record> out;
-    uint64_t size = j.rawSize();
+using Boot = std::array<uint8_t, 16>;
+
+// This boot of the machine (all zero when unknown): a journal started in
+// another boot may have lost writes the kernel had not yet written.
+Boot currentBoot() {
+    Boot b{};
+    std::string text = testing::bootId;
+    if (text.empty()) {
+        std::ifstream in("/proc/sys/kernel/random/boot_id");
+        std::getline(in, text);
+    }
+    size_t n = 0;
+    for (char c : text) {
+        int v = std::isxdigit(static_cast<unsigned char>(c)) ? std::stoi(std::string(1, c), nullptr, 16) : -1;
+        if (v < 0) continue;
+        if (n / 2 >= b.size()) break;
+        b[n / 2] = uint8_t(b[n / 2] << 4 | v);
+        ++n;
+    }
+    return n == 32 ? b : Boot{};
+}
+
+struct Header {
+    uint32_t salt = 0;
+    Boot boot{};
+};
+
+bool readHeader(const File& j, Header& out) {
     uint8_t h[kHeader];
-    if (size < kHeader || j.rawReadAt(0, h, kHeader) != kHeader) return out;
-    if (std::memcmp(h, kMagic, 8) != 0 || crc32(h, 12) != get32(h + 12)) return out;
-    uint8_t salt[4];
-    std::memcpy(salt, h + 8, 4);
-    uint64_t at = kHeader;
-    while (at + kRecHead + 4 <= size) {
-        uint8_t r[kRecHead];
-        if (j.rawReadAt(at, r, kRecHead) != kRecHead) break;
+    if (j.rawReadAt(0, h, kHeader) != kHeader) return false;
+    if (std::memcmp(h, kMagic, 8) != 0 || crc32(h, kHeader - 4) != get32(h + kHeader - 4)) return false;
+    out.salt = get32(h + 8);
+    std::memcpy(out.boot.data(), h + 12, out.boot.size());
+    return true;
+}
+
+// The valid records of a journal from an offset on; end is where they stop.
+std::vector<Record> readRecords(const File& j, uint32_t salt, uint64_t from, uint64_t& end) {
+    std::vector<Record> out;
+    end = from;
+    uint64_t size = j.rawSize();
+    if (size <= from) return out;
+    std::vector<uint8_t> all(size - from);
+    all.resize(j.rawReadAt(from, all.data(), all.size()));
+    uint8_t s[4];
+    put32(s, salt);
+    uint32_t seed = crc32(s, 4);
+    size_t at = 0;
+    while (at + kRecHead + 4 <= all.size()) {
+        const uint8_t* r = &all[at];
         uint32_t len = get32(r + 4);
-        if (len > (1u << 20) || at + kRecHead + len + 4 > size) break;
-        std::vector<uint8_t> whole(kRecHead + len + 4);
-        if (j.rawReadAt(at, whole.data(), whole.size()) != whole.size()) break;
-        if (crc32(whole.data(), kRecHead + len, crc32(salt, 4)) != get32(&whole[kRecHead + len])) break;
-        Record rec{
-            r[0],          r[1],
-            r[2],          get64(r + 8),
-            get32(r + 16), std::vector<uint8_t>(whole.begin() + kRecHead, whole.begin() + kRecHead + len)};
-        out.push_back(std::move(rec));
+        if (len > (1u << 20) || at + kRecHead + len + 4 > all.size()) break;
+        if (crc32(r, kRecHead + len, seed) != get32(r + kRecHead + len)) break;
+        out.push_back({r[0], r[1], r[2], get64(r + 8), get32(r + 16),
+                       std::vector<uint8_t>(r + kRecHead, r + kRecHead + len)});
         at += kRecHead + len + 4;
+    }
+    end = from + at;
+    return out;
+}
+
+// The held changes among a journal's records: [first, last] ends with the
+// end-of-change record; a torn last change (no such record) never wrote to
+// the files and is left out.
+struct Change {
+    size_t first, last;
+    bool applied = false;
+};
+
+std::vector<Change> changesOf(const std::vector<Record>& recs) {
+    std::vector<Change> out;
+    size_t start = 0;
+    for (size_t i = 0; i < recs.size(); ++i) {
+        if (recs[i].type == kCommit) {
+            out.push_back({start, i});
+            start = i + 1;
+        } else if (recs[i].type == kApplied && !out.empty() && start == i) {
+            out.back().applied = true;
+            start = i + 1;
+        }
     }
     return out;
 }
 
-// A held change: when its first write is in place, the writer died while
-// writing the rest, so all of it is written again (the same bytes); else
-// nothing of it reached the files and the journal is dropped.
-void redo(const std::vector<Record>& recs, const std::vector<File*>& files) {
-    auto first = std::find_if(recs.begin(), recs.end(), [](auto& r) { return r.type == kAfter; });
+// The files a recovery or a checkpoint reaches, by path: the caller's open
+// handles first (the table is always the first), others opened here.
+class FileSet {
+public:
+    FileSet(const std::vector<File*>& known, OpenMode mode) : m_known(known), m_mode(mode) {}
+    File* get(const Record& start) {
+        std::string path(start.data.begin(), start.data.end());
+        File* f = start.id == 0 ? m_known[0] : nullptr;
+        for (size_t i = 1; !f && i < m_known.size(); ++i)
+            if (m_known[i]->path() == path) f = m_known[i];
+        for (size_t i = 0; !f && i < m_opened.size(); ++i)
+            if (m_opened[i]->path() == path) f = m_opened[i].get();
+        if (!f && fileExists(path)) {
+            m_opened.push_back(
+                File::open(path, m_mode == OpenMode::Exclusive ? OpenMode::Exclusive : OpenMode::Shared));
+            f = m_opened.back().get();
+        }
+        if (f && std::find(m_used.begin(), m_used.end(), f) == m_used.end()) m_used.push_back(f);
+        return f;
+    }
+    // The files of records [first, last], by the ids their start records give.
+    std::vector<File*> byId(const std::vector<Record>& recs, size_t first, size_t last) {
+        std::vector<File*> files;
+        for (size_t i = first; i <= last && i < recs.size(); ++i) {
+            if (recs[i].type != kStart) continue;
+            if (files.size() <= recs[i].id) files.resize(recs[i].id + 1, nullptr);
+            files[recs[i].id] = get(recs[i]);
+        }
+        return files;
+    }
+    void syncAll() {
+        for (File* f : m_used) f->sync();
+    }
+
+private:
+    std::vector<File*> m_known;
+    OpenMode m_mode;
+    std::vector<std::unique_ptr<File>> m_opened;
+    std::vector<File*> m_used;
+};
+
+// Writes a held change again (the same bytes). When checkFirst, only if its
+// first write is in place: else nothing of it reached the files (a writer
+// killed before) and another program may have appended since.
+bool redo(const std::vector<Record>& recs, const Change& c, const std::vector<File*>& files,
+          bool checkFirst) {
+    auto begin = recs.begin() + long(c.first), end = recs.begin() + long(c.last) + 1;
+    auto first = std::find_if(begin, end, [](auto& r) { return r.type == kAfter; });
+    if (first == end) return false;
     File* f = first->id < files.size() ? files[first->id] : nullptr;
-    if (!f) return;
-    std::vector<uint8_t> now(first->data.size());
-    if (f->rawReadAt(first->offset, now.data(), now.size()) != now.size() || now != first->data) return;
+    if (!f) return false;
+    if (checkFirst) {
+        std::vector<uint8_t> now(first->data.size());
+        if (f->rawReadAt(first->offset, now.data(), now.size()) != now.size() || now != first->data)
+            return false;
+    }
+    for (auto r = begin; r != end; ++r)
+        if (r->type == kAfter && r->id < files.size() && files[r->id])
+            files[r->id]->rawWriteAt(r->offset, r->data.data(), r->data.size());
+    return true;
+}
+
+// An exclusive writer's written-through change: the saved blocks go back and
+// grown files are cut back to their old size.
+void rollBack(const std::vector<Record>& recs, FileSet& set) {
+    std::vector<File*> files = set.byId(recs, 0, recs.size() - 1);
+    std::vector<uint64_t> origSize(files.size(), 0), maxEnd(files.size(), 0);
     for (const Record& r : recs)
-        if (r.type == kAfter && r.id < files.size() && files[r.id])
-            files[r.id]->rawWriteAt(r.offset, r.data.data(), r.data.size());
-    for (File* file : files)
-        if (file) file->sync();
+        if (r.type == kStart && r.id < files.size()) origSize[r.id] = maxEnd[r.id] = r.offset;
+    for (const Record& r : recs)
+        if (r.type == kEnd && r.id < maxEnd.size()) maxEnd[r.id] = std::max(maxEnd[r.id], r.offset);
+    std::vector<bool> grownByOthers(files.size(), false);
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i]) grownByOthers[i] = files[i]->rawSize() > maxEnd[i];
+    for (const Record& r : recs) {
+        if (r.type != kBefore || r.id >= files.size() || !files[r.id]) continue;
+        // Another program appended since: its header (counts, next free
+        // block) is newer than ours and stays.
+        if (grownByOthers[r.id] && r.offset == 0) continue;
+        files[r.id]->rawWriteAt(r.offset, r.data.data(), r.data.size());
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i] && !grownByOthers[i] && files[i]->rawSize() > origSize[i])
+            files[i]->truncate(origSize[i]);
+}
+
+struct Settled {
+    bool recovered = false;  // files changed under the caller
+    bool open = false;       // a log of applied changes goes on
+    uint32_t salt = 0;
+    uint64_t tail = 0;
+};
+
+// Brings the files to what the journal promises, under the journal lock.
+// A rollback journal is rolled back. A log started in another boot (a power
+// cut or a restart since) has every change written again, in order; in this
+// boot the kernel holds every write that was made, so only a last change that
+// never reached its applied record is looked at (written again when its
+// first write is in place). Then every file the journal names is synced and
+// the journal emptied, unless keepLog and nothing had to be done.
+Settled settle(File& j, const std::vector<File*>& known, OpenMode mode, bool keepLog) {
+    Header h;
+    Settled st;
+    if (!readHeader(j, h)) return st;
+    uint64_t end = 0;
+    std::vector<Record> recs = readRecords(j, h.salt, kHeader, end);
+    FileSet set(known, mode);
+    bool touched = false;
+    if (std::any_of(recs.begin(), recs.end(), [](auto& r) { return r.type == kBefore; })) {
+        rollBack(recs, set);
+        st.recovered = touched = true;
+    } else {
+        std::vector<Change> changes = changesOf(recs);
+        Boot now = currentBoot();
+        bool sameBoot = h.boot == now || now == Boot{} || h.boot == Boot{};
+        for (size_t k = 0; k < changes.size(); ++k) {
+            std::vector<File*> files = set.byId(recs, changes[k].first, changes[k].last);
+            if (!sameBoot)
+                st.recovered |= redo(recs, changes[k], files, false);
+            else if (k + 1 == changes.size() && !changes[k].applied)
+                st.recovered |= redo(recs, changes[k], files, true), touched = true;
+        }
+        touched |= !sameBoot && !changes.empty();
+        if (keepLog && !touched && !changes.empty()) {
+            st.open = true;
+            st.salt = h.salt;
+            st.tail = end;
+            return st;
+        }
+    }
+    set.syncAll();
+    uint8_t zero[kHeader] = {};
+    j.rawWriteAt(0, zero, kHeader);
+    j.sync();
+    return st;
 }
 
 std::unique_ptr<File> openJournalFile(const std::string& path, bool create) {
@@ -144,7 +330,10 @@ std::unique_ptr<File> openJournalFile(const std::string& path, bool create) {
 }  // namespace
 
 Journal::Journal(std::string tablePath, bool durable)
-    : m_tablePath(std::move(tablePath)), m_path(journalPath(m_tablePath)), m_durable(durable) {}
+    : m_tablePath(std::move(tablePath)),
+      m_path(journalPath(m_tablePath)),
+      m_durable(durable),
+      m_log(durable && currentBoot() != Boot{}) {}
 
 Journal::~Journal() {
     if (m_active) {
@@ -190,27 +379,42 @@ bool Journal::begin(bool hold) {
         fail(ErrorCode::Lock, m_path + ": cannot take the journal lock");
     bool recovered = false;
     try {
-        uint8_t h[kHeader];
-        if (!m_files.empty() && m_journal->rawReadAt(0, h, kHeader) == kHeader &&
-            std::memcmp(h, kMagic, 8) == 0) {
-            // A writer that died holding the lock left its change half done.
+        Header h;
+        uint64_t end = 0;
+        bool going = readHeader(*m_journal, h);
+        // Our own log, and nobody wrote after our last change: go on at once.
+        bool mine = going && m_hold && m_log && m_logTail > 0 && h.salt == m_logSalt &&
+                    readRecords(*m_journal, h.salt, m_logTail, end).empty();
+        if (going && !mine) {
             std::vector<File*> known;
             for (auto& t : m_files) known.push_back(t->file);
-            recovered = recoverLocked(*m_journal, known, known[0]->mode());
+            Settled st = settle(*m_journal, known, known[0]->mode(), m_hold && m_log);
+            recovered = st.recovered;
+            going = st.open;
+            m_logSalt = st.salt;
+            m_logTail = st.tail;
         }
+        if (!going) m_logTail = 0;
     } catch (...) {
         m_journal->unlock(kLockByte, 1);
         throw;
     }
-    static std::mt19937 gen(std::random_device{}() ^ uint32_t(getpid()));
-    m_salt = uint32_t(gen());
-    m_tail = kHeader;
-    m_headerWritten = false;
+    if (m_logTail > 0) {
+        m_salt = m_logSalt;
+        m_tail = m_logTail;
+        m_headerWritten = true;
+    } else {
+        static std::mt19937 gen(std::random_device{}() ^ uint32_t(getpid()));
+        m_salt = uint32_t(gen());
+        m_tail = kHeader;
+        m_headerWritten = false;
+    }
     for (auto& t : m_files) {
         t->started = false;
         t->blocks.clear();
         t->extents.clear();
         t->end = 0;
+        t->seenSize = 0;
     }
     m_active = true;
     return recovered;
@@ -219,7 +423,9 @@ bool Journal::begin(bool hold) {
 void Journal::headerBytes(uint8_t* h) const {
     std::memcpy(h, kMagic, 8);
     put32(h + 8, m_salt);
-    put32(h + 12, crc32(h, 12));
+    Boot boot = currentBoot();
+    std::memcpy(h + 12, boot.data(), boot.size());
+    put32(h + kHeader - 4, crc32(h, kHeader - 4));
 }
 
 void Journal::writeHeader() {
@@ -229,13 +435,14 @@ void Journal::writeHeader() {
     m_headerWritten = true;
 }
 
+// Empties the journal after a change that is whole in the files; a log keeps
+// its earlier changes until a checkpoint.
 void Journal::invalidate() {
-    if (!m_headerWritten) return;
+    if (!m_headerWritten || m_logTail > 0) return;
     uint8_t zero[kHeader] = {};
     m_journal->rawWriteAt(0, zero, kHeader);
     m_headerWritten = false;
 }
-
 void Journal::append(const std::vector<uint8_t>& records) {
     if (records.empty()) return;
     if (!m_headerWritten && m_tail == kHeader) {
@@ -310,18 +517,24 @@ size_t Journal::overlay(const File& f, uint64_t offset, void* buf, size_t n, siz
 uint64_t Journal::size(const File& f, uint64_t onDisk) const {
     if (!m_active || !m_hold) return onDisk;
     Tracked* t = find(f);
-    if (!t || t->extents.empty()) return onDisk;
+    if (!t) return onDisk;
+    t->seenSize = std::max(t->seenSize, onDisk);
+    if (t->extents.empty()) return onDisk;
     return std::max(onDisk, t->end);
 }
 
 // The order the held writes reach the files: the bytes a shared append adds
 // to the table first (they mark that the change began), then the memo and the
 // index pages, then the rest of the table (the record in place, the header).
+// The table's size is the largest one the change saw: files only grow while a
+// change is open, and a write inside the file was placed by a size seen
+// during the change or earlier.
 std::vector<std::pair<Journal::Tracked*, const Journal::Extent*>> Journal::applyOrder() {
     std::vector<std::pair<Tracked*, const Extent*>> order;
     if (m_files.empty()) return order;
     Tracked& table = *m_files[0];
-    uint64_t tableSize = table.extents.empty() ? 0 : table.file->rawSize();
+    uint64_t tableSize = 0;
+    if (!table.extents.empty()) tableSize = table.seenSize ? table.seenSize : table.file->rawSize();
     for (const Extent& e : table.extents)
         if (e.offset + e.data.size() > tableSize) order.push_back({&table, &e});
     for (size_t k = 1; k < m_files.size(); ++k)
@@ -344,6 +557,7 @@ void Journal::commit() {
             }
             for (auto& [t, e] : order)
                 addRecord(out, m_salt, kAfter, 0, t->id, e->offset, 0, e->data.data(), e->data.size());
+            addRecord(out, m_salt, kCommit, 0, 0, 0, 0, nullptr, 0);
             append(out);
             if (m_durable) m_journal->sync();
             journalStep("journal");
@@ -355,17 +569,52 @@ void Journal::commit() {
                     journalStep("pages");
             }
             journalStep("header");
-            if (m_durable)
+            if (m_log) {
+                // The synced journal is the commit point: the files are synced
+                // at the next checkpoint, and until then the log keeps the
+                // change for a recovery after a power cut.
+                std::vector<uint8_t> mark;
+                addRecord(mark, m_salt, kApplied, 0, 0, 0, 0, nullptr, 0);
+                append(mark);
+                m_logSalt = m_salt;
+                m_logTail = m_tail;
+            } else if (m_durable) {
                 for (auto& t : m_files)
                     if (!t->extents.empty()) t->file->sync();
+            }
         }
     }
     journalStep("commit");
+    if (m_logTail >= kLogLimit) checkpoint();
     // A journal whose change reached the files only does it again.
     invalidate();
     finish();
 }
 
+// Syncs every file of the log and empties it (the lock is held).
+void Journal::checkpoint() {
+    std::vector<File*> known;
+    for (auto& t : m_files) known.push_back(t->file);
+    if (known.empty()) return;
+    settle(*m_journal, known, known[0]->mode(), false);
+    m_logTail = 0;
+    m_headerWritten = false;
+}
+
+void Journal::close(const std::vector<File*>& files) {
+    if (m_logTail == 0 || !m_journal || files.empty() || m_active) return;
+    if (!m_journal->lock(kLockByte, 1, true, true)) return;
+    try {
+        Header h;
+        if (readHeader(*m_journal, h) && h.salt == m_logSalt)
+            settle(*m_journal, files, files[0]->mode(), false);
+    } catch (...) {
+        m_journal->unlock(kLockByte, 1);
+        throw;
+    }
+    m_logTail = 0;
+    m_journal->unlock(kLockByte, 1);
+}
 void Journal::restoreOwn() {
     for (auto& t : m_files) {
         if (!t->started) continue;
@@ -412,59 +661,11 @@ bool Journal::recover(File& tableFile, OpenMode mode) {
         File* j;
         ~Unlock() { j->unlock(kLockByte, 1); }
     } unlock{j.get()};
-    return recoverLocked(*j, {&tableFile}, mode);
+    return settle(*j, {&tableFile}, mode, true).recovered;
 }
 
-bool Journal::recoverLocked(File& j, const std::vector<File*>& known, OpenMode mode) {
-    std::vector<Record> recs = readRecords(j);
-    if (recs.empty()) return false;
-    File& tableFile = *known[0];
-    std::vector<std::unique_ptr<File>> opened;
-    std::vector<File*> files;
-    std::vector<uint64_t> origSize, maxEnd;
-    for (const Record& r : recs) {
-        if (r.type != kStart) continue;
-        if (files.size() <= r.id)
-            files.resize(r.id + 1, nullptr), origSize.resize(r.id + 1, 0), maxEnd.resize(r.id + 1, 0);
-        std::string path(r.data.begin(), r.data.end());
-        auto same = std::find_if(known.begin() + 1, known.end(), [&](File* f) { return f->path() == path; });
-        if (r.id == 0) {
-            files[0] = &tableFile;
-        } else if (same != known.end()) {
-            files[r.id] = *same;
-        } else if (fileExists(path)) {
-            opened.push_back(
-                File::open(path, mode == OpenMode::Exclusive ? OpenMode::Exclusive : OpenMode::Shared));
-            files[r.id] = opened.back().get();
-        }
-        origSize[r.id] = maxEnd[r.id] = r.offset;
-    }
-    for (const Record& r : recs)
-        if (r.type == kEnd && r.id < maxEnd.size()) maxEnd[r.id] = std::max(maxEnd[r.id], r.offset);
-    if (recs[0].type == kStart &&
-        std::any_of(recs.begin(), recs.end(), [](auto& r) { return r.type == kAfter; })) {
-        redo(recs, files);
-    } else {
-        std::vector<bool> grownByOthers(files.size(), false);
-        for (size_t i = 0; i < files.size(); ++i)
-            if (files[i]) grownByOthers[i] = files[i]->rawSize() > maxEnd[i];
-        for (const Record& r : recs) {
-            if (r.type != kBefore || r.id >= files.size() || !files[r.id]) continue;
-            // Another program appended since: its header (counts, next free
-            // block) is newer than ours and stays.
-            if (grownByOthers[r.id] && r.offset == 0) continue;
-            files[r.id]->rawWriteAt(r.offset, r.data.data(), r.data.size());
-        }
-        for (size_t i = 0; i < files.size(); ++i)
-            if (files[i] && !grownByOthers[i] && files[i]->rawSize() > origSize[i])
-                files[i]->truncate(origSize[i]);
-        for (File* f : files)
-            if (f) f->sync();
-    }
-    uint8_t zero[kHeader] = {};
-    j.rawWriteAt(0, zero, kHeader);
-    j.sync();
-    return true;
+namespace testing {
+std::string bootId;
 }
 
 }  // namespace xbase

@@ -38,9 +38,15 @@ public:
     // Files whose writes belong to the change (the table, its memo, bags).
     void attach(File& f);
     void detachAll();
-    // Durable: journal, sync, write, sync. Then invalidates the journal and
-    // releases its lock.
+    // Journal, (durable: sync), write. Durable: the change stays in the
+    // journal's log until a checkpoint syncs the files (a long log, close, or
+    // the next writer without durability); without a boot to tell a power
+    // cut from a killed process, the files are synced at once instead.
+    // Releases the lock.
     void commit();
+    // At the table's close (files: the table first, then memo and bags):
+    // syncs the files of a log this handle left and empties it.
+    void close(const std::vector<File*>& files);
     // Puts every attached file back as it was at begin() and releases the lock.
     void rollback();
 
@@ -68,13 +74,13 @@ public:
         uint64_t origSize = 0;
         uint64_t end = 0;  // size including held writes
         uint64_t journaledEnd = 0;
+        mutable uint64_t seenSize = 0;  // largest size on disk a held change saw
         std::map<uint64_t, Block> blocks;
         std::vector<Extent> extents;  // held writes, in order
     };
 
 private:
     std::vector<std::pair<Tracked*, const Extent*>> applyOrder();
-    static bool recoverLocked(File& journal, const std::vector<File*>& known, OpenMode mode);
     Tracked* find(const File& f) const;
     void startFile(Tracked& t, std::vector<uint8_t>& out);
     void capture(Tracked& t, uint64_t offset, size_t n, std::vector<uint8_t>& out);
@@ -85,10 +91,14 @@ private:
     void invalidate();
     void restoreOwn();
     void finish();
+    void checkpoint();
 
     std::string m_tablePath;
     std::string m_path;
     bool m_durable;
+    bool m_log;  // durable changes stay in the journal until a checkpoint
+    uint32_t m_logSalt = 0;
+    uint64_t m_logTail = 0;  // end of our log's last change (0: no log of ours)
     bool m_hold = false;
     bool m_active = false;
     bool m_headerWritten = false;
@@ -102,6 +112,8 @@ namespace testing {
 // Called at the named steps of a change ("journal", "record", "pages",
 // "header", "commit"); tests end a child process there.
 extern void (*stepHook)(const char* step);
+// Replaces the machine's boot id (tests: a restart after a power cut).
+extern std::string bootId;
 }  // namespace testing
 
 inline void journalStep(const char* step) {

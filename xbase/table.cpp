@@ -189,6 +189,13 @@ Table::~Table() {
         flush();
         if (m_file->writable()) flushAppends();
         unlockAll();
+        if (m_journal) {
+            // Durable changes still in the journal's log reach the disk now.
+            std::vector<File*> files{m_file.get()};
+            if (m_memo) files.push_back(&m_memo->file());
+            for (auto& b : m_bags) files.push_back(&b->journalFile());
+            m_journal->close(files);
+        }
     } catch (...) {
         // Destructors must not throw; a failed final write was reported by
         // the calls that caused it.

@@ -322,8 +322,11 @@ void Table::writeChange(bool appending) {
     std::vector<std::optional<std::string>> before(m_orders.size()), after;
     if (!appending) computeKeys(m_original.data(), m_recno, before);
     // Keys first: a key that cannot be built stops the write before anything
-    // reaches the files.
-    computeKeys(m_buf.data(), appending ? recordCount() + 1 : m_recno, after);
+    // reaches the files. A shared append computes them again under the append
+    // lock with its real record number, so the count known so far is enough.
+    bool shared = mode() == OpenMode::Shared;
+    uint32_t recnoGuess = !appending ? m_recno : shared ? m_knownCount + 1 : recordCount() + 1;
+    computeKeys(m_buf.data(), recnoGuess, after);
     for (auto& [field, text] : m_pendingMemo) {
         const FieldDef& f = m_layout.fields[field];
         uint32_t old =
@@ -337,7 +340,6 @@ void Table::writeChange(bool appending) {
         updateIndexes(before, after, m_recno);
         return;
     }
-    bool shared = mode() == OpenMode::Shared;
     if (mode() == OpenMode::Exclusive) {
         uint32_t recno = recordCount() + 1;
         if (m_appendBuf.empty()) m_appendFirst = recno;

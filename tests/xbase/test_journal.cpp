@@ -234,13 +234,72 @@ TEST(ChangeUnit, RollbackUndoesEveryChangeAndCommitKeepsThem) {
     makeChange(*t, Change::Append);
     makeChange(*t, Change::Replace);
     t->commitChanges();
-    // journal, index, memo and table: each synced once for the whole unit
-    EXPECT_EQ(syncCount() - syncs, 4u);
+    // the journal once for the whole unit; the files at the close
+    EXPECT_EQ(syncCount() - syncs, 1u);
+    syncs = syncCount();
     t.reset();
+    // index, memo, table and the emptied journal
+    EXPECT_EQ(syncCount() - syncs, 4u);
     auto again = Table::open(fx.dbf, o);
     EXPECT_TRUE(showsChange(*again, Change::Append, 40));
     EXPECT_TRUE(showsChange(*again, Change::Replace, 41));
 }
+
+// ---- power cuts ------------------------------------------------------------------
+
+// A durable writer reports five appends done and dies without closing; then
+// the machine "restarts": the files named by the case are back to what they
+// were before the appends (the kernel never wrote them), the synced journal
+// is there. The next open writes the changes again from the journal.
+using CutCase = std::vector<int>;  // indexes into Fixture::files(): 0 table, 1 index, 2 memo
+
+class PowerCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(PowerCut, NextOpenAfterARestartHasEveryDurableAppend) {
+    Fixture fx;
+    std::vector<std::string> paths{fx.dbf, fx.cdx, fx.fpt};
+    auto before = fx.files();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            OpenOptions o;
+            o.durable = true;
+            auto t = Table::open(fx.dbf, o);
+            for (int i = 0; i < 5; ++i) {
+                t->append();
+                t->put("CODIGO", Value("9" + std::to_string(10000 + i)));
+                t->put("OBS", Value(std::string(100 + i, 'm')));
+                t->post();
+            }
+            _exit(0);  // no close: the files are not synced
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int f : GetParam()) {
+        std::ofstream out(paths[f], std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(before[f].data()), std::streamsize(before[f].size()));
+    }
+    xbase::testing::bootId = "11111111-2222-3333-4444-555555555555";
+    auto t = Table::open(fx.dbf, OpenOptions{});
+    xbase::testing::bootId.clear();
+    std::vector<std::string> problems = checkTable(*t);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(t->recordCount(), 45u);
+    EXPECT_EQ(t->headerCount(), 45u);
+    t->setOrder("CODIGO");
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(t->seek(Value("9" + std::to_string(10000 + i)))) << i;
+        EXPECT_EQ(t->getText("OBS"), std::string(100 + i, 'm'));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LostWrites, PowerCut,
+                         ::testing::Values(CutCase{}, CutCase{0}, CutCase{1}, CutCase{2}, CutCase{0, 1, 2}));
 
 // ---- the header's record count -----------------------------------------------------
 

@@ -147,8 +147,11 @@ void Relatorio::desenhaCopia(QPainter& p, const Pagina& pg, int copia, qreal top
 void Relatorio::desenha(QPainter& p, QPagedPaintDevice& d) const {
     bool primeira = true;
     for (const Pagina* pg : visiveis()) {
-        aplicaTamanho(d, pg->mm);
-        if (!primeira) d.newPage();
+        // The first page is the one the device was begun with; a later page of another size asks for it.
+        if (!primeira) {
+            if (d.pageLayout().fullRect(QPageLayout::Millimeter).size() != pg->mm) aplicaTamanho(d, pg->mm);
+            d.newPage();
+        }
         primeira = false;
         const qreal dpmm = d.logicalDpiX() / 25.4;
         const qreal alt = pg->altura();

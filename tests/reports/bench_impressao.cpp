@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>

@@ -238,7 +238,10 @@ void ImpressaoTicket::enviaJob(const Trabalho& t, const QString& ticket) {
 
 void ImpressaoTicket::btnImprimirClick(const ContextoTicket& ctx) {
     if (!ctx.codigoFila.isEmpty()) {
-        if (m_dm.OrdemCarregamento) emit ordemPedida(ctx);
+        if (m_dm.OrdemCarregamento) {
+            m_ordem.imprime(ctx);
+            emit ordemPedida(ctx);
+        }
         return;
     }
     if (relatorioConfigurado() == TipoRelTicket::Matricial) {
@@ -251,6 +254,7 @@ void ImpressaoTicket::btnImprimirClick(const ContextoTicket& ctx) {
 
 void ImpressaoTicket::btnVisualizarClick(const ContextoTicket& ctx) {
     if (!ctx.codigoFila.isEmpty()) {
+        m_ordem.imprime(ctx);
         emit ordemPedida(ctx);
         return;
     }

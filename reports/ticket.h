@@ -9,10 +9,11 @@
 #include <QString>
 #include <optional>
 
+#include "reports/contexto.h"
 #include "reports/grademat.h"
+#include "reports/ordem.h"
 #include "reports/relatorio.h"
 #include "reports/saida.h"
-#include "workflow/pesagem.h"
 
 namespace qx {
 class TDM;
@@ -20,21 +21,7 @@ class TDM;
 
 namespace qx::rel {
 
-enum class ModoRel { Imprime = 0, Pdf = 1, Visualiza = 2 };
 enum class TipoRelTicket { Laser, Matricial };
-
-// What the ticket window's form holds when a command runs.
-struct ContextoTicket {
-    QString numeroTicket;  // NumeroTicket
-    QString placa;         // the plate editor
-    QString acop1, ufAcop1, acop2, ufAcop2;
-    TipoPesagem tipo = TipoPesagem::Carga;
-    QString legendaTipo;  // caption of the weighing-type selector
-    QString chaveLayout;  // the main window's layout key
-    QString nomeUsuario, loginUsuario;
-    QString codigoFila;  // CodigoFilaAtual; empty when no queue entry is on screen
-    QString arquivoPdf;  // mode 1: the file name inside DiretorioPDF (set by the caller)
-};
 
 // The ticket's report row, printed values as the layouts show them.
 struct LinhaTicket {
@@ -47,23 +34,10 @@ struct LinhaTicket {
 // The row of the ticket; nullopt when there is none (no ticket, or its product not in ITEM).
 Resultado<std::optional<LinhaTicket>> leLinhaTicket(TDM& dm, const QString& numero);
 
-// The plate with its trailers as the form shows them (each part trimmed).
-QString placaComAcoplados(const QString& placa, const QString& a1, const QString& uf1, const QString& a2,
-                          const QString& uf2);
-// Printed formats: "%2.2n"/"%2.0n" (thousands ".", decimals ","), "%2.2m" (currency), the state
-// registration as 999.999.999/9999, the telephone of the dot-matrix heading as (99)9999-9999.
-QString numeroBr(double valor, int casas);
-QString moedaBr(double valor);
-QString inscricaoFormatada(const QString& ie);
-QString telefoneMatricial(const QString& tel);
-
 // The layouts, built for one run (layoutsticket.cpp).
 Relatorio relatorioLaser(const LinhaTicket& l);
 GradeMatricial gradeTicket(const LinhaTicket& l, const Relatorio& variaveis);
 QByteArray inicioMatricialTicket();
-// A page of the preview that shows a dot-matrix grid as it will print.
-Relatorio relatorioDaGrade(const GradeMatricial& grade, const QSizeF& mm, const QString& titulo);
-
 // Company tax ids with layouts of their own.
 inline constexpr const char* kCnpjLayoutVeiculo = "52.731.904/0001-46";
 inline constexpr const char* kCnpjLayoutTresVias = "44.812.530/0001-72";
@@ -90,11 +64,14 @@ public:
     const Relatorio& laser() const { return m_laser; }
     const std::optional<GradeMatricial>& grade() const { return m_grade; }
     QString ultimoPdf() const { return m_ultimoPdf; }
+    // The loading order, also for the queue's own call points (queueing a truck, Enter on the queue grid).
+    OrdemCarregamento& ordem() { return m_ordem; }
 
 signals:
     // A job of the ticket was accepted (ok, and the printed flag written) or refused.
     void impressaoConcluida(const QString& ticket, bool ok);
-    // A queue entry is on screen: the command gives its loading order instead of the ticket.
+    // A queue entry was on screen: the command ran its loading order instead of the ticket; the window
+    // empties its trailer plate editors.
     void ordemPedida(const qx::rel::ContextoTicket& ctx);
 
 private:
@@ -112,6 +89,7 @@ private:
     bool m_segundaVia = true;
     bool m_assinatura = false, m_assinatura2 = false;
     QString m_ultimoPdf;
+    OrdemCarregamento m_ordem{m_dm, m_saida};
 };
 
 }  // namespace qx::rel

@@ -2,6 +2,8 @@
 // the dot-matrix ticket to a raw socket queue (the bytes compared line by line with the grid), the printed
 // flag after an accepted job only, and queues that cannot take the job: a clear message, the window's thread
 // free while the job is being sent, the ticket untouched.
+#include <unistd.h>
+
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -41,6 +43,8 @@ class TestImpressaoCups : public QObject {
 
 private slots:
     void initTestCase() {
+        // The server's spool belongs to the group lp and cups-pdf reads its settings from /etc/cups only.
+        if (::geteuid() != 0) QSKIP("the private CUPS server needs root (spool group, cups-pdf settings)");
         QVERIFY2(m_cups.inicia(), qPrintable(m_cups.erro));
         QVERIFY2(m_cups.filaPdf(QStringLiteral("TicketPDF")), qPrintable(m_cups.erro));
         QVERIFY2(m_cups.filaBruta(QStringLiteral("Matricial")), qPrintable(m_cups.erro));

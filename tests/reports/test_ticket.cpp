@@ -269,7 +269,9 @@ private slots:
         ctx.codigoFila = QStringLiteral("000001");
         visualiza ? m_imp->btnVisualizarClick(ctx) : m_imp->btnImprimirClick(ctx);
         QCOMPARE(pedido.size(), pedidos);
-        QVERIFY(m_saida->visualizados.isEmpty());
+        QCOMPARE(m_saida->visualizados.size(), pedidos);  // the loading order, previewed
+        if (pedidos)
+            QCOMPARE(m_saida->visualizados.first().titulo, QStringLiteral("Ordem Interna de Carregamento"));
         QVERIFY(m_saida->trabalhos.isEmpty());
     }
 

@@ -96,7 +96,7 @@ private slots:
         const QString tudo = l.join('\n');
         for (const char* e :
              {" Placa do Veiculo: ABC1D23\n", "USO OBRIGATORIO : BOTINA, CALCA, CAMISA",
-              " No Nota Fiscal:", "Pagina 1/1", " Res. Expedicao:", " Cliente:    12 - ACME CALCARIO LTDA"})
+              " No Nota Fiscal:", "Pagina 1/1", " Res. Expedicao:", " Cliente: 12 - ACME CALCARIO LTDA"})
             QVERIFY2(tudo.contains(QLatin1String(e)), e);
         QVERIFY(ordem.grade()
                     ->bytes(qx::rel::inicioMatricialOrdem())

@@ -60,6 +60,19 @@ std::span<const NamedStatement> printStatements() {
          "WHERE FI.CODIGO = :CODIGO LIMIT 1",
          {"CODIGO"},
          "ImprimeOrdemCarregamento"},
+        // The checklist's printed form, by the ticket it belongs to: the checklist's product description,
+        // the ticket's client, supplier and vehicle.
+        {"impressao.checklist",
+         "SELECT pr.DESCRICAO AS descricao, cl.NOME_CLI AS nome_cli, fr.NOME_FOR AS nome_for, "
+         "ve.NOME AS nome_trans, ve.PLACA AS placa, ck.* "
+         "FROM SICHKLIST ck INNER JOIN PESAGEM pe ON pe.CODIGO = ck.NO_TICKET "
+         "LEFT JOIN ITEM pr ON trim(pr.CODITEM) = trim(ck.COD_PRO) "
+         "LEFT JOIN CLIENTES cl ON cl.CODIGO_CLI = pe.COD_CLI "
+         "LEFT JOIN FORNECED fr ON fr.CODIGO_FOR = pe.COD_FOR "
+         "LEFT JOIN VEICULO ve ON ve.PLACA = pe.PLACA "
+         "WHERE pe.CODIGO = :TICKET LIMIT 1",
+         {"TICKET"},
+         "TfrmCheckList: Imprimir Check-List"},
     };
     return kPrint;
 }

@@ -38,8 +38,9 @@ public:
     void linha(qreal passo = 5.5) { y += passo; }
     // The caption and its boxes on one line, then extra text after the last box.
     void opcoes(qreal x, const Opcoes& o, const char* campo, const QString& extra = {}) {
-        texto(x, o.rotulo, 55, 8, true);
-        qreal px = x + (o.rotulo.isEmpty() ? 0 : 55);
+        const qreal largRotulo = o.rotulo.isEmpty() ? 0 : qMax(55.0, o.rotulo.size() * 1.75);
+        texto(x, o.rotulo, largRotulo, 8, true);
+        qreal px = x + largRotulo;
         const QString valor = v(campo);
         for (int i = 0; i < o.opcoes.size(); ++i) {
             const QString codigo = o.codigos.isEmpty() ? QString::number(i) : o.codigos[i];
@@ -51,9 +52,9 @@ public:
         linha();
     }
     void observacao(const QString& t) {
-        m_pg.caixa(QRectF(24, y, 178, 12));
-        m_pg.texto(QRectF(25, y + 0.5, 30, 4.5), QStringLiteral("OBSERVAÇÃO"), 8, true);
-        m_pg.texto(QRectF(25, y + 5.5, 175, 4.5), t, 8);
+        m_pg.caixa(QRectF(26, y, 176, 12));
+        m_pg.texto(QRectF(27, y + 0.5, 30, 4.5), QStringLiteral("OBSERVAÇÃO"), 8, true);
+        m_pg.texto(QRectF(27, y + 5.5, 173, 4.5), t, 8);
         linha(14);
     }
     void assinatura(const QString& t) {
@@ -65,8 +66,8 @@ public:
     // The side label of a section from its top to the current line.
     void secao(qreal topo, const QString& nome) {
         m_pg.caixa(QRectF(8, topo, 194, y - topo));
-        m_pg.linha(QPointF(22, topo), QPointF(22, y));
-        m_pg.texto(QRectF(8.5, topo, 13, y - topo), nome, 6, true, Alinha::Centro);
+        m_pg.linha(QPointF(25, topo), QPointF(25, y));
+        m_pg.texto(QRectF(8.5, topo, 16, y - topo), nome, 5.5, true, Alinha::Centro);
     }
 
 private:
@@ -112,38 +113,38 @@ QString textoEspecie(int esp, const QString& outra) {
 void expedicao(Formulario& f) {
     const qreal topo = f.y;
     f.linha(1);
-    f.texto(24, QStringLiteral("Ticket: ") + f.v("NO_TICKET"), 45);
+    f.texto(26, QStringLiteral("Ticket: ") + f.v("NO_TICKET"), 45);
     const QDate d = QDate::fromString(f.v("DATA"), Qt::ISODate);
     f.texto(75,
             QStringLiteral("Data: ") + (d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString()),
             45);
     f.texto(130, QStringLiteral("Hora Chegada: ") + f.v("HORA"), 60);
     f.linha();
-    f.texto(24, QStringLiteral("Veículo Transportador"), 60, 8, true);
+    f.texto(26, QStringLiteral("Veículo Transportador"), 60, 8, true);
     f.linha();
-    f.texto(24, QStringLiteral("Placa: ") + f.v("placa"), 45);
+    f.texto(26, QStringLiteral("Placa: ") + f.v("placa"), 45);
     f.texto(75, QStringLiteral("Motorista: ") + f.v("MOTORISTA"), 125);
     f.linha();
-    f.opcoes(24, {QString(), {"Caçamba", "Carroceria", "Silo (Pote)", "Outro:"}, {}}, "TIPO_VEI",
+    f.opcoes(26, {QString(), {"Caçamba", "Carroceria", "Silo (Pote)", "Outro:"}, {}}, "TIPO_VEI",
              f.v("TPVEIOU"));
-    f.texto(24, QStringLiteral("Produto"), 60, 8, true);
+    f.texto(26, QStringLiteral("Produto"), 60, 8, true);
     f.linha();
-    f.texto(24, QStringLiteral("Descrição: ") + f.v("descricao"), 176);
+    f.texto(26, QStringLiteral("Descrição: ") + f.v("descricao"), 176);
     f.linha();
     const int esp = f.v("ESP_PRO").toInt();
     const QString fixas[] = {"GRANEL", "BIG BAGS T", "BIG BAGS BVC", "PALLETS", "CONTAINERS", "SACO"};
-    f.texto(24, QStringLiteral("Espécie:"), 16, 8, true);
-    qreal x = 40;
+    f.texto(26, QStringLiteral("Espécie:"), 16, 8, true);
+    qreal x = 42;
     for (int i = 0; i < 6; ++i) {
         f.texto(x, caixa(esp == i, fixas[i]), 8 + fixas[i].size() * 1.6);
         x += 8 + fixas[i].size() * 1.6;
     }
     f.linha();
-    f.texto(40, caixa(esp == 10, QStringLiteral("FILLER")), 22);
+    f.texto(42, caixa(esp == 10, QStringLiteral("FILLER")), 22);
     const bool outra = (esp >= 6 && esp <= 9) || (esp >= 11 && esp <= 14);
-    f.texto(62, caixa(outra, QStringLiteral("OUTRA: ")) + textoEspecie(esp, f.v("ESPPROOU")), 120);
+    f.texto(64, caixa(outra, QStringLiteral("OUTRA: ")) + textoEspecie(esp, f.v("ESPPROOU")), 120);
     f.linha();
-    f.opcoes(24, {QStringLiteral("Coloração Calcário:"), {"Branco", "Cinza", "Outra:"}, {}}, "COLCALCAR",
+    f.opcoes(26, {QStringLiteral("Coloração Calcário:"), {"Branco", "Cinza", "Outra:"}, {}}, "COLCALCAR",
              f.v("COLCALOU"));
     f.observacao(f.v("OBSVEIC"));
     f.assinatura(QStringLiteral("Assinatura do Responsável (expedição por extenso)"));
@@ -153,21 +154,21 @@ void expedicao(Formulario& f) {
 void carregamento(Formulario& f) {
     const qreal topo = f.y;
     f.linha(1);
-    f.texto(24, QStringLiteral("VEÍCULO TRANSPORTADOR"), 80, 8, true);
+    f.texto(26, QStringLiteral("VEÍCULO TRANSPORTADOR"), 80, 8, true);
     f.linha();
-    f.opcoes(24, {QStringLiteral("Carroceria:"), {"Ótima", "Boa", "Ruim", "Limpa", "Suja"}, {}}, "EST_CAR");
-    f.opcoes(24, {QString(), {"Suja de Insumos (Cama Frango)", "Outro:"}, {"5", "6"}}, "EST_CAR",
+    f.opcoes(26, {QStringLiteral("Carroceria:"), {"Ótima", "Boa", "Ruim", "Limpa", "Suja"}, {}}, "EST_CAR");
+    f.opcoes(26, {QString(), {"Suja de Insumos (Cama Frango)", "Outro:"}, {"5", "6"}}, "EST_CAR",
              f.v("ESTCAROU"));
-    f.opcoes(24, {QStringLiteral("Carroceria foi forrada:"), kSimNao, kCodSimNao}, "CARFORR");
-    f.opcoes(24, {QStringLiteral("Veículo Aprovado:"), kSimNao, kCodSimNao}, "VEIAPROV");
-    f.texto(24, QStringLiteral("PRODUTO E MATERIAL USADO NO CARREGAMENTO"), 120, 8, true);
+    f.opcoes(26, {QStringLiteral("Carroceria foi forrada:"), kSimNao, kCodSimNao}, "CARFORR");
+    f.opcoes(26, {QStringLiteral("Veículo Aprovado:"), kSimNao, kCodSimNao}, "VEIAPROV");
+    f.texto(26, QStringLiteral("PRODUTO E MATERIAL USADO NO CARREGAMENTO"), 120, 8, true);
     f.linha();
-    f.opcoes(24, {QStringLiteral("Coloração do Produto:"), {"Conforme", "Não conforme"}, {}}, "ESTADOCOL");
-    f.opcoes(24, {QStringLiteral("Granulometria do Produto:"), {"Conforme", "Não conforme"}, {}},
+    f.opcoes(26, {QStringLiteral("Coloração do Produto:"), {"Conforme", "Não conforme"}, {}}, "ESTADOCOL");
+    f.opcoes(26, {QStringLiteral("Granulometria do Produto:"), {"Conforme", "Não conforme"}, {}},
              "GRANULOMET");
-    f.opcoes(24, {QStringLiteral("Situação da Embalagem:"), {"Boas condições", "Más Condições"}, {}},
+    f.opcoes(26, {QStringLiteral("Situação da Embalagem:"), {"Boas condições", "Más Condições"}, {}},
              "SITUACBAL");
-    f.opcoes(24, {QStringLiteral("Produto e material conferidos e aprovados:"), kSimNao, kCodSimNao},
+    f.opcoes(26, {QStringLiteral("Produto e material conferidos e aprovados:"), kSimNao, kCodSimNao},
              "MATCONFER");
     f.observacao(f.v("OBSPRO"));
     f.assinatura(QStringLiteral("ASSINATURA DO RESPONSÁVEL - CARREGAMENTO "));
@@ -177,10 +178,10 @@ void carregamento(Formulario& f) {
 void transporte(Formulario& f) {
     const qreal topo = f.y;
     f.linha(1);
-    f.texto(24, QStringLiteral("Produto"), 60, 8, true);
+    f.texto(26, QStringLiteral("Produto"), 60, 8, true);
     f.linha();
-    f.opcoes(24, {QStringLiteral("Sem Umidade:"), kSimNao, kCodSimNao}, "SEMUMID");
-    f.opcoes(24, {QStringLiteral("Peso Conferido:"), kSimNao, kCodSimNao}, "PESCONFER");
+    f.opcoes(26, {QStringLiteral("Sem Umidade:"), kSimNao, kCodSimNao}, "SEMUMID");
+    f.opcoes(26, {QStringLiteral("Peso Conferido:"), kSimNao, kCodSimNao}, "PESCONFER");
     f.assinatura(QStringLiteral("ACEITE - ASSINATURA DO MOTORISTA (por extenso)"));
     f.secao(topo, QStringLiteral("TRANSP"));
 }

@@ -148,11 +148,11 @@ Pagina paginaNota(const LinhaTicket& l, bool receber) {
     e.y = 31;
     e.campo(10, QStringLiteral("Tipo de Pesagem: [tipopesagem]"), QString(), 100, 1);
     e.linha();
-    e.campo(10, QStringLiteral("Forn./Origem :"), l.forn, 30);
+    e.campo(10, QStringLiteral("Forn./Origem :"), l.forn, 34);
     e.linha();
-    e.campo(10, QStringLiteral("Cliente/Destino :"), l.cliente, 30);
+    e.campo(10, QStringLiteral("Cliente/Destino :"), l.cliente, 34);
     e.linha();
-    e.campo(10, QStringLiteral("Motorista :"), l.motorista, 30);
+    e.campo(10, QStringLiteral("Motorista :"), l.motorista, 34);
     e.linha();
     e.campo(10, QStringLiteral("Placa :"), l.placa, 15, 35);
     e.campo(70, QStringLiteral("Acop. 1:"), l.acop1, 17, 35);
@@ -213,7 +213,11 @@ QString inscricaoFormatada(const QString& ie) {
            QLatin1Char('/') + ie.mid(9, 4);
 }
 
-QString telefoneMatricial(const QString& tel) {
+QString telefoneMatricial(const QString& telefone) {
+    // The mask is laid over the digits: a number already written "(37)3351-0000" keeps its shape.
+    QString tel;
+    for (const QChar c : telefone)
+        if (c.isDigit()) tel += c;
     return QLatin1Char('(') + tel.mid(0, 2) + QLatin1Char(')') + tel.mid(2, 4) + QLatin1Char('-') +
            tel.mid(6, 4);
 }

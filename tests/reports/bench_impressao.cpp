@@ -1,7 +1,9 @@
 // Figures of ticket printing on the fixture company: the ticket preview from the command until the preview
 // window has painted its pages, and the ticket PDF from the command until the file is written. Prints the
 // median and the worst of each; run on the offscreen platform:
-//   QT_QPA_PLATFORM=offscreen build/tests/reports/reports_bench_impressao [runs]
+//   QT_QPA_PLATFORM=offscreen build/tests/reports/reports_bench_impressao [runs] [folder]
+// With a folder it also writes there a PDF of every ticket layout, of both loading-order pages and of the
+// checklist, to look at them.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPrintPreviewDialog>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "reports/checklistimpressa.h"
 #include "reports/ui/saidajanelas.h"
 #include "tests/reports/apoio.h"
 #include "tests/support/empresateste.h"
@@ -38,6 +41,52 @@ void imprime(const char* nome, std::vector<double> ms) {
                 ms.size());
 }
 
+// Keeps the previews as PDF files in a folder.
+struct SaidaAmostras : qx::rel::SaidaCups {
+    QString pasta, nome;
+    void visualiza(const qx::rel::Relatorio& r) override {
+        (void)r.pdf(pasta + QLatin1Char('/') + nome + ".pdf");
+    }
+};
+
+void amostras(EmpresaTeste& e, const QString& pasta) {
+    SaidaAmostras saida;
+    saida.pasta = pasta;
+    qx::rel::ImpressaoTicket imp(*e.dm, saida);
+    qx::rel::ContextoTicket ctx = teste::formulario();
+    const struct {
+        const char* nome;
+        const char* cnpj;
+        bool nf;
+        qx::TipoPesagem tipo;
+        const char* tipoImp;
+    } casos[] = {{"Page1", "11.111.111/0001-11", false, qx::TipoPesagem::Carga, "Laser"},
+                 {"Page2", qx::rel::kCnpjLayoutVeiculo, false, qx::TipoPesagem::Carga, "Laser"},
+                 {"Page3", qx::rel::kCnpjLayoutTresVias, false, qx::TipoPesagem::Carga, "Laser"},
+                 {"Page4", "11.111.111/0001-11", true, qx::TipoPesagem::Carga, "Laser"},
+                 {"Page5", "11.111.111/0001-11", true, qx::TipoPesagem::Ticket, "Laser"},
+                 {"Matricial", "11.111.111/0001-11", false, qx::TipoPesagem::Carga, "Matricial"}};
+    for (const auto& c : casos) {
+        saida.nome = QLatin1String(c.nome);
+        e.dm->EmpresaCNPJ = QLatin1String(c.cnpj);
+        e.dm->BalancaNF = c.nf;
+        e.dm->TipoImp = QLatin1String(c.tipoImp);
+        ctx.tipo = c.tipo;
+        e.dialogs.answers.push_back(qx::BtnYes);
+        ctx.chaveLayout = QStringLiteral("PELTRAK");
+        imp.btnVisualizarClick(ctx);
+    }
+    e.dm->TipoImp = QStringLiteral("Laser");
+    ctx.codigoFila = QStringLiteral("1");
+    for (const char* chave : {"PADRAO", "PELTRAK"}) {
+        saida.nome = QStringLiteral("Ordem-") + QLatin1String(chave);
+        ctx.chaveLayout = QLatin1String(chave);
+        imp.ordem().imprime(ctx);
+    }
+    saida.nome = QStringLiteral("CheckList");
+    qx::rel::imprimeChecklist(*e.dm, saida, QStringLiteral("1"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,5 +113,6 @@ int main(int argc, char** argv) {
     }
     imprime("ticket preview shown (Page1)", previa);
     imprime("ticket PDF written (Page1)", pdf);
+    if (argc > 2) amostras(e, QString::fromLocal8Bit(argv[2]));
     return 0;
 }

@@ -337,7 +337,7 @@ private slots:
         QVERIFY(em(2, 3 + (102 - 17) / 2, QStringLiteral("TICKET DE PESAGEM")));
         QVERIFY(em(2, 105, QStringLiteral("|")));
         QVERIFY(em(4, 106 + (28 - 10) / 2, QStringLiteral("No: 000001")));
-        QVERIFY(em(7, 9, QStringLiteral("TEL: (")));
+        QVERIFY(em(7, 9, QStringLiteral("TEL: (37)3351-0000")));
         QVERIFY(em(6, 113, QStringLiteral("Data: 10/02/2024")));
         QVERIFY(em(7, 113, QStringLiteral("Hora: 07:55:00")));
         QVERIFY(em(11, 22, QStringLiteral("Codigo: 000001")));

@@ -10,6 +10,8 @@
 #include "data/seams/clock.h"
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
+#include "reports/checklistimpressa.h"
+#include "reports/ui/saidajanelas.h"
 #include "search/configurapesquisas.h"
 
 namespace {
@@ -55,7 +57,9 @@ QString ticketPreenchido(const QString& t) {
 }  // namespace
 
 TfrmCheckList::TfrmCheckList(qx::TDM& dm, QWidget* parent, const QString& ticket)
-    : JanelaCadastro(dm, dm.ibdCheckList, "checklist.lista", kColunas, parent), m_ticket(ticket) {
+    : JanelaCadastro(dm, dm.ibdCheckList, "checklist.lista", kColunas, parent),
+      m_ticket(ticket),
+      m_saida(std::make_unique<qx::rel::SaidaJanelas>(this)) {
     setObjectName(QStringLiteral("frmCheckListCarregamento"));
     setWindowTitle(QStringLiteral("Check-List de Carregamento"));
     resize(960, 620);
@@ -108,7 +112,9 @@ void TfrmCheckList::criaEditores() {
     edtObsPro = texto(QStringLiteral("edtObsPro"), 100);
     btnImprimir = new QPushButton(QStringLiteral("Imprimir Check-List"));
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
-    btnImprimir->setEnabled(false);  // the printed form comes with the report layer
+    btnImprimir->setEnabled(false);
+    connect(btnImprimir, &QPushButton::clicked, this,
+            [this] { qx::rel::imprimeChecklist(dm(), *m_saida, edtTicket->text()); });
 
     rotulo(g, 0, 0, QStringLiteral("Código:"), edtCodigo);
     rotulo(g, 0, 2, QStringLiteral("Ticket:"), edtTicket);
@@ -307,7 +313,8 @@ void TfrmCheckList::mostraRegistro() {
     const bool alterando = estado == qx::NavegadorTabela::Estado::Alterando;
     edtTicket->setEnabled(!alterando);
     edtPlaca->setEnabled(!alterando);
-    btnImprimir->setEnabled(false);
+    // The printed form is of a saved checklist: not while one is being written, not on an empty table.
+    btnImprimir->setEnabled(!editando && tabela().isOpen() && tabela().recordCount() > 0);
 }
 
 void TfrmCheckList::showEvent(QShowEvent* e) {

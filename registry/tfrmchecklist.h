@@ -3,7 +3,10 @@
 // one SICHKLIST.DBF row per weighing ticket. The main window opens it for maintenance; the ticket window
 // opens it for its ticket, and the window edits that ticket's checklist or starts it.
 
+#include <memory>
+
 #include "registry/janelacadastro.h"
+#include "reports/saida.h"
 
 class QComboBox;
 class QLineEdit;
@@ -40,4 +43,9 @@ private:
 
     QString m_ticket;
     bool m_ativado = false;
+    // Where the printed form goes: the preview window (tests put a double here).
+    std::unique_ptr<qx::rel::SaidaRelatorio> m_saida;
+
+public:
+    void setSaida(std::unique_ptr<qx::rel::SaidaRelatorio> saida) { m_saida = std::move(saida); }
 };

@@ -14,6 +14,7 @@ PACKAGES=(
   python3 python3-dbfread libdbd-xbase-perl
   socat xvfb xauth
   libxlsxwriter-dev
+  cups printer-driver-cups-pdf libcups2-dev poppler-utils
   libssl-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
 )
 if [ "${1:-}" = "--powercut" ]; then

@@ -49,5 +49,7 @@ namespace qx::sql::detail {
 std::span<const NamedStatement> ticketStatements();
 // Start-up, code validation, searches, vehicle registry, checklist.
 std::span<const NamedStatement> registryStatements();
+// Printed forms: the ticket, the loading order, the checklist.
+std::span<const NamedStatement> printStatements();
 
 }  // namespace qx::sql::detail

@@ -9,7 +9,7 @@ namespace qx::sql {
 std::span<const NamedStatement> allStatements() {
     static const std::vector<NamedStatement> all = [] {
         std::vector<NamedStatement> v;
-        for (auto family : {detail::registryStatements(), detail::ticketStatements()})
+        for (auto family : {detail::registryStatements(), detail::ticketStatements(), detail::printStatements()})
             v.insert(v.end(), family.begin(), family.end());
         return v;
     }();

@@ -1,0 +1,84 @@
+#pragma once
+// The report layer: a report is a list of pages laid out in millimetres, each page holding one or more copies
+// of its contents one under the other (with a dashed cut line between them), and a table of named variables
+// that texts quote as [NAME]. Pages are shown or hidden per run; elements can be named to be switched on and
+// off (signature lines) or kept to one copy. Drawing goes to any paged device: the PDF writer, the printer
+// of the preview, a PDF in memory for the printer system.
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include "data/resultado.h"
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace qx::rel {
+
+enum class Alinha { Esquerda, Centro, Direita };
+
+struct Elemento {
+    enum Tipo { Texto, Linha, Caixa, Tracejada, Imagem };
+    Tipo tipo = Texto;
+    QRectF mm;         // position and size within one copy; a line runs from top-left to bottom-right
+    QString texto;     // [NAME] quotes a variable
+    qreal pontos = 9;  // font size
+    bool negrito = false;
+    bool monoespacada = false;
+    Alinha alinha = Alinha::Esquerda;
+    QString nome;  // to find it again (signature lines)
+    bool visivel = true;
+    int copia = -1;  // -1: every copy; otherwise only that copy (0 the first)
+    QImage imagem;
+};
+
+struct Pagina {
+    QString nome;
+    QSizeF mm{210, 297};  // paper size; wider than tall prints landscape
+    bool visivel = true;
+    int copias = 1;
+    qreal alturaCopia = 0;  // 0: the paper height shared by the copies
+    bool corte = true;      // a dashed line between copies
+    QList<Elemento> elementos;
+
+    Elemento& texto(const QRectF& mm, const QString& texto, qreal pontos = 9, bool negrito = false,
+                    Alinha alinha = Alinha::Esquerda);
+    Elemento& linha(const QPointF& de, const QPointF& ate);
+    Elemento& caixa(const QRectF& mm);
+    Elemento* elemento(const QString& nome);
+    qreal altura() const { return alturaCopia > 0 ? alturaCopia : mm.height() / qMax(1, copias); }
+};
+
+class Relatorio {
+public:
+    QString titulo;
+    QList<Pagina> paginas;
+    QHash<QString, QString> variaveis;
+
+    Pagina* pagina(const QString& nome);
+    // Every page hidden but the one named.
+    void mostraSomente(const QString& nome);
+    QList<const Pagina*> visiveis() const;
+    // A text with each [NAME] replaced by its variable (an unknown name stays as written).
+    QString expande(const QString& texto) const;
+    // Every text of the visible pages as it prints, one element a line (for checks and the e-mail body).
+    QStringList textos() const;
+
+    // Draws the visible pages on a device already begun by painter; the first page is the device's current.
+    void desenha(QPainter& painter, QPagedPaintDevice& dispositivo) const;
+    // The visible pages as a PDF file, or in memory (arquivo empty).
+    Resultado<QByteArray> pdf(const QString& arquivo = {}) const;
+
+private:
+    void desenhaCopia(QPainter& p, const Pagina& pg, int copia, qreal topoMm, qreal dpmm) const;
+};
+
+// The page size for a paged device: landscape when wider than tall.
+void aplicaTamanho(QPagedPaintDevice& dispositivo, const QSizeF& mm);
+
+}  // namespace qx::rel

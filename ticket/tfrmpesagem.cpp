@@ -15,6 +15,7 @@
 #include "scale/protocolos.h"
 #include "ui_tfrmpesagem.h"
 #include "workflow/janelapesagemdados.h"
+#include "workflow/janelapesagemterminal.h"
 
 using namespace qx;
 
@@ -24,7 +25,9 @@ TfrmPesagem::TfrmPesagem(TDM& dm, DispositivosBalanca& d, OperatorDialogs& dialo
     m_ui->setupUi(this);
     m_balanca = std::make_unique<BalancaPesagem>(d, *this, dialogs);
     m_balanca->setLocale(m_locale);
-    m_balanca->setFonteFila(opcoes.fila);
+    // Without a source of its own the terminal tab reads the queue table.
+    if (!opcoes.fila) m_fila = std::make_unique<FonteFilaDm>(m_dm);
+    m_balanca->setFonteFila(opcoes.fila ? opcoes.fila : m_fila.get());
     m_vista = std::make_unique<VistaPesagem>(m_dm.tbPesagem);
     m_nomes = std::make_unique<NomesPesagemDm>(m_dm);
     if (d.settings().ExibirAbaTerminalConsulta != QLatin1String("S"))

@@ -327,6 +327,19 @@ private slots:
         QCOMPARE(abas->currentWidget(), j.ui().tsPesagem);
     }
 
+    void terminalListaAFila() {
+        Janela j;
+        ScaleSettings s;
+        s.ExibirAbaTerminalConsulta = QStringLiteral("S");
+        j.disp.setSettings(s);
+        QVERIFY(j.abre());
+        j.tecla(Qt::Key_F9);
+        QCOMPARE(j.ui().pgcPesagem->currentWidget(), j.ui().tsConsultaPesoAtual);
+        QCOMPARE(j.frm->linhasFila(), (QStringList{"ABC1D23  - ", "XYZ9A01  - "}));
+        j.tecla(Qt::Key_Escape);  // from the terminal tab the window just closes
+        QTRY_VERIFY(!j.frm->isVisible());
+    }
+
     void semLoteDeHoje() {
         Janela j;
         j.e.clock.set(QDateTime(QDate(2024, 3, 16), QTime(8, 0)));

@@ -158,8 +158,9 @@ QByteArray montaMensagemMime(const MensagemEmail& m) {
                      kFim + " boundary=\"" + sep + "\"" + kFim + kFim +
                      "This is a multi-part message in MIME format." + kFim;
     out += kFim + "--" + sep + kFim + "Content-Type: text/plain; charset=ISO-8859-1" + kFim +
-           "Content-Transfer-Encoding: quoted-printable" + kFim + kFim + quotedPrintable(latin1(m.corpo)) +
-           kFim;
+           "Content-Transfer-Encoding: quoted-printable" + kFim + kFim + quotedPrintable(latin1(m.corpo));
+    // The line break before each boundary belongs to the boundary: the text comes back without one of its
+    // own.
     for (const Anexo& a : m.anexos) out += kFim + "--" + sep + kFim + parteAnexo(a);
     return out + kFim + "--" + sep + "--" + kFim;
 }

@@ -13,6 +13,7 @@ PACKAGES=(
   python3 python3-dbfread libdbd-xbase-perl
   socat xvfb xauth
   libxlsxwriter-dev
+  libcurl4-openssl-dev openssl python3-aiosmtpd
   libssl-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
 )
 if [ "${1:-}" = "--powercut" ]; then

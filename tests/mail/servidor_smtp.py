@@ -12,16 +12,19 @@ import base64
 import email
 import email.policy
 import json
+import logging
 import os
 import ssl
 import sys
+import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Gravador:
-    def __init__(self, pasta):
+    def __init__(self, pasta, implicito):
         self.pasta = pasta
+        self.implicito = implicito
         self.n = 0
 
     async def handle_DATA(self, server, session, envelope):
@@ -35,7 +38,8 @@ class Gravador:
             "rcpt_tos": envelope.rcpt_tos,
             "autenticado": bool(session.authenticated),
             "login": (session.auth_data.login.decode() if isinstance(session.auth_data, LoginPassword) else ""),
-            "tls": session.ssl is not None,
+            # Every connection of the implicit-TLS mode is encrypted from its first byte.
+            "tls": session.ssl is not None or self.implicito,
             "from_nome": msg["from"].addresses[0].display_name,
             "from_endereco": msg["from"].addresses[0].addr_spec,
             "to": [a.addr_spec for a in msg["to"].addresses],
@@ -65,7 +69,7 @@ def autenticador(usuario, senha):
     def confere(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword) and auth_data.login.decode() == usuario
               and auth_data.password.decode() == senha)
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
     return confere
 
 
@@ -74,8 +78,9 @@ async def principal(args):
     if args.modo != "plain":
         contexto = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         contexto.load_cert_chain(args.cert, args.chave)
-    gravador = Gravador(args.pasta)
-    opcoes = dict(hostname="smtp.teste", auth_require_tls=True, auth_required=bool(args.usuario))
+    gravador = Gravador(args.pasta, args.modo == "tls")
+    # The server library does not see the implicit-TLS transport as encrypted: it offers AUTH there itself.
+    opcoes = dict(hostname="smtp.teste", auth_require_tls=args.modo != "tls", auth_required=bool(args.usuario))
     if args.usuario:
         opcoes["authenticator"] = autenticador(args.usuario, args.senha)
     if args.modo == "starttls":
@@ -98,6 +103,9 @@ async def principal(args):
 
 
 if __name__ == "__main__":
+    # The library's notes on deprecated fields and on the test modes are not the test's business.
+    warnings.simplefilter("ignore")
+    logging.getLogger("mail.log").setLevel(logging.ERROR)
     p = argparse.ArgumentParser()
     p.add_argument("--modo", choices=["plain", "starttls", "tls"], default="plain")
     p.add_argument("--cert")

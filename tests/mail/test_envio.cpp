@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "mail/emailticket.h"
+#include "mail/mensagemmime.h"
 #include "mail/validaemail.h"
 #include "smtpteste.h"
 #include "tests/support/empresateste.h"

@@ -58,7 +58,7 @@ void TestMensagemMime::mensagemInteira() {
         "Content-Type: text/plain; charset=ISO-8859-1\r\n"
         "Content-Transfer-Encoding: quoted-printable\r\n"
         "\r\n"
-        "Linha 1=0D=0A=C7=E3o\r\n"
+        "Linha 1=0D=0A=C7=E3o"
         "\r\n--SEP\r\n"
         "Content-Type: application/pdf; name=\"ticket_000123.pdf\"\r\n"
         "Content-Transfer-Encoding: base64\r\n"

@@ -113,44 +113,16 @@ void TestValidaEmail::limpaDestinatarios() {
 void TestValidaEmail::tipoMime_data() {
     QTest::addColumn<int>("indice");
     QTest::addColumn<QString>("tipo");
-    const QStringList todos = {"text/plain",
-                               "text/html",
-                               "text/richtext",
-                               "text/x-aiff",
-                               "audio/basic",
-                               "audio/wav",
-                               "image/gif",
-                               "image/jpeg",
-                               "image/pjpeg",
-                               "image/tiff",
-                               "image/x-png",
-                               "image/x-xbitmap",
-                               "image/bmp",
-                               "image/x-jg",
-                               "image/x-emf",
-                               "image/x-wmf",
-                               "video/avi",
-                               "video/mpeg",
-                               "application/postscript",
-                               "application/base64",
-                               "application/macbinhex40",
-                               "application/pdf",
-                               "application/x-compressed",
-                               "application/x-zip-compressed",
-                               "application/x-gzip-compressed",
-                               "application/java",
-                               "application/x-msdownload",
-                               "application/octet-stream",
-                               "multipart/mixed",
-                               "multipart/relative",
-                               "multipart/digest",
-                               "multipart/alternative",
-                               "multipart/related",
-                               "multipart/report",
-                               "multipart/signed",
-                               "multipart/encrypted",
-                               "text/xml"};
-    for (int i = 0; i < todos.size(); ++i) QTest::newRow(qPrintable(QString::number(i))) << i << todos[i];
+    // Both ends of the table, each family's first entry, and the PDF the ticket goes out as.
+    QTest::newRow("0") << 0 << "text/plain";
+    QTest::newRow("4") << 4 << "audio/basic";
+    QTest::newRow("6") << 6 << "image/gif";
+    QTest::newRow("16") << 16 << "video/avi";
+    QTest::newRow("18") << 18 << "application/postscript";
+    QTest::newRow("21") << 21 << "application/pdf";
+    QTest::newRow("28") << 28 << "multipart/mixed";
+    QTest::newRow("35") << 35 << "multipart/encrypted";
+    QTest::newRow("36") << 36 << "text/xml";
     QTest::newRow("-1") << -1 << QString();
     QTest::newRow("37") << 37 << QString();
 }

@@ -209,18 +209,6 @@ std::span<const NamedStatement> registryStatements() {
          "WHERE PE.CODIGO = :TICKET",
          {"TICKET"},
          "TfrmCheckListCarregamento: Imprimir Check-List"},
-
-        // ---- Ticket e-mail ------------------------------------------------------------
-        // The client's two addresses; :CODIGO right-aligned to the code width.
-        {"email.cliente",
-         "SELECT EMAIL, EMAIL2 FROM CLIENTES WHERE CODIGO_CLI = :CODIGO",
-         {"CODIGO"},
-         "Ticket window: Envio E-mail"},
-        // The supplier's first address when it has one.
-        {"email.fornecedor",
-         "SELECT EMAIL FROM FORNECED WHERE CODIGO_FOR = :CODIGO AND trim(EMAIL) <> ''",
-         {"CODIGO"},
-         "Ticket save: EnviaEmailFornecedor"},
     };
     return kRegistry;
 }

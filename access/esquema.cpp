@@ -81,6 +81,18 @@ bool garanteColunaPid(QSqlDatabase& db, QString* erro) {
     return false;
 }
 
+bool garanteTabelaSenhaTemporaria(QSqlDatabase& db, QString* erro) {
+    if (db.tables().contains(QStringLiteral("UCTABSENHATEMP"), Qt::CaseInsensitive)) return true;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("CREATE TABLE UCTabSenhaTemp ("
+                              " UCIdUser INTEGER NOT NULL PRIMARY KEY,"
+                              " UCHash VARCHAR(250) NOT NULL,"
+                              " UCValidade TIMESTAMP NOT NULL)")))
+        return true;
+    if (erro) *erro = q.lastError().text();
+    return false;
+}
+
 bool criaTabelasAcesso(QSqlDatabase& db, QString* erro) {
     const QStringList existentes = db.tables();
     bool criouDireitos = false, criouLog = false;

@@ -15,5 +15,7 @@ bool tabelasAcessoExistem(const QSqlDatabase& db);
 bool criaTabelasAcesso(QSqlDatabase& db, QString* erro = nullptr);
 // The signed-in list's process id column, added to a database made before it existed.
 bool garanteColunaPid(QSqlDatabase& db, QString* erro = nullptr);
+// The table of one-time passwords (UCTabSenhaTemp: user, hash, valid until), created on first use.
+bool garanteTabelaSenhaTemporaria(QSqlDatabase& db, QString* erro = nullptr);
 
 }  // namespace qx

@@ -1,6 +1,7 @@
 #include "access/usercontrol.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -141,8 +142,8 @@ std::optional<Sessao> UserControl::entra(const QString& login, const QString& se
     removeSessoesOrfas();
     QSqlQuery q(m_db);
     if (!executa(q,
-                 QStringLiteral("SELECT UCIdUser, UCUserName, UCLogin, UCPassword, UCInative FROM UCTabUsers "
-                                "WHERE UPPER(UCLogin) = ? AND UCTypeRec = 'U'"),
+                 QStringLiteral("SELECT UCIdUser, UCUserName, UCLogin, UCPassword, UCInative, UCPASSEXPIRED "
+                                "FROM UCTabUsers WHERE UPPER(UCLogin) = ? AND UCTypeRec = 'U'"),
                  {login.trimmed().toUpper()}, &m_erro))
         return std::nullopt;
     if (!q.next()) {
@@ -156,8 +157,12 @@ std::optional<Sessao> UserControl::entra(const QString& login, const QString& se
     s.login = q.value(2).toString().trimmed();
     const QString armazenada = q.value(3).toString();
     const bool inativo = q.value(4).toInt() != 0;
+    s.trocaSenha = q.value(5).toInt() != 0;
     q.finish();
-    if (!confereSenha(armazenada, senha)) {
+    bool aceita = confereSenha(armazenada, senha);
+    // An inactive user's one-time password is left alone: the login is refused below either way.
+    if (!aceita && !inativo && usaSenhaTemporaria(s.idUsuario, senha)) aceita = s.trocaSenha = true;
+    if (!aceita) {
         registraLog(s.idUsuario, QStringLiteral("Login recusado (senha inválida)"), 2);
         falha(QStringLiteral("Usuário ou senha inválidos!"));
         return std::nullopt;
@@ -371,6 +376,81 @@ bool UserControl::alteraSenha(const Sessao& sessao, const QString& atual, const 
     if (nova == atual) return falha(QStringLiteral("A nova senha deve ser diferente da atual!"));
     if (!defineSenha(sessao.idUsuario, nova)) return false;
     registraLog(sessao.idUsuario, QStringLiteral("Senha alterada"), 1);
+    return true;
+}
+
+bool UserControl::defineNovaSenha(Sessao& sessao, const QString& nova, const QString& confirma) {
+    if (!sessao.trocaSenha) return falha(QStringLiteral("Informe a senha atual."));
+    if (nova != confirma) return falha(QStringLiteral("A confirmação não confere com a nova senha!"));
+    if (!defineSenha(sessao.idUsuario, nova)) return false;
+    sessao.trocaSenha = false;
+    registraLog(sessao.idUsuario, QStringLiteral("Senha definida no login"), 1);
+    return true;
+}
+
+// ---- One-time password ----------------------------------------------------------------------
+
+namespace {
+
+QString senhaAleatoria() {
+    // No look-alike characters (0/O, 1/l/I): the operator types it from the message.
+    static const QString kLetras = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
+    QString out;
+    for (int i = 0; i < 10; ++i) out += kLetras.at(int(QRandomGenerator::system()->bounded(kLetras.size())));
+    return out;
+}
+
+}  // namespace
+
+std::optional<SenhaTemporaria> UserControl::criaSenhaTemporaria(const QString& login) {
+    const auto u = usuarioPorLogin(login);
+    if (!u) return falha(QStringLiteral("Usuário não encontrado.")), std::nullopt;
+    if (u->login.toUpper() == QLatin1String(kLoginSuporte) || u->inativo || u->email.trimmed().isEmpty())
+        return falha(QStringLiteral("Usuário sem e-mail cadastrado.")), std::nullopt;
+    if (!garanteTabelaSenhaTemporaria(m_db, &m_erro)) return std::nullopt;
+    SenhaTemporaria t{u->id,
+                      u->login,
+                      u->nome,
+                      u->email.trimmed(),
+                      senhaAleatoria(),
+                      agora().addSecs(kMinutosSenhaTemporaria * 60)};
+    const QString hash = geraHashSenha(t.senha);
+    if (hash.isEmpty()) return falha(QStringLiteral("Falha ao proteger a senha.")), std::nullopt;
+    QSqlQuery q(m_db);
+    if (!executa(q, QStringLiteral("DELETE FROM UCTabSenhaTemp WHERE UCIdUser = ?"), {t.idUsuario},
+                 &m_erro) ||
+        !executa(q,
+                 QStringLiteral("INSERT INTO UCTabSenhaTemp (UCIdUser, UCHash, UCValidade) VALUES (?, ?, ?)"),
+                 {t.idUsuario, hash, t.validade}, &m_erro))
+        return std::nullopt;
+    registraLog(t.idUsuario, QStringLiteral("Senha temporária criada"), 1);
+    return t;
+}
+
+void UserControl::descartaSenhaTemporaria(int idUsuario) {
+    if (!m_db.tables().contains(QStringLiteral("UCTABSENHATEMP"), Qt::CaseInsensitive)) return;
+    QSqlQuery q(m_db);
+    executa(q, QStringLiteral("DELETE FROM UCTabSenhaTemp WHERE UCIdUser = ?"), {idUsuario}, &m_erro);
+}
+
+bool UserControl::usaSenhaTemporaria(int idUsuario, const QString& senha) {
+    if (!m_db.tables().contains(QStringLiteral("UCTABSENHATEMP"), Qt::CaseInsensitive)) return false;
+    QSqlQuery q(m_db);
+    if (!executa(q, QStringLiteral("SELECT UCHash, UCValidade FROM UCTabSenhaTemp WHERE UCIdUser = ?"),
+                 {idUsuario}, &m_erro) ||
+        !q.next())
+        return false;
+    const QString hash = q.value(0).toString();
+    const bool vencida = q.value(1).toDateTime() < agora();
+    q.finish();
+    if (vencida) descartaSenhaTemporaria(idUsuario);
+    if (vencida || !confereHashSenha(senha, hash)) return false;
+    // Valid once: gone before the session starts, and the user's password expires with it.
+    descartaSenhaTemporaria(idUsuario);
+    QSqlQuery u(m_db);
+    executa(u, QStringLiteral("UPDATE UCTabUsers SET UCPASSEXPIRED = 1 WHERE UCIdUser = ?"), {idUsuario},
+            &m_erro);
+    registraLog(idUsuario, QStringLiteral("Login com senha temporária"), 1);
     return true;
 }
 

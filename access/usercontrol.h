@@ -45,7 +45,17 @@ struct Sessao {
     QString idLogon;
     // The support login with its password of the day: every command.
     bool suporteCompleto = false;
+    // The password has expired (or a one-time password was used): a new one before the session goes on.
+    bool trocaSenha = false;
     QSet<QString> direitos;  // command names the user may use
+};
+
+// "Esqueci a senha": a one-time password made for a user, to be sent to the user's e-mail.
+struct SenhaTemporaria {
+    int idUsuario = 0;
+    QString login, nome, email;
+    QString senha;  // only in memory, for the message; its hash is what the database keeps
+    QDateTime validade;
 };
 
 struct RegistroLog {
@@ -121,6 +131,17 @@ public:
     // "Alterar Senha": the current password, then the new one twice.
     bool alteraSenha(const Sessao& sessao, const QString& atual, const QString& nova,
                      const QString& confirma);
+    // The new password a session with trocaSenha must choose (the login has just proved who it is).
+    bool defineNovaSenha(Sessao& sessao, const QString& nova, const QString& confirma);
+
+    // ---- One-time password ("Esqueci a senha") ----------------------------------------------
+    // For an active user with an e-mail (not the support account): a random password, valid once and for
+    // kMinutosSenhaTemporaria, replacing any earlier one. Logging in with it expires the user's password,
+    // so that a new one is chosen at once. nullopt when the user cannot have one (ultimoErro says why).
+    static constexpr int kMinutosSenhaTemporaria = 30;
+    std::optional<SenhaTemporaria> criaSenhaTemporaria(const QString& login);
+    // Drops the user's one-time password (its message could not be sent).
+    void descartaSenhaTemporaria(int idUsuario);
 
     // ---- Log and signed-in list --------------------------------------------------
     void registraLog(int idUsuario, const QString& msg, int nivel = 0);
@@ -134,6 +155,8 @@ private:
     bool falha(const QString& texto);
     int proximoId();
     bool confereSenha(const QString& armazenada, const QString& senha) const;
+    // True when senha is the user's one-time password, still valid: it is used up and the password expires.
+    bool usaSenhaTemporaria(int idUsuario, const QString& senha);
     QDateTime agora() const;
 
     QSqlDatabase m_db;

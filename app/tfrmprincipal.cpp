@@ -26,6 +26,7 @@
 #include "data/seams/clock.h"
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
+#include "mail/emailtexto.h"
 #include "ticket/tfrmpesagem.h"
 #include "ticket/tfrmutitestecom.h"
 #include "ui_tfrmprincipal.h"
@@ -63,6 +64,13 @@ TfrmPrincipal::TfrmPrincipal(const qx::ServicosPrincipal& servicos, QWidget* par
             if (!m_primeiraAtivacao) grupoNotaFiscal();
         });
         connect(m_acesso, &qx::UserControlJanelas::encerrar, this, &TfrmPrincipal::encerra);
+        // "Esqueci a senha" sends its one-time password through the ticket e-mail's SMTP settings.
+        m_acesso->enviaEmail = [this](const QString& para, const QString& assunto, const QString& corpo) {
+            m_s.dialogs.mostraAguarde(QStringLiteral("Enviando E-mail"));
+            qx::Sucesso r = qx::enviaEmailTexto(m_s.dm, para, assunto, corpo);
+            m_s.dialogs.mostraAguarde(QString());
+            return r;
+        };
     }
 
     m_logoQX = new QLabel(this);

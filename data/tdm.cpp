@@ -126,6 +126,7 @@ void TDM::leConfiguracaoImediata() {
     SmtpTimeout = m_ini.readInteger(mail, QStringLiteral("TIMEOUT"), 10);
     SmtpSSL = m_ini.readInteger(mail, QStringLiteral("SSL"), 0);
     SmtpTLS = m_ini.readInteger(mail, QStringLiteral("TLS"), 0);
+    SmtpArquivoCA = m_ini.readString(mail, QStringLiteral("ARQUIVOCA"));
     EmailPadrao = m_ini.readInteger(mail, QStringLiteral("EMAILPADRAO"), 0);
     EnviarEmailTicketFornecedor =
         m_ini.readString(QStringLiteral("Outros"), QStringLiteral("EnviarEmailTicketFornecedor"));

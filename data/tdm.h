@@ -42,6 +42,7 @@ public:
     QString Porta, BaudRate, DataBits, Parity, StopBits, FlowControl;
     QString SmtpHost, SmtpLogin, SmtpSenha, DirZip;
     int SmtpPorta = 25, SmtpSSL = 0, SmtpTLS = 0, SmtpTimeout = 10, EmailPadrao = 0;
+    QString SmtpArquivoCA;  // CONFIGMAIL.ARQUIVOCA: certificates of a company's own SMTP server (PEM)
     QString UserControlIP, UserControlDiretorio, UserControlDll, UserControlUsuario, UserControlSenha;
 
     // ---- Company record (DADOSSIS.DBF) ---------------------------------------

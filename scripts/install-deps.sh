@@ -15,6 +15,7 @@ PACKAGES=(
   socat xvfb xauth
   libxlsxwriter-dev
   cups printer-driver-cups-pdf libcups2-dev poppler-utils
+  libcurl4-openssl-dev openssl python3-aiosmtpd
   libssl-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
 )
 if [ "${1:-}" = "--powercut" ]; then

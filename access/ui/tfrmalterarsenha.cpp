@@ -17,10 +17,17 @@ TfrmAlterarSenha::TfrmAlterarSenha(QWidget* parent)
         if (ok)
             accept();
         else
-            m_ui->edtAtual->setFocus();
+            (m_ui->edtAtual->isHidden() ? m_ui->edtNova : m_ui->edtAtual)->setFocus();
     });
 }
 
 TfrmAlterarSenha::~TfrmAlterarSenha() = default;
+
+void TfrmAlterarSenha::pedeSoNovaSenha() {
+    setWindowTitle(QStringLiteral("Nova Senha"));
+    m_ui->lblAtual->hide();
+    m_ui->edtAtual->hide();
+    m_ui->edtNova->setFocus();
+}
 
 }  // namespace qx

@@ -17,6 +17,9 @@ public:
     explicit TfrmAlterarSenha(QWidget* parent = nullptr);
     ~TfrmAlterarSenha() override;
 
+    // Only the new password twice (the login has just proved who it is): the current one is hidden.
+    void pedeSoNovaSenha();
+
     // True closes the window; false keeps it open with the fields emptied.
     std::function<bool(const QString& atual, const QString& nova, const QString& confirma)> confirmar;
 

@@ -75,6 +75,10 @@ bool UserControlJanelas::confirma(const QString& login, const QString& senha) {
         m_dialogs.atencao(m_uc.ultimoErro());
         return false;
     }
+    if (sessao->trocaSenha && !escolheNovaSenha(*sessao)) {
+        m_uc.sai(*sessao);
+        return false;
+    }
     m_sessao = std::move(sessao);
     UserControl1LoginSucess();
     UserControl1AfterLogin();
@@ -88,19 +92,57 @@ bool UserControlJanelas::janelaLogin() {
     frm.confirmar = [this](const QString& login, const QString& senha, const QString&) {
         return confirma(login, senha);
     };
-    frm.esqueciSenha = [this](const QString& login) {
-        if (!login.trimmed().isEmpty()) {
-            const auto u = m_uc.usuarioPorLogin(login);
-            m_uc.registraLog(u ? u->id : 0, QStringLiteral("Recuperação de senha solicitada"), 1);
-        }
-        m_dialogs.informacao(
-            QStringLiteral("As senhas são guardadas de forma protegida e não podem ser recuperadas.\r\n"
-                           "Solicite ao administrador do sistema uma nova senha."));
-    };
+    frm.esqueciSenha = [this](const QString& login) { esqueciSenha(login); };
     if (aoAbrirLogin) aoAbrirLogin(frm);
     if (frm.exec() == QDialog::Accepted && m_sessao) return true;
     emit encerrar();
     return false;
+}
+
+bool UserControlJanelas::escolheNovaSenha(Sessao& sessao) {
+    TfrmAlterarSenha frm(m_principal);
+    frm.pedeSoNovaSenha();
+    frm.confirmar = [this, &sessao](const QString&, const QString& nova, const QString& confirma) {
+        if (m_uc.defineNovaSenha(sessao, nova, confirma)) return true;
+        m_dialogs.atencao(m_uc.ultimoErro());
+        return false;
+    };
+    return frm.exec() == QDialog::Accepted && !sessao.trocaSenha;
+}
+
+QString UserControlJanelas::mensagemSemRecuperacao() {
+    return QStringLiteral(
+        "As senhas são guardadas de forma protegida e não podem ser recuperadas.\r\n"
+        "Solicite ao administrador do sistema uma nova senha.");
+}
+
+void UserControlJanelas::esqueciSenha(const QString& login) {
+    if (login.trimmed().isEmpty()) return m_dialogs.informacao(mensagemSemRecuperacao());
+    const auto u = m_uc.usuarioPorLogin(login);
+    m_uc.registraLog(u ? u->id : 0, QStringLiteral("Recuperação de senha solicitada"), 1);
+    const auto t = enviaEmail ? m_uc.criaSenhaTemporaria(login) : std::nullopt;
+    if (!t) return m_dialogs.informacao(mensagemSemRecuperacao());
+    const QString validade = t->validade.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const QString corpo =
+        QStringLiteral(
+            "Usuário: %1\r\nSenha temporária: %2\r\n\r\n"
+            "Ela vale para um único acesso, até %3. Ao entrar com ela, o sistema pede uma nova senha.\r\n"
+            "\r\nSe você não pediu esta senha, avise o administrador do sistema.")
+            .arg(t->login, t->senha, validade);
+    const Sucesso r = enviaEmail(t->email, QStringLiteral("Senha temporária de acesso"), corpo);
+    if (!r) {
+        m_uc.descartaSenhaTemporaria(t->idUsuario);
+        return m_dialogs.atencao(QStringLiteral("Não foi possível enviar a senha temporária por e-mail: ") +
+                                 r.erro());
+    }
+    // Where it went, without the whole address.
+    const QString usuario = t->email.section(QLatin1Char('@'), 0, 0);
+    const QString oculto = usuario.left(1) + QStringLiteral("***@") + t->email.section(QLatin1Char('@'), 1);
+    m_dialogs.informacao(
+        QStringLiteral("Uma senha temporária foi enviada para %1.\r\n"
+                       "Ela vale para um único acesso, até %2, e ao entrar o sistema pede uma "
+                       "nova senha.")
+            .arg(oculto, validade));
 }
 
 void UserControlJanelas::UserControl1LoginSucess() { aplicaDireitos(); }

@@ -17,6 +17,7 @@
 
 #include "access/comandosprincipal.h"
 #include "access/usercontrol.h"
+#include "data/resultado.h"
 
 class QAction;
 class QWidget;
@@ -63,6 +64,14 @@ public:
     // closed the login window (the program must end: encerrar is emitted).
     bool logoff();
 
+    // "Esqueci a senha" of the login window: with a registered e-mail, a one-time password is sent through
+    // enviaEmail (valid once and for a limited time; a new password is chosen at the login that uses it);
+    // otherwise the operator is told to ask the administrator.
+    void esqueciSenha(const QString& login);
+    // Sends a text message (the program gives the SMTP path); unset, "Esqueci a senha" sends nothing.
+    std::function<Sucesso(const QString& para, const QString& assunto, const QString& corpo)> enviaEmail;
+    static QString mensagemSemRecuperacao();
+
     // Tests reach the login window through this hook (called before exec).
     std::function<void(TfrmLogin&)> aoAbrirLogin;
 
@@ -75,6 +84,7 @@ signals:
 private:
     bool janelaLogin();
     bool confirma(const QString& login, const QString& senha);
+    bool escolheNovaSenha(Sessao& sessao);
     void UserControl1LoginSucess();
     void UserControl1AfterLogin();
 

@@ -350,12 +350,25 @@ void File::rawWriteAt(uint64_t offset, const void* buf, size_t n) {
 
 uint64_t File::size() const { return m_hook ? m_hook->size(*this, rawSize()) : rawSize(); }
 
-// From lseek, not fstat: on a network share fstat answers from an attribute
-// cache that may not yet know another computer's append; lseek asks the server.
+// On a network share fstat answers from an attribute cache that may not yet
+// know another computer's append. While this process holds a lock on the file
+// (the append lock of an append, a record lock) the size is asked of the
+// server (lseek); otherwise the cached answer serves, as it does on a local
+// disk, and saves a round trip per call.
 uint64_t File::rawSize() const {
-    off_t end = ::lseek(m_fd->fd, 0, SEEK_END);
-    if (end < 0) fail(ErrorCode::Io, m_path + ": " + errnoText(errno));
-    return static_cast<uint64_t>(end);
+    bool fresh = false;
+    if (m_fd->shareLocks == ShareLocks::ShareByte) {
+        std::lock_guard guard(registryMutex());
+        fresh = !m_fd->locks.empty();
+    }
+    if (fresh) {
+        off_t end = ::lseek(m_fd->fd, 0, SEEK_END);
+        if (end < 0) fail(ErrorCode::Io, m_path + ": " + errnoText(errno));
+        return static_cast<uint64_t>(end);
+    }
+    struct stat st {};
+    if (fstat(m_fd->fd, &st) != 0) fail(ErrorCode::Io, m_path + ": " + errnoText(errno));
+    return static_cast<uint64_t>(st.st_size);
 }
 
 void File::truncate(uint64_t size) {
@@ -377,6 +390,7 @@ void File::sync() {
 }
 
 bool File::lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) {
+    std::chrono::microseconds pause(200);
     for (;;) {
         {
             std::unique_lock guard(registryMutex());
@@ -399,7 +413,11 @@ bool File::lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) {
             }
         }
         if (!wait) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(pause);
+        // On a network share every attempt is a round trip to the server: the
+        // waiters back off so that the holder gets on with its work.
+        if (m_fd->shareLocks == ShareLocks::ShareByte)
+            pause = std::min(pause * 2, std::chrono::microseconds(8000));
     }
 }
 

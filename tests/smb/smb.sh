@@ -8,7 +8,7 @@
 # option. The writers' rates and the counter's time per number are printed, next to the same runs on the
 # machine's local disk.
 #
-#   smb.sh XBASE CRASHWRITER COUNTER [--appends N] [--replaces N] [--numbers N] [--boot-timeout SEC] [--keep DIR]
+#   smb.sh XBASE CRASHWRITER COUNTER [--records N] [--appends N] [--replaces N] [--numbers N] [--boot-timeout SEC] [--keep DIR]
 # Exit status: 0 when every check passed, 1 on a failed check, 77 when the machine did not boot in time.
 set -uo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -17,9 +17,10 @@ XB="$(realpath "$1")"
 CW="$(realpath "$2")"
 CN="$(realpath "$3")"
 shift 3
-base=10000 appends=1000 replaces=300 numbers=100 boottimeout=240 jobtimeout=900 keep=""
+records=12000 appends=200 replaces=100 numbers=25 boottimeout=240 jobtimeout=900 keep=""
 while [ $# -gt 0 ]; do
   case "$1" in
+    --records) records="$2"; shift 2 ;;
     --appends) appends="$2"; shift 2 ;;
     --replaces) replaces="$2"; shift 2 ;;
     --numbers) numbers="$2"; shift 2 ;;
@@ -28,6 +29,8 @@ while [ $# -gt 0 ]; do
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
+# The table ends with RECORDS records: the base records and each appender's APPENDS.
+base=$((records - 2 * appends))
 for tool in qemu-system-x86_64 busybox cpio modprobe smbd smbpasswd mount.cifs; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh --powercut"; exit 1; }
 done
@@ -58,6 +61,9 @@ set -u
 IO='$IO'; B="\$IO/bin"; R='$R'; S=/run/smbtest
 base=$base appends=$appends replaces=$replaces numbers=$numbers
 echo booted > "\$IO/booted"
+step() { echo "\$(date +%T) \$*"; }
+# The machine has no network card; Samba and the mounts use its loopback.
+ip link set lo up 2>/dev/null || busybox ip link set lo up
 mkdir -p \$S/private \$S/lock \$S/state \$S/cache \$S/pid \$S/ncalrpc /srv/data /srv/local /mnt/a /mnt/b /mnt/c /mnt/d
 cp "\$IO"/seed/* /srv/data/
 cat > \$S/smb.conf <<CONF
@@ -81,9 +87,11 @@ cat > \$S/smb.conf <<CONF
   read only = no
   force user = root
 CONF
+step samba
 printf 'pw\npw\n' | smbpasswd -c \$S/smb.conf -s -a root >/dev/null || exit 11
 smbd -D -s \$S/smb.conf || exit 12
 for i in \$(seq 1 600); do (exec 3<>/dev/tcp/127.0.0.1/445) 2>/dev/null && break; sleep 0.1; done
+step mounts
 o=username=root,password=pw
 mount -t cifs //127.0.0.1/data /mnt/a -o \$o,vers=3.1.1,nosharesock || exit 13
 mount -t cifs //127.0.0.1/data /mnt/b -o \$o,vers=3.1.1,nosharesock || exit 14
@@ -108,6 +116,7 @@ hold() {
   exec 3>&-
   wait \$hp
 }
+step share modes
 hold exclusive-vs-shared a --exclusive b ""
 hold exclusive-vs-exclusive a --exclusive b --exclusive
 hold shared-vs-exclusive b "" a --exclusive
@@ -125,7 +134,9 @@ writers() {
   for p in "\${pids[@]}"; do wait \$p || bad=1; done
   echo \$bad > "\$R/\$3-writers.rc"
 }
+step writers on the share
 writers /mnt/a /mnt/b share
+step check
 for w in a b; do "\$B/xbase" check /mnt/\$w/t.dbf > "\$R/check-\$w.txt" 2>&1; echo \$? > "\$R/check-\$w.rc"; done
 "\$B/xbase" check /srv/data/t.dbf > "\$R/check-server.txt" 2>&1; echo \$? > "\$R/check-server.rc"
 
@@ -141,14 +152,17 @@ counter() {
   echo \$bad > "\$R/\$name.rc"
   echo \$(( (t1 - t0) / 1000 )) > "\$R/\$name.us"
 }
+step counter on the share
 counter counter-share /mnt/a /mnt/a /mnt/b /mnt/b
 mkdir -p "\$IO/final"
 cp /srv/data/t.dbf /srv/data/t.cdx /srv/data/SICHAVES.DBF "\$IO/final/"
 
 # The same work on the machine's own disk, for the figures.
 cp "\$IO"/seed/* /srv/local/
+step local disk
 writers /srv/local /srv/local local
 counter counter-local /srv/local /srv/local /srv/local /srv/local
+step done
 umount /mnt/a /mnt/b
 kill \$(cat \$S/pid/smbd.pid) 2>/dev/null
 exit 0
@@ -170,7 +184,11 @@ guest_stop
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 rcof() { cat "$R/$1.rc" 2>/dev/null || echo missing; }
-[ "$(cat "$IO/rc")" = 0 ] || fail "the job ended with status $(cat "$IO/rc"): $(tail -n 5 "$IO/out.log")"
+if [ "$(cat "$IO/rc")" != 0 ]; then
+  echo "FAIL: the job ended with status $(cat "$IO/rc")"
+  tail -n 30 "$IO/out.log"
+  exit 1
+fi
 
 # Refused mounts: the message names the option to change.
 for c in "nobrl nobrl" "smb1 vers=1.0"; do

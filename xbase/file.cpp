@@ -390,7 +390,6 @@ void File::sync() {
 }
 
 bool File::lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) {
-    std::chrono::microseconds pause(200);
     for (;;) {
         {
             std::unique_lock guard(registryMutex());
@@ -413,11 +412,7 @@ bool File::lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) {
             }
         }
         if (!wait) return false;
-        std::this_thread::sleep_for(pause);
-        // On a network share every attempt is a round trip to the server: the
-        // waiters back off so that the holder gets on with its work.
-        if (m_fd->shareLocks == ShareLocks::ShareByte)
-            pause = std::min(pause * 2, std::chrono::microseconds(8000));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
 

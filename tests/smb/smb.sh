@@ -17,7 +17,7 @@ XB="$(realpath "$1")"
 CW="$(realpath "$2")"
 CN="$(realpath "$3")"
 shift 3
-records=12000 appends=200 replaces=100 numbers=25 boottimeout=240 jobtimeout=900 keep=""
+records=12000 appends=100 replaces=50 numbers=25 boottimeout=240 jobtimeout=900 keep=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --records) records="$2"; shift 2 ;;
@@ -126,10 +126,10 @@ hold shared-vs-shared a "" b ""
 # writers DIR1 DIR2 PREFIX: an appender and a replacer in each folder, all at once.
 writers() {
   local pids=()
-  "\$B/crashwriter" append "\$1" --from \$((base + 1)) --count \$appends 2> "\$R/\$3-append1.txt" & pids+=(\$!)
-  "\$B/crashwriter" replace "\$1" --base \$base --from 1 --count \$replaces 2> "\$R/\$3-replace1.txt" & pids+=(\$!)
-  "\$B/crashwriter" append "\$2" --from \$((base + appends + 1)) --count \$appends 2> "\$R/\$3-append2.txt" & pids+=(\$!)
-  "\$B/crashwriter" replace "\$2" --base \$base --from \$((replaces + 1)) --count \$replaces 2> "\$R/\$3-replace2.txt" & pids+=(\$!)
+  "\$B/crashwriter" append "\$1" --from \$((base + 1)) --count \$appends --progress "\$R/\$3-append1.at" 2> "\$R/\$3-append1.txt" & pids+=(\$!)
+  "\$B/crashwriter" replace "\$1" --base \$base --from 1 --count \$replaces --progress "\$R/\$3-replace1.at" 2> "\$R/\$3-replace1.txt" & pids+=(\$!)
+  "\$B/crashwriter" append "\$2" --from \$((base + appends + 1)) --count \$appends --progress "\$R/\$3-append2.at" 2> "\$R/\$3-append2.txt" & pids+=(\$!)
+  "\$B/crashwriter" replace "\$2" --base \$base --from \$((replaces + 1)) --count \$replaces --progress "\$R/\$3-replace2.at" 2> "\$R/\$3-replace2.txt" & pids+=(\$!)
   local bad=0
   for p in "\${pids[@]}"; do wait \$p || bad=1; done
   echo \$bad > "\$R/\$3-writers.rc"

@@ -400,6 +400,15 @@ bool File::lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) {
                     conflict = true;
             if (!conflict) {
                 short type = exclusive && m_fd->writable ? F_WRLCK : F_RDLCK;
+                // On a network share the server stacks locks instead of
+                // converting them, and refuses a write lock over the
+                // process's own read lock: what this process holds on the
+                // range is given up first, as a local disk converts it.
+                if (m_fd->shareLocks == ShareLocks::ShareByte &&
+                    std::any_of(m_fd->locks.begin(), m_fd->locks.end(), [&](const HeldLock& h) {
+                        return overlaps(h.offset, h.length, offset, length);
+                    }))
+                    setLock(m_fd->fd, F_UNLCK, offset, length, false);
                 // Another process may hold it; wait outside our mutex.
                 if (setLock(m_fd->fd, type, offset, length, false)) {
                     m_fd->locks.push_back({offset, length, exclusive, this});

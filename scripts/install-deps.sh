@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Idempotent and non-interactive.
-# With --powercut it also installs what the power-cut test needs (QEMU, Debian's kernel, busybox, about
-# 400 MB); the build and CI call it so, the program alone does not need them. With --package it installs
-# what the package test (scripts/test-package.sh) needs: lintian and the desktop entry checker.
+# With --powercut it also installs what the emulated-machine tests need (QEMU, Debian's kernel, busybox, and
+# Samba with the SMB client for the file-share test; about 450 MB); the build and CI call it so, the program
+# alone does not need them. With --package it installs what the package test (scripts/test-package.sh) needs:
+# lintian and the desktop entry checker.
 set -euo pipefail
 
 PACKAGES=(
@@ -20,7 +21,7 @@ PACKAGES=(
 )
 if [ "${1:-}" = "--powercut" ]; then
   # The emulated machine: QEMU without KVM, Debian's kernel and its modules, a busybox initramfs, an ext4 disk.
-  PACKAGES=(qemu-system-x86 linux-image-amd64 busybox-static kmod cpio gzip e2fsprogs strace)
+  PACKAGES=(qemu-system-x86 linux-image-amd64 busybox-static kmod cpio gzip e2fsprogs strace samba cifs-utils)
   # The guest gets an initramfs of its own: the kernel package need not build one for this machine.
   export INITRD=No
 fi
@@ -44,4 +45,12 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
+# Samba is only for the emulated machine's share: its service must not start on this machine. A policy that
+# refuses service starts is put in place for the installation when there is none.
+policy=/usr/sbin/policy-rc.d
+if [ "${1:-}" = "--powercut" ] && [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+  $SUDO chmod +x "$policy"
+  trap '$SUDO rm -f "$policy"' EXIT
+fi
 $SUDO env INITRD="${INITRD:-}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

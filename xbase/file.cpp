@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "error.hpp"
+#include "mount.hpp"
 
 namespace xbase {
 
@@ -37,6 +38,8 @@ struct SharedFd {
     int fd = -1;  // read-write when possible
     bool writable = false;
     std::vector<int> spare;  // older descriptors kept open so no lock is lost
+    ShareLocks shareLocks = ShareLocks::Flock;
+    int shareFd = -1;  // the descriptor that holds the share mode
     int sharedOpens = 0;
     int exclusiveOpens = 0;
     std::vector<HeldLock> locks;
@@ -56,24 +59,6 @@ std::map<std::pair<dev_t, ino_t>, std::weak_ptr<SharedFd>>& registry() {
 
 std::string errnoText(int err) { return std::strerror(err); }
 
-// The share mode of a descriptor, as other xBase programs on Linux take it.
-void takeShareMode(int fd, OpenMode mode, const std::string& path) {
-    if (flock(fd, (mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return;
-    int err = errno;
-    if (err == EWOULDBLOCK) fail(ErrorCode::Access, path + ": file is in use by another program");
-    fail(ErrorCode::Io, path + ": cannot lock: " + errnoText(err));
-}
-
-// Every handle of the entry is closed or suspended: no share mode is held.
-bool unused(const SharedFd& e) { return e.sharedOpens == 0 && e.exclusiveOpens == 0; }
-
-void dropShareMode(const SharedFd& e) {
-    flock(e.fd, LOCK_UN);
-    for (int s : e.spare) flock(s, LOCK_UN);
-}
-
-bool overlaps(uint64_t a, uint64_t al, uint64_t b, uint64_t bl) { return a < b + bl && b < a + al; }
-
 bool setLock(int fd, short type, uint64_t offset, uint64_t length, bool wait) {
     struct flock fl {};
     fl.l_type = type;
@@ -86,6 +71,80 @@ bool setLock(int fd, short type, uint64_t offset, uint64_t length, bool wait) {
         return false;
     }
 }
+
+// Another holder refused the lock (flock says EWOULDBLOCK; fcntl EAGAIN, or
+// EACCES as SMB shares answer).
+bool lockConflict(int err) { return err == EWOULDBLOCK || err == EAGAIN || err == EACCES; }
+
+// The one place share modes are taken and given up. On a local disk a BSD
+// flock on the whole file, as other xBase programs on Linux take it; on a
+// network share a lock on the share byte (flock there is a mandatory lock on
+// the whole file that stops the holder's own writes).
+bool setShareMode(int fd, ShareLocks how, std::optional<OpenMode> mode) {
+    bool exclusive = mode == OpenMode::Exclusive;
+    if (how == ShareLocks::Flock)
+        return flock(fd, !mode ? LOCK_UN : (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+    short type = !mode ? F_UNLCK : exclusive ? F_WRLCK : F_RDLCK;
+    return setLock(fd, type, kShareLockByte, 1, false);
+}
+
+void takeShareMode(int fd, ShareLocks how, OpenMode mode, const std::string& path) {
+    if (setShareMode(fd, how, mode)) return;
+    int err = errno;
+    if (lockConflict(err)) fail(ErrorCode::Access, path + ": file is in use by another program");
+    fail(ErrorCode::Io, path + ": cannot lock: " + errnoText(err));
+}
+
+// Every handle of the entry is closed or suspended: no share mode is held.
+bool unused(const SharedFd& e) { return e.sharedOpens == 0 && e.exclusiveOpens == 0; }
+
+void dropShareMode(const SharedFd& e) {
+    if (e.shareLocks == ShareLocks::ShareByte) {
+        setShareMode(e.shareFd, e.shareLocks, std::nullopt);
+        return;
+    }
+    setShareMode(e.fd, e.shareLocks, std::nullopt);
+    for (int s : e.spare) setShareMode(s, e.shareLocks, std::nullopt);
+}
+
+// open() of a file the other computer's program holds with a Windows share
+// mode that excludes ours fails with EBUSY on an SMB share.
+[[noreturn]] void failOpen(int err, const std::string& path, const char* what) {
+    if (err == EBUSY) fail(ErrorCode::Access, path + ": file is in exclusive use on another computer");
+    fail(err == ENOENT ? ErrorCode::NotFound : ErrorCode::Io, path + ": " + what + ": " + errnoText(err));
+}
+
+// A new descriptor's file system: refused where locks would not reach the
+// other computers; otherwise how its share modes are held.
+ShareLocks checkFileSystem(int fd, const std::string& path) {
+    FileSystemVerdict v = fileSystemOf(fd, path);
+    if (!v.refusal.empty()) {
+        ::close(fd);
+        fail(ErrorCode::Lock, v.refusal);
+    }
+    return v.shareLocks;
+}
+
+bool overlaps(uint64_t a, uint64_t al, uint64_t b, uint64_t bl) { return a < b + bl && b < a + al; }
+
+// On a network share, locks on bytes inside the data are mandatory: while
+// another computer holds the memo header's lock, reading or writing those
+// bytes fails with EACCES. True (after a short pause) while such a refusal
+// is still worth retrying.
+class BusyWait {
+public:
+    bool again(const SharedFd& e, int err) {
+        if (err != EACCES || e.shareLocks != ShareLocks::ShareByte) return false;
+        auto now = std::chrono::steady_clock::now();
+        if (m_since == std::chrono::steady_clock::time_point{}) m_since = now;
+        if (now - m_since > std::chrono::seconds(10)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_since{};
+};
 
 }  // namespace
 
@@ -116,25 +175,27 @@ std::unique_ptr<File> File::open(const std::string& requested, OpenMode mode) {
         if (conflict) fail(ErrorCode::Access, path + ": file is in use (opened exclusively)");
         if (wantWrite && !entry->writable) {
             int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-            if (fd < 0) fail(ErrorCode::Io, path + ": cannot open: " + errnoText(errno));
+            if (fd < 0) failOpen(errno, path, "cannot open");
             entry->spare.push_back(entry->fd);
             entry->fd = fd;
             entry->writable = true;
         }
         // Only suspended handles have it open: take the share mode afresh.
-        if (unused(*entry)) takeShareMode(entry->fd, mode, path);
+        if (unused(*entry)) {
+            takeShareMode(entry->fd, entry->shareLocks, mode, path);
+            entry->shareFd = entry->fd;
+        }
     } else {
         int fd = ::open(path.c_str(), (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-        if (fd < 0)
-            fail(errno == ENOENT ? ErrorCode::NotFound : ErrorCode::Io,
-                 path + ": cannot open: " + errnoText(errno));
+        if (fd < 0) failOpen(errno, path, "cannot open");
         if (fstat(fd, &st) != 0) {
             int err = errno;
             ::close(fd);
             fail(ErrorCode::Io, path + ": " + errnoText(err));
         }
+        ShareLocks how = checkFileSystem(fd, path);
         try {
-            takeShareMode(fd, mode, path);
+            takeShareMode(fd, how, mode, path);
         } catch (...) {
             ::close(fd);
             throw;
@@ -143,6 +204,8 @@ std::unique_ptr<File> File::open(const std::string& requested, OpenMode mode) {
         entry->dev = st.st_dev;
         entry->ino = st.st_ino;
         entry->fd = fd;
+        entry->shareFd = fd;
+        entry->shareLocks = how;
         entry->writable = wantWrite;
         registry()[{st.st_dev, st.st_ino}] = entry;
     }
@@ -168,9 +231,10 @@ std::unique_ptr<File> File::create(const std::string& path) {
         if (it != registry().end() && it->second.lock()) fail(ErrorCode::Access, path + ": file is in use");
     }
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) fail(ErrorCode::Io, path + ": cannot create: " + errnoText(errno));
+    if (fd < 0) failOpen(errno, path, "cannot create");
     fstat(fd, &st);
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ShareLocks how = checkFileSystem(fd, path);
+    if (!setShareMode(fd, how, OpenMode::Exclusive)) {
         ::close(fd);
         fail(ErrorCode::Access, path + ": file is in use by another program");
     }
@@ -183,6 +247,8 @@ std::unique_ptr<File> File::create(const std::string& path) {
     entry->dev = st.st_dev;
     entry->ino = st.st_ino;
     entry->fd = fd;
+    entry->shareFd = fd;
+    entry->shareLocks = how;
     entry->writable = true;
     entry->exclusiveOpens = 1;
     registry()[{st.st_dev, st.st_ino}] = entry;
@@ -218,7 +284,10 @@ bool File::resumeShare() {
     if (!m_suspended) return true;
     std::lock_guard guard(registryMutex());
     if (m_fd->exclusiveOpens > 0) return false;
-    if (m_fd->sharedOpens == 0 && flock(m_fd->fd, LOCK_SH | LOCK_NB) != 0) return false;
+    if (m_fd->sharedOpens == 0) {
+        if (!setShareMode(m_fd->fd, m_fd->shareLocks, OpenMode::Shared)) return false;
+        m_fd->shareFd = m_fd->fd;
+    }
     m_fd->sharedOpens++;
     m_suspended = false;
     return true;
@@ -238,10 +307,11 @@ size_t File::readAt(uint64_t offset, void* buf, size_t n) const {
 size_t File::rawReadAt(uint64_t offset, void* buf, size_t n) const {
     size_t done = 0;
     auto* p = static_cast<char*>(buf);
+    BusyWait busy;
     while (done < n) {
         ssize_t r = ::pread(m_fd->fd, p + done, n - done, static_cast<off_t>(offset + done));
         if (r < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || busy.again(*m_fd, errno)) continue;
             fail(ErrorCode::Io,
                  m_path + ": read error at offset " + std::to_string(offset) + ": " + errnoText(errno));
         }
@@ -266,10 +336,11 @@ void File::writeAt(uint64_t offset, const void* buf, size_t n) {
 void File::rawWriteAt(uint64_t offset, const void* buf, size_t n) {
     size_t done = 0;
     auto* p = static_cast<const char*>(buf);
+    BusyWait busy;
     while (done < n) {
         ssize_t r = ::pwrite(m_fd->fd, p + done, n - done, static_cast<off_t>(offset + done));
         if (r < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || busy.again(*m_fd, errno)) continue;
             fail(ErrorCode::Io,
                  m_path + ": write error at offset " + std::to_string(offset) + ": " + errnoText(errno));
         }
@@ -279,7 +350,22 @@ void File::rawWriteAt(uint64_t offset, const void* buf, size_t n) {
 
 uint64_t File::size() const { return m_hook ? m_hook->size(*this, rawSize()) : rawSize(); }
 
+// On a network share fstat answers from an attribute cache that may not yet
+// know another computer's append. While this process holds a lock on the file
+// (the append lock of an append, a record lock) the size is asked of the
+// server (lseek); otherwise the cached answer serves, as it does on a local
+// disk, and saves a round trip per call.
 uint64_t File::rawSize() const {
+    bool fresh = false;
+    if (m_fd->shareLocks == ShareLocks::ShareByte) {
+        std::lock_guard guard(registryMutex());
+        fresh = !m_fd->locks.empty();
+    }
+    if (fresh) {
+        off_t end = ::lseek(m_fd->fd, 0, SEEK_END);
+        if (end < 0) fail(ErrorCode::Io, m_path + ": " + errnoText(errno));
+        return static_cast<uint64_t>(end);
+    }
     struct stat st {};
     if (fstat(m_fd->fd, &st) != 0) fail(ErrorCode::Io, m_path + ": " + errnoText(errno));
     return static_cast<uint64_t>(st.st_size);
@@ -314,6 +400,15 @@ bool File::lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) {
                     conflict = true;
             if (!conflict) {
                 short type = exclusive && m_fd->writable ? F_WRLCK : F_RDLCK;
+                // On a network share the server stacks locks instead of
+                // converting them, and refuses a write lock over the
+                // process's own read lock: what this process holds on the
+                // range is given up first, as a local disk converts it.
+                if (m_fd->shareLocks == ShareLocks::ShareByte &&
+                    std::any_of(m_fd->locks.begin(), m_fd->locks.end(), [&](const HeldLock& h) {
+                        return overlaps(h.offset, h.length, offset, length);
+                    }))
+                    setLock(m_fd->fd, F_UNLCK, offset, length, false);
                 // Another process may hold it; wait outside our mutex.
                 if (setLock(m_fd->fd, type, offset, length, false)) {
                     m_fd->locks.push_back({offset, length, exclusive, this});

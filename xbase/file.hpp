@@ -37,10 +37,13 @@ uint64_t syncCount();
 
 class File {
 public:
-    // Opens an existing file. Shared and Exclusive take a BSD flock (LOCK_SH or
-    // LOCK_EX) for the life of the handle, as other xBase programs on Linux do;
-    // ReadOnly takes LOCK_SH too. Throws Error(Access) on a share conflict,
-    // Error(NotFound/Io) otherwise.
+    // Opens an existing file. Shared and Exclusive take a share mode for the
+    // life of the handle (ReadOnly as Shared): on a local disk a BSD flock
+    // (LOCK_SH or LOCK_EX), as other xBase programs on Linux do; on a network
+    // share a read or write lock on kShareLockByte (mount.hpp). Throws
+    // Error(Access) on a share conflict (also when a program on another
+    // computer holds the file exclusively), Error(Lock) on a share mounted so
+    // that locks do not reach other computers, Error(NotFound/Io) otherwise.
     static std::unique_ptr<File> open(const std::string& path, OpenMode mode);
     // Creates (truncating) a file and opens it exclusively.
     static std::unique_ptr<File> create(const std::string& path);

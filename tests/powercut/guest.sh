@@ -3,9 +3,11 @@
 # IO at its host path, and an optional raw disk. The guest runs IO/job.sh as root in that root, writes its
 # output to IO/out.log and its exit status to IO/rc, then powers off. Sourced by the test scripts.
 
-# guest_build OUT: writes OUT/vmlinuz and OUT/initrd.gz from the installed kernel package.
+# guest_build OUT [MODULE...]: writes OUT/vmlinuz and OUT/initrd.gz from the installed kernel package; the
+# initramfs loads the named modules (and what they need) too, since the guest cannot load modules on demand.
 guest_build() {
   local out="$1" v kroot
+  shift
   v=$(basename "$(ls /boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1)" | sed 's/^vmlinuz-//')
   if [ -z "$v" ] || [ ! -d "/lib/modules/$v" ]; then
     echo "no kernel in /boot: run scripts/install-deps.sh --powercut" >&2
@@ -19,8 +21,8 @@ guest_build() {
   cp "/boot/vmlinuz-$v" "$out/vmlinuz"
   local m f
   : > "$kroot/modules.list"
-  for m in virtio_pci 9pnet_virtio 9p overlay virtio_blk crc32c_generic ext4; do
-    for f in $(modprobe -S "$v" --show-depends "$m" | awk '$1 == "insmod" {print $2}'); do
+  for m in virtio_pci 9pnet_virtio 9p overlay virtio_blk crc32c_generic ext4 "$@"; do
+    for f in $(modprobe -S "$v" --show-depends "$m" 2>/dev/null | awk '$1 == "insmod" {print $2}'); do
       if ! grep -qx "$(basename "$f")" "$kroot/modules.list"; then
         cp "$f" "$kroot/modules/"
         basename "$f" >> "$kroot/modules.list"
@@ -56,13 +58,14 @@ INIT
 }
 
 # guest_start OUT IO DISK LOG: boots the machine in the background; GUEST_PID is QEMU's process id.
+# GUEST_MEM sets its memory in MB (default 512).
 # no_timer_check: on a busy host the emulated timer is slow enough for the kernel's IO-APIC timer check to
 # fail and panic at boot.
 guest_start() {
   local out="$1" io="$2" disk="$3" log="$4"
   local drive=()
   [ -n "$disk" ] && drive=(-drive "file=$disk,if=virtio,format=raw,cache=writeback")
-  qemu-system-x86_64 -machine q35 -accel tcg -cpu max -smp 1 -m 512 -display none -monitor none \
+  qemu-system-x86_64 -machine q35 -accel tcg -cpu max -smp 1 -m "${GUEST_MEM:-512}" -display none -monitor none \
     -serial "file:$log" -no-reboot -nic none \
     -kernel "$out/vmlinuz" -initrd "$out/initrd.gz" -append "console=ttyS0 quiet panic=-1 no_timer_check lab.io=$io" \
     -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \

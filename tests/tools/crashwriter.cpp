@@ -11,6 +11,9 @@
 //   crashwriter verify DIR --writer append|exclusive|replace|reindex --base N --committed K
 //     (for appends K is the last committed sequence number, the base records being 1..N)
 //   crashwriter model-write DIR | model-check DIR
+//   crashwriter open DIR [--exclusive] [--hold]
+//     (exit 0 when the table opened, 4 when it is in use; with --hold it prints "held" and keeps the table
+//     open until its standard input ends)
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -302,6 +305,23 @@ int cmdModelCheck(const Args& a) {
     return synced == (1 << 20) && unsynced < (1 << 20) ? 0 : 1;
 }
 
+int cmdOpen(const Args& a) {
+    std::unique_ptr<Table> t;
+    try {
+        t = openTable(a, a.has("exclusive") ? xbase::OpenMode::Exclusive : xbase::OpenMode::Shared);
+    } catch (const xbase::Error& e) {
+        if (e.code() != xbase::ErrorCode::Access) throw;
+        std::printf("refused: %s\n", e.what());
+        return 4;
+    }
+    std::printf("%s %u records\n", a.has("hold") ? "held" : "opened", t->recordCount());
+    std::fflush(stdout);
+    char c;
+    while (a.has("hold") && ::read(0, &c, 1) > 0) {
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -313,6 +333,7 @@ int main(int argc, char** argv) {
         if (a.cmd == "verify") return cmdVerify(a);
         if (a.cmd == "model-write") return cmdModelWrite(a);
         if (a.cmd == "model-check") return cmdModelCheck(a);
+        if (a.cmd == "open") return cmdOpen(a);
         throw std::runtime_error("unknown command " + a.cmd);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "crashwriter: %s\n", e.what());

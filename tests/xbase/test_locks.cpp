@@ -15,10 +15,12 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/xbasetest.h"
 #include "xbase/error.hpp"
+#include "xbase/mount.hpp"
 #include "xbase/table.hpp"
 
 using namespace xbase;
@@ -294,23 +296,30 @@ const ShareCase kShareCases[] = {
     {"SharedWhileSharedHeld", OpenMode::Shared, OpenMode::Shared, false},
 };
 
-class ShareMode : public ::testing::TestWithParam<ShareCase> {};
+// Share modes by either scheme: the BSD flock of a local disk, and the
+// share byte of a network share (forced here on the local disk).
+class ShareMode : public ::testing::TestWithParam<std::tuple<ShareCase, ShareLocks>> {};
 
 TEST_P(ShareMode, OpenAgainstAnotherProcess) {
-    const ShareCase& c = GetParam();
+    const auto& [c, scheme] = GetParam();
     TempDir dir;
     std::string path = makeTable(dir);
+    setShareByteEverywhere(scheme == ShareLocks::ShareByte);
+    struct Reset {
+        ~Reset() { setShareByteEverywhere(false); }
+    } reset;
     Holder child([&] {
         OpenOptions o;
         o.mode = c.childMode;
         Table::open(path, o).release();
     });
     ASSERT_EQ(child.ready(), "OK");
-    // The holder's flock as a plain program sees it.
+    // The holder's share mode as a plain program sees it.
     int fd = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB) != 0, scheme == ShareLocks::Flock);
     ::close(fd);
+    EXPECT_EQ(lockHolder(path, kShareLockByte) == child.pid(), scheme == ShareLocks::ShareByte);
 
     OpenOptions o;
     o.mode = c.ourMode;
@@ -327,9 +336,12 @@ TEST_P(ShareMode, OpenAgainstAnotherProcess) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ShareMode, ::testing::ValuesIn(kShareCases),
-                         [](const ::testing::TestParamInfo<ShareCase>& i) {
-                             return std::string(i.param.name);
+INSTANTIATE_TEST_SUITE_P(Modes, ShareMode,
+                         ::testing::Combine(::testing::ValuesIn(kShareCases),
+                                            ::testing::Values(ShareLocks::Flock, ShareLocks::ShareByte)),
+                         [](const ::testing::TestParamInfo<std::tuple<ShareCase, ShareLocks>>& i) {
+                             return std::string(std::get<0>(i.param).name) +
+                                    (std::get<1>(i.param) == ShareLocks::Flock ? "Flock" : "ShareByte");
                          });
 
 // ---- two opens in one process -------------------------------------------------

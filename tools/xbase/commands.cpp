@@ -1,5 +1,8 @@
 #include "commands.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -10,6 +13,7 @@
 #include "repair.hpp"
 #include "xbase/check.hpp"
 #include "xbase/error.hpp"
+#include "xbase/mount.hpp"
 #include "xbase/table.hpp"
 
 namespace xbtool {
@@ -51,6 +55,20 @@ std::string trim(std::string s) {
 
 }  // namespace
 
+// The network share a table lives on, with the mount options that matter
+// ("cifs vers=3.1.1 cache=strict actimeo=1"); empty on a local disk. Asked of
+// the folder: a second descriptor of the table, once closed, would drop this
+// process's locks on it.
+std::string shareSummary(const std::string& table) {
+    size_t slash = table.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : table.substr(0, slash + 1);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string summary = fileSystemOf(fd, table).summary;
+    ::close(fd);
+    return summary;
+}
+
 int cmdInfo(const Args& args) {
     Options o = parseOptions(args, {"index"}, {});
     auto t = openWith(onePath(o, "table"), OpenMode::ReadOnly, o);
@@ -62,6 +80,8 @@ int cmdInfo(const Args& args) {
               << "records    " << t->recordCount() << "\n"
               << "header     " << t->headerLength() << " bytes, record " << t->layout().recordLength
               << " bytes\n";
+    if (std::string share = shareSummary(t->path()); !share.empty())
+        std::cout << "share      " << share << "\n";
     if (MemoFile* m = t->memo())
         std::cout << "memo       " << m->path() << " (" << (m->kind() == MemoKind::Fpt ? "FPT" : "DBT")
                   << ", block " << m->blockSize() << ")\n";

@@ -9,6 +9,7 @@
 #include "data/caminhos.h"
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
+#include "reports/contexto.h"
 #include "workflow/pesagem.h"
 
 namespace qx::rel {
@@ -189,13 +190,12 @@ void transporte(Formulario& f) {
 }  // namespace
 
 Resultado<std::optional<Relatorio>> formularioChecklist(TDM& dm, const QString& ticket, const QString& logo) {
-    QSqlQuery q(dm.AdsConnection1());
-    if (!dm.preparaComando(q, "impressao.checklist"))
-        return Falha(QStringLiteral("impressao.checklist: ") + q.lastError().text());
-    q.bindValue(QStringLiteral(":TICKET"), ticket.trimmed().rightJustified(6, QLatin1Char('0')));
-    if (!q.exec()) return Falha(QStringLiteral("SICHKLIST: ") + q.lastError().text());
-    if (!q.next()) return std::optional<Relatorio>();
-    const QSqlRecord r = q.record();
+    const auto linha =
+        primeiraLinha(dm, "impressao.checklist", QStringLiteral("TICKET"),
+                      ticket.trimmed().rightJustified(6, QLatin1Char('0')), QStringLiteral("SICHKLIST"));
+    if (!linha) return linha.falha();
+    if (!linha->has_value()) return std::optional<Relatorio>();
+    const QSqlRecord& r = **linha;
     Relatorio rel;
     rel.titulo = QStringLiteral("Check-List de Carregamento");
     Pagina pg;

@@ -2,11 +2,18 @@
 // What the ticket window hands to the printed forms, and the printed formats the forms share.
 
 #include <QSizeF>
+#include <QSqlRecord>
 #include <QString>
+#include <QVariant>
+#include <optional>
 
 #include "reports/grademat.h"
 #include "reports/relatorio.h"
 #include "workflow/pesagem.h"
+
+namespace qx {
+class TDM;
+}
 
 namespace qx::rel {
 
@@ -34,6 +41,15 @@ QString numeroBr(double valor, int casas);
 QString moedaBr(double valor);
 QString inscricaoFormatada(const QString& ie);
 QString telefoneMatricial(const QString& tel);
+
+// Runs a statement of the catalogue with its one parameter and answers the first row (nullopt when there is
+// none); a failure names the table read.
+Resultado<std::optional<QSqlRecord>> primeiraLinha(TDM& dm, const char* comando, const QString& parametro,
+                                                   const QVariant& valor, const QString& tabela);
+// A column of a row: text trimmed, number, ISO date.
+QString texto(const QSqlRecord& r, const char* campo);
+double numero(const QSqlRecord& r, const char* campo);
+QDate dataIso(const QSqlRecord& r, const char* campo);
 
 // A page of the preview that shows a dot-matrix grid as it will print.
 Relatorio relatorioDaGrade(const GradeMatricial& grade, const QSizeF& mm, const QString& titulo);

@@ -66,7 +66,11 @@ Resultado<int> enviaAgora(const Trabalho& t) {
 }
 
 EnvioCups::~EnvioCups() {
-    for (QThread* t : m_threads) t->wait(10000);
+    // The connections to this object go with it: the threads still listed are waited for and deleted here.
+    for (QThread* t : m_threads) {
+        t->wait(10000);
+        if (t->isFinished()) delete t;
+    }
 }
 
 void EnvioCups::envia(const Trabalho& trabalho, Fim fim) {

@@ -11,10 +11,6 @@ namespace qx::rel {
 
 namespace {
 
-QString texto(const QSqlQuery& q, const char* campo) {
-    return q.value(QLatin1String(campo)).toString().trimmed();
-}
-
 const QSizeF kPagina1(210, 148.5), kPagina2(210, 130);
 
 // The items of both pages, in reading order: label and value, left column then right column.
@@ -70,12 +66,11 @@ Pagina paginaOrdem(const LinhaOrdem& l, bool comForno) {
 }  // namespace
 
 Resultado<std::optional<LinhaOrdem>> leLinhaOrdem(TDM& dm, int codigoFila) {
-    QSqlQuery q(dm.AdsConnection1());
-    if (!dm.preparaComando(q, "impressao.ordemCarregamento"))
-        return Falha(QStringLiteral("impressao.ordemCarregamento: ") + q.lastError().text());
-    q.bindValue(QStringLiteral(":CODIGO"), codigoFila);
-    if (!q.exec()) return Falha(QStringLiteral("FILA: ") + q.lastError().text());
-    if (!q.next()) return std::optional<LinhaOrdem>();
+    const auto linha = primeiraLinha(dm, "impressao.ordemCarregamento", QStringLiteral("CODIGO"), codigoFila,
+                                     QStringLiteral("FILA"));
+    if (!linha) return linha.falha();
+    if (!linha->has_value()) return std::optional<LinhaOrdem>();
+    const QSqlRecord& q = **linha;
     LinhaOrdem l;
     const QDate d = QDate::fromString(texto(q, "DATA"), Qt::ISODate);
     l.data = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();

@@ -20,14 +20,6 @@ const QString kSemMatricial = QStringLiteral("Não é posssível emitir Relatór
 const QString kSegundaVia = QStringLiteral("Exibir Segunda Via do Ticket?");
 const QSizeF kPapelMatricial(337.8, 148.4);
 
-QString texto(const QSqlQuery& q, const char* campo) {
-    return q.value(QLatin1String(campo)).toString().trimmed();
-}
-double numero(const QSqlQuery& q, const char* campo) { return q.value(QLatin1String(campo)).toDouble(); }
-QDate dataIso(const QSqlQuery& q, const char* campo) {
-    return QDate::fromString(q.value(QLatin1String(campo)).toString(), Qt::ISODate);
-}
-
 bool assinaturaDeVisualiza(const QString& chave) {
     return chave == QLatin1String("PELTRAK") || chave == QLatin1String("SANDOVERIA");
 }
@@ -35,12 +27,11 @@ bool assinaturaDeVisualiza(const QString& chave) {
 }  // namespace
 
 Resultado<std::optional<LinhaTicket>> leLinhaTicket(TDM& dm, const QString& numero_) {
-    QSqlQuery q(dm.AdsConnection1());
-    if (!dm.preparaComando(q, "impressao.ticket"))
-        return Falha(QStringLiteral("impressao.ticket: ") + q.lastError().text());
-    q.bindValue(QStringLiteral(":TICKET"), numero_);
-    if (!q.exec()) return Falha(QStringLiteral("PESAGEM: ") + q.lastError().text());
-    if (!q.next()) return std::optional<LinhaTicket>();
+    const auto linha =
+        primeiraLinha(dm, "impressao.ticket", QStringLiteral("TICKET"), numero_, QStringLiteral("PESAGEM"));
+    if (!linha) return linha.falha();
+    if (!linha->has_value()) return std::optional<LinhaTicket>();
+    const QSqlRecord& q = **linha;
     LinhaTicket l;
     l.codigo = texto(q, "codigo");
     l.forn = texto(q, "forn");

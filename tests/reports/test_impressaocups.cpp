@@ -124,6 +124,11 @@ private slots:
                                      << ""
                                      << ""
                                      << "A impressora \"Sumida\" não existe no sistema de impressão.";
+        QTest::newRow("nenhuma impressora padrão")
+            << ""
+            << ""
+            << ""
+            << "Nenhuma impressora configurada no sistema de impressão.";
     }
     void filaQueNaoRecebe() {
         QFETCH(QString, fila);

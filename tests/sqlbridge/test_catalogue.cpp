@@ -62,7 +62,8 @@ const Bind kBinds[] = {
     {"pesquisa.descricao[FORNECED", "CODIGO", "    7", false},
     {"pesquisa.descricao[ITEM", "CODIGO", "    1", false},
     {"pesquisa.descricao[SIESTTRA", "CODIGO", "00001", false},
-    {"", "CODIGO", "   12", false},  // clients
+    {"impressao.ordemCarregamento", "CODIGO", "1", true},  // the queue code is a number
+    {"", "CODIGO", "   12", false},                        // clients
     // The client-per-silo report takes the client and the silo number as integers.
     {"relatorio.clienteSilo", "CLIENTE", "12", true},
     {"", "CLIENTE", "   12", false},
@@ -116,7 +117,7 @@ std::ostream& operator<<(std::ostream& os, const Statement& s) { return os << s.
 
 bool isUpdate(const std::string& sql) { return sql.rfind("UPDATE", 0) == 0; }
 
-// Every catalogue statement that reads; the catalogue's one update has its own test.
+// Every catalogue statement that reads; the catalogue's updates have their own tests.
 std::vector<Statement> readingStatements() {
     std::vector<Statement> out;
     for (const qx::sql::NamedStatement& s : qx::sql::allStatements()) {
@@ -340,7 +341,7 @@ TEST(CatalogueCompany, EveryStatementIsCovered) {
     const auto reading = readingStatements();
     size_t updates = 0;
     for (const qx::sql::NamedStatement& s : qx::sql::allStatements()) updates += isUpdate(std::string(s.sql));
-    EXPECT_EQ(updates, 1u) << "a new writing statement needs a test like the silo balance one";
+    EXPECT_EQ(updates, 2u) << "a new writing statement needs a test like the silo balance one";
     EXPECT_EQ(reading.size() + updates, qx::sql::allStatements().size() + qx::sql::allBuiltVariants().size());
     // The run with indexes does use them: most statements read through a tag.
     Connection& conn = Company::bridge(true);
@@ -420,6 +421,43 @@ TEST(CatalogueCompany, SiloBalanceDecrease) {
             t.reset();
             fs::remove_all(dir);
         }
+    }
+}
+
+// The printed flag: one ticket's IMPRESSAO becomes "S" through the bridge as on the plain tables, and the
+// DBF holds it for every other station.
+TEST(CatalogueCompany, PrintedFlag) {
+    const qx::sql::NamedStatement* update = qx::sql::findStatement("impressao.marcaImpresso");
+    ASSERT_TRUE(update);
+    Statement up{std::string(update->name), std::string(update->sql), {"TICKET"}};
+    const Statement flags{"flags", "SELECT CODIGO, IMPRESSAO FROM PESAGEM ORDER BY CODIGO", {}};
+    for (bool useIndexes : {true, false}) {
+        SCOPED_TRACE(useIndexes ? "indexes on" : "indexes off");
+        const fs::path dir = freshDir("printed");
+        fs::copy(Company::dir(), dir);
+        Plain plain;
+        ASSERT_EQ(plain.error, "");
+        {
+            Connection conn(dir, useIndexes);
+            ASSERT_TRUE(conn.bridge) << conn.error;
+            for (sqlite3* db : {conn.db, plain.db}) {
+                EXPECT_EQ(run(db, up).error, "");
+                EXPECT_EQ(sqlite3_changes(db), 1);
+            }
+            EXPECT_EQ(run(conn.db, flags).rows, run(plain.db, flags).rows);
+        }
+        xbase::OpenOptions ro;
+        ro.mode = xbase::OpenMode::ReadOnly;
+        auto t = xbase::Table::open((dir / "PESAGEM.dbf").string(), ro);
+        int marcados = 0;
+        for (bool more = t->goTop(); more && !t->eof(); more = t->skip(1))
+            if (t->get("IMPRESSAO").str() == "S") {
+                ++marcados;
+                EXPECT_EQ(t->get("CODIGO").str(), "000001");
+            }
+        EXPECT_EQ(marcados, 1);
+        t.reset();
+        fs::remove_all(dir);
     }
 }
 

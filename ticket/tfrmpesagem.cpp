@@ -85,17 +85,7 @@ void TfrmPesagem::criaJanela(const OpcoesPesagem& opcoes) {
 
 void TfrmPesagem::preencheListas() {
     // Plates of VEICULO in the table's order, offered while the plate is typed.
-    QStringList placas;
-    DbfTable& v = m_dm.tbVeiculo;
-    const bool aberta = v.isOpen();
-    if (aberta || v.open()) {
-        if (auto* e = v.engine()) {
-            const int campo = e->fieldIndex("PLACA");
-            for (bool ok = e->goTop(); ok && !e->eof(); ok = e->skip(1))
-                placas << QString::fromStdString(e->getText(campo));
-        }
-        if (!aberta) v.close();
-    }
+    const QStringList placas = placasVeiculos(m_dm);
     auto* completer = new QCompleter(new QStringListModel(placas, this), this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     m_ui->edtPlaca->setCompleter(completer);

@@ -3,7 +3,7 @@
 // "Anterior". The companies are generated once with the table engine under DIR (default: qxbench-ticket in
 // the temporary folder) and kept for the next run.
 //
-//   qxbench-ticket [DIR] [--vezes N]
+//   qxbench-ticket [DIR] [--vezes N] [--imagem ARQUIVO.png]   (the window of the larger company, as painted)
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -122,7 +122,7 @@ double abreJanela(qx::TDM& dm, qx::DispositivosBalanca& disp, qx::OperatorDialog
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-Medidas mede(const fs::path& dir, int vezes) {
+Medidas mede(const fs::path& dir, int vezes, const QString& imagem) {
     qx::ScriptedDialogs dialogs;
     qx::Clock relogio;
     qx::TDM dm(dialogs, relogio);
@@ -156,6 +156,7 @@ Medidas mede(const fs::path& dir, int vezes) {
     for (int i = 0; i < 100; ++i) clica(frm->ui().btnAnterior, ant);
     for (int i = 0; i < 100; ++i) clica(frm->ui().btnProximo, prox);
     medeEntradaPlaca(*frm);
+    if (!imagem.isEmpty()) frm->grab().save(imagem);
     m.anterior = mediana(ant);
     m.proximo = mediana(prox);
     m.pior = std::max(*std::max_element(ant.begin(), ant.end()), *std::max_element(prox.begin(), prox.end()));
@@ -171,10 +172,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     fs::path base = fs::temp_directory_path() / "qxbench-ticket";
     int vezes = 5;
+    QString imagem;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--vezes") && i + 1 < args.size())
             vezes = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--imagem") && i + 1 < args.size())
+            imagem = args[++i];
         else
             base = args[i].toStdString();
     }
@@ -183,7 +187,7 @@ int main(int argc, char** argv) {
     for (long tickets : {1000L, 1000000L}) {
         const fs::path dir = empresa(base, tickets, hoje);
         std::printf("%ld tickets, %d veículos:\n", tickets, kVeiculos);
-        resultados.emplace_back(tickets, mede(dir, vezes));
+        resultados.emplace_back(tickets, mede(dir, vezes, tickets == 1000000L ? imagem : QString()));
         const Medidas& m = resultados.back().second;
         std::printf("  janela pronta (mediana de %d): %.1f ms\n", vezes, m.pronta);
         std::printf("  Próximo: %.2f ms, Anterior: %.2f ms (mediana de 100), o pior: %.2f ms\n", m.proximo,

@@ -77,6 +77,7 @@ void TfrmPesagem::criaJanela(const OpcoesPesagem& opcoes) {
     m_ui->pgcPesagem->setTabVisible(m_ui->pgcPesagem->indexOf(m_ui->tsPedidos), false);
     m_ui->chkPrecoFixo->setVisible(false);
     m_ui->edtProduto->setMaxLength(m_dm.TamItem);
+    m_ui->grpReceber->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     // 12.
     VindoDaFila = false;
     FilaRecusada = false;

@@ -77,6 +77,7 @@ void TfrmPesagem::criaJanela(const OpcoesPesagem& opcoes) {
     m_ui->pgcPesagem->setTabVisible(m_ui->pgcPesagem->indexOf(m_ui->tsPedidos), false);
     m_ui->chkPrecoFixo->setVisible(false);
     m_ui->edtProduto->setMaxLength(m_dm.TamItem);
+    m_ui->grpReceber->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     // 12.
     VindoDaFila = false;
     FilaRecusada = false;
@@ -85,17 +86,7 @@ void TfrmPesagem::criaJanela(const OpcoesPesagem& opcoes) {
 
 void TfrmPesagem::preencheListas() {
     // Plates of VEICULO in the table's order, offered while the plate is typed.
-    QStringList placas;
-    DbfTable& v = m_dm.tbVeiculo;
-    const bool aberta = v.isOpen();
-    if (aberta || v.open()) {
-        if (auto* e = v.engine()) {
-            const int campo = e->fieldIndex("PLACA");
-            for (bool ok = e->goTop(); ok && !e->eof(); ok = e->skip(1))
-                placas << QString::fromStdString(e->getText(campo));
-        }
-        if (!aberta) v.close();
-    }
+    const QStringList placas = placasVeiculos(m_dm);
     auto* completer = new QCompleter(new QStringListModel(placas, this), this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     m_ui->edtPlaca->setCompleter(completer);

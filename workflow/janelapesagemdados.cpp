@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <exception>
+#include <vector>
 
 #include "data/dbftable.h"
 #include "data/tdm.h"
@@ -120,6 +121,34 @@ Resultado<QString> loteAtual(TDM& dm, const QDate& hoje, bool controleLote) {
     if (!valor) return valor.falha();
     if (!valor->has_value() || (*valor)->isNull()) return QString();
     return (*valor)->toString().trimmed();
+}
+
+QStringList placasVeiculos(TDM& dm) {
+    QStringList placas;
+    DbfTable& v = dm.tbVeiculo;
+    const bool aberta = v.isOpen();
+    if (!aberta && !v.open()) return placas;
+    try {
+        xbase::Table& e = *v.engine();
+        const xbase::FieldDef& campo = e.fields()[size_t(e.fieldIndex("PLACA"))];
+        const size_t tamanho = e.layout().recordLength;
+        std::vector<uint8_t> bloco;
+        constexpr uint32_t kPorBloco = 4096;
+        for (uint32_t primeiro = 1;; primeiro += kPorBloco) {
+            const uint32_t lidos = e.readRawRecords(primeiro, kPorBloco, bloco);
+            for (uint32_t i = 0; i < lidos; ++i) {
+                const uint8_t* r = bloco.data() + size_t(i) * tamanho;
+                if (r[0] == '*') continue;
+                placas << QString::fromLatin1(reinterpret_cast<const char*>(r + campo.offset), campo.length)
+                              .trimmed();
+            }
+            if (lidos < kPorBloco) break;
+        }
+    } catch (const std::exception&) {
+        // An unreadable vehicle table leaves the list as far as it was read.
+    }
+    if (!aberta) v.close();
+    return placas;
 }
 
 QList<LinhaEspecie> linhasEspecie(TDM& dm) {

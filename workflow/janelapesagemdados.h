@@ -47,6 +47,9 @@ Resultado<QString> proximoTicket(TDM& dm);
 // The lot of today (lot control on) or the highest lot code (off); empty when there is none.
 Resultado<QString> loteAtual(TDM& dm, const QDate& hoje, bool controleLote);
 
+// Every plate of VEICULO in the table's order (deleted rows skipped), read in blocks.
+QStringList placasVeiculos(TDM& dm);
+
 // The rows of SESPECIE (code and name), in table order.
 QList<LinhaEspecie> linhasEspecie(TDM& dm);
 

@@ -269,7 +269,7 @@ void TestEntradaPlaca::placaNaFila() {
     QCOMPARE(f.transportador.valor, QStringLiteral("00002"));
     QCOMPARE(f.nomeTransportador.valor, QStringLiteral("TRANSLOG"));
     QCOMPARE(f.placa2.valor, std::nullopt);  // trailers come with the queue entry, not the vehicle
-    for (const qx::Campo* c : {&f.cliente, &f.fornecedor, &f.produto, &f.transportador})
+    for (const qx::ValorCampo* c : {&f.cliente, &f.fornecedor, &f.produto, &f.transportador})
         QCOMPARE(c->habilitado, false);
     QCOMPARE(f.placaSomenteLeitura, true);
     QCOMPARE(f.tipoHabilitado, false);
@@ -530,7 +530,7 @@ void TestEntradaPlaca::tipoPesagem() {
     }
     QCOMPARE(f.cliente.valor.value_or(QStringLiteral("-")), cliente);
     QCOMPARE(f.fornecedor.valor.value_or(QStringLiteral("-")), fornecedor);
-    auto estado = [](const qx::Campo& c, QChar letra) {
+    auto estado = [](const qx::ValorCampo& c, QChar letra) {
         return !c.habilitado ? QChar(u'?') : *c.habilitado ? letra : QChar(u'-');
     };
     QString h = QString(estado(f.cliente, u'c')) + estado(f.fornecedor, u'f');

@@ -10,6 +10,7 @@
 #include "data/qxutil.h"
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
+#include "workflow/janelapesagem.h"
 #include "workflow/regrasveiculo.h"
 
 namespace qx {
@@ -21,7 +22,7 @@ void sobrepoe(std::optional<T>& destino, const std::optional<T>& origem) {
     if (origem) destino = origem;
 }
 
-void sobrepoe(Campo& destino, const Campo& origem) {
+void sobrepoe(ValorCampo& destino, const ValorCampo& origem) {
     sobrepoe(destino.valor, origem.valor);
     sobrepoe(destino.habilitado, origem.habilitado);
 }
@@ -100,7 +101,7 @@ std::optional<TipoPesagem> tipoDoVeiculo(const QString& tipo) {
 
 QString EntradaPlaca::normalizaCliente(const QString& texto) {
     const QString t = texto.trimmed();
-    return t.isEmpty() ? QString() : qxUtil::alinhaDireita(t, 5);
+    return t.isEmpty() ? QString() : codigoCadastro(t);
 }
 
 QString EntradaPlaca::normalizaTransportador(const QString& texto) {
@@ -113,7 +114,7 @@ QString EntradaPlaca::normalizaTransportador(const QString& texto) {
 
 QString EntradaPlaca::normalizaProduto(const QString& texto) const {
     const QString t = texto.trimmed();
-    return t.isEmpty() ? QString() : qxUtil::alinhaDireita(t, m_dm.TamItem);
+    return t.isEmpty() ? QString() : codigoItem(t, m_dm.TamItem);
 }
 
 Resultado<std::vector<QSqlRecord>> EntradaPlaca::consulta(

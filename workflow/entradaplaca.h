@@ -37,7 +37,7 @@ struct EntradaFila {
 };
 
 // One identification field of the form: a new value and/or a new enabled state; nothing when unset.
-struct Campo {
+struct ValorCampo {
     std::optional<QString> valor;
     std::optional<bool> habilitado;
 };
@@ -51,12 +51,12 @@ struct Transportador {
 // state, then the window's own steps named by the flags at the end.
 struct AlteracoesForm {
     bool limpaCampos = false;
-    Campo placa, motorista, ufPlaca, data;
-    Campo cliente, nomeCliente, fornecedor, nomeFornecedor;
-    Campo transportador, nomeTransportador, pesoBrutoTransportador;
-    Campo produto, descricaoProduto;
-    Campo placa2, ufPlaca2, placa3, ufPlaca3;
-    Campo tara;
+    ValorCampo placa, motorista, ufPlaca, data;
+    ValorCampo cliente, nomeCliente, fornecedor, nomeFornecedor;
+    ValorCampo transportador, nomeTransportador, pesoBrutoTransportador;
+    ValorCampo produto, descricaoProduto;
+    ValorCampo placa2, ufPlaca2, placa3, ufPlaca3;
+    ValorCampo tara;
     std::optional<TipoPesagem> tipo;
     std::optional<bool> tipoHabilitado;
     std::optional<bool> taraFixa;            // "Fixa" checked

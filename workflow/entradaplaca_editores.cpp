@@ -6,6 +6,7 @@
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
 #include "workflow/entradaplaca.h"
+#include "workflow/janelapesagemdados.h"
 
 namespace qx {
 
@@ -276,16 +277,7 @@ QString EntradaPlaca::descricaoSilo(const QString& codigo) {
     bool numero = false;
     const int silo = t.toInt(&numero);
     if (t.isEmpty() || !numero) return {};
-    auto linhas = consulta("pesagem.descricaoSilo", {{"SILO", silo}});
-    if (!linhas) {
-        mostraFalha(linhas.erro());
-        return {};
-    }
-    if (linhas->empty()) return {};
-    const QSqlRecord& r = linhas->front();
-    return qxUtil::removeBrancosDireita(r.value(QStringLiteral("NOME_FORNO")).toString()) +
-           QStringLiteral(": SILO ") + r.value(QStringLiteral("NO_SILO")).toString() +
-           QStringLiteral(", BOX ") + r.value(QStringLiteral("NO_BOX")).toString();
+    return NomesPesagemDm(m_dm).descricaoSilo(silo);
 }
 
 // ---- Fixed tare --------------------------------------------------------------------------------

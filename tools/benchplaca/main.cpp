@@ -99,7 +99,7 @@ void escreveEmpresa(const QDir& dir, int veiculos, int tickets) {
         auto t = cria(dir, "VEICULO");
         const char* tipos[] = {"C", "A", "F"};
         for (int i = 0; i < veiculos; ++i)
-            linha(*t, {{"CODIGO", alinhado(i + 1, 5, '0')},
+            linha(*t, {{"CODIGO", alinhado(i % 100000, 5, '0')},
                        {"PLACA", placa(i)},
                        {"PLACA_UF", "MG"},
                        {"TIPO", tipos[i % 3]},

@@ -105,7 +105,8 @@ Resultado<QString> proximoTicket(TDM& dm) {
     auto valor = primeiraColuna(dm, "pesagem.proximoTicket", {}, {});
     if (!valor) return valor.falha();
     const int maior = valor->has_value() ? (*valor)->toString().trimmed().toInt() : 0;
-    const QString n = dm.incrementaSICHAVES(QStringLiteral("U_PESAG"), true, 6, maior + 1);
+    // Every number handed out is above the stored ones and is spent even when its ticket is cancelled.
+    const QString n = dm.incrementaSICHAVES(QStringLiteral("U_PESAG"), true, 6, 999999, maior + 1);
     const int numero = n.toInt();
     if (numero <= 0)
         return Falha::em(QStringLiteral("SICHAVES"), QStringLiteral("contador U_PESAG indisponível"));

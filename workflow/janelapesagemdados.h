@@ -40,8 +40,8 @@ private:
     DbfTable& m_tabela;
 };
 
-// ProximoTicket: the highest stored number m (0 for an empty table), then the key counter U_PESAG with the
-// ceiling m + 1; the number with six digits.
+// ProximoTicket: the key counter U_PESAG plus one, and never a number at or below the highest stored one
+// (0 for an empty table); the counter keeps it, so a cancelled ticket leaves a gap. Six digits.
 Resultado<QString> proximoTicket(TDM& dm);
 
 // The lot of today (lot control on) or the highest lot code (off); empty when there is none.

@@ -127,7 +127,7 @@ void escreveEmpresa(const QDir& dir, int veiculos, int tickets) {
         for (int i = 1; i <= tickets; ++i) {
             const int dia = i * 1095 / (tickets + 1);
             const QDate d = QDate(2023, 1, 1).addDays(dia);
-            linha(*t, {{"CODIGO", alinhado(i, 6, '0')},
+            linha(*t, {{"CODIGO", alinhado(i % 1000000, 6, '0')},
                        {"DATA", d.toString(Qt::ISODate).toStdString()},
                        {"PLACA", placa(i % veiculos)},
                        {"PESO_BRUTO", "40000"},

@@ -300,6 +300,7 @@ void TfrmPesagem::mudancaEditor(QLineEdit* e) {
                                       m_modo == ModoPesagem::Alterando, m_entrada->naFila());
         u.edtNomeCliente->setText(m.nome);
         if (m.produto) u.edtProduto->setText(*m.produto);
+        u.pgcPesagem->setTabVisible(u.pgcPesagem->indexOf(u.tsPedidos), true);
         if (m.transportador) {
             const QSignalBlocker b(u.edtTransportadora);
             u.edtTransportadora->setText(m.transportador->codigo);

@@ -33,7 +33,18 @@ struct Janela {
                                            {"NOME_MOT", "CARLOS PEREIRA"},
                                            {"TRANSP", "00001"},
                                            {"PLACA2", "DEF-5678"},
-                                           {"UF2_PLACA", "SP"}}}});
+                                           {"UF2_PLACA", "SP"}}},
+                             company::Row{{{"CODIGO", "00011"},
+                                           {"PLACA", "FIL-1111"},
+                                           {"PLACA_UF", "GO"},
+                                           {"TIPO", "A"},
+                                           {"TARA", "9000"}}}});
+        company::appendRows(e.dados.toStdString(), "FILA",
+                            {company::Row{{{"CODIGO", "3"},
+                                           {"PLACA", "FIL-1111"},
+                                           {"PESO", "9000"},
+                                           {"CODCLIENTE", "   12"},
+                                           {"NOMEMOT", "ZÉ DA FILA"}}}});
         if (!e.abre()) qFatal("data module");
         e.dm->FilaPesagem = false;
         e.dm->TaraFixa = true;
@@ -98,6 +109,18 @@ private slots:
                      QStringList{QStringLiteral("Placa do veículo não encontrada\r\nDeseja Cadastrá-lo")});
         QCOMPARE(j.ui().edtPlaca->text(), QString());
         QVERIFY(j.ui().edtPlaca->hasFocus());
+    }
+
+    void placaNaFilaRecusadaCancelaSemOutraPergunta() {
+        Janela j;
+        j.dialogs.answers.push_back(BtnNo);
+        j.digitaESai(j.ui().edtPlaca, QStringLiteral("FIL1111"));
+        QTRY_VERIFY(j.ui().btnIncluir->isEnabled());
+        QCOMPARE(j.dialogs.texts(),
+                 QStringList{QStringLiteral("Placa na fila de pesagem. Deseja continuar?")});
+        QVERIFY(!j.ui().btnGravar->isEnabled());
+        QVERIFY(!j.frm->EmEdicao);
+        QVERIFY(!j.frm->FilaRecusada);
     }
 
     void codigoNaoCadastradoMantemFoco_data() {

@@ -70,6 +70,11 @@ struct Empresa : EmpresaTeste {
                                 {"TIPO", "C"},
                                 {"TARA", "7000"},
                                 {"COD_CLI", "  100"}}}});
+        company::appendRows(d, "CLIENTES",
+                            {R{{{"CODIGO_CLI", "   77"},
+                                {"NOME_CLI", "CLIENTE BLOQUEADO"},
+                                {"STATUS_CLI", "A"},
+                                {"CONCEITO", "5"}}}});
         company::appendRows(d, "FILA",
                             {R{{{"CODIGO", "3"},
                                 {"DATA", company::kToday},
@@ -376,6 +381,10 @@ void TestEntradaPlaca::saidaEditores_data() {
                                      << "100"
                                      << "N"
                                      << "" << true << "  100" << QStringList{kInativo};
+    QTest::newRow("cliente bloqueado") << "cliente"
+                                       << "77"
+                                       << "N"
+                                       << "" << true << "   77" << QStringList{kBloqueado};
     QTest::newRow("cliente em branco") << "cliente"
                                        << "  "
                                        << "N"

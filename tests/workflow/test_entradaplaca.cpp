@@ -64,6 +64,14 @@ struct Empresa : EmpresaTeste {
                                 {"COD_CLI", "   12"},
                                 {"NOME_MOT", "OUTRO"},
                                 {"CARGA_EST", "10000"}}},
+                             R{{{"CODIGO", "00017"},
+                                {"PLACA", "AMB-5555"},
+                                {"PLACA_UF", "SP"},
+                                {"TIPO", "A"},
+                                {"TARA", "9000"},
+                                {"COD_CLI", "   12"},
+                                {"COD_FOR", "    7"},
+                                {"TRANSP", "00002"}}},
                              R{{{"CODIGO", "00016"},
                                 {"PLACA", "INA-0100"},
                                 {"PLACA_UF", "PR"},
@@ -122,6 +130,8 @@ private slots:
     void saidaPlaca_data();
     void saidaPlaca();
     void veiculoPreencheFormulario();
+    void partesDoVeiculo_data();
+    void partesDoVeiculo();
     void placaNaFila_data();
     void placaNaFila();
     void tipoTicketComBalancaNF();
@@ -236,6 +246,54 @@ void TestEntradaPlaca::veiculoPreencheFormulario() {
         QCOMPARE(e.entrada().taraVeiculo(), QStringLiteral("14500"));
         QVERIFY(e.dialogs.shown.empty());
     }
+}
+
+void TestEntradaPlaca::partesDoVeiculo_data() {
+    QTest::addColumn<QString>("placa");
+    QTest::addColumn<TipoPesagem>("tipo");
+    QTest::addColumn<QString>("cliente");
+    QTest::addColumn<QString>("fornecedor");
+    QTest::addColumn<QString>("nomeFornecedor");
+    QTest::addColumn<QString>("transportador");
+    QTest::addColumn<bool>("clienteHabilitado");
+    QTest::addColumn<bool>("fornecedorHabilitado");
+    QTest::addColumn<bool>("tipoHabilitado");
+    QTest::newRow("C: cliente") << "ABC-1234" << TipoPesagem::Carga << "   12"
+                                << ""
+                                << ""
+                                << "00001" << true << false << false;
+    QTest::newRow("F: fornecedor") << "FOR-7777" << TipoPesagem::Descarga << ""
+                                   << "    7"
+                                   << "PEDREIRA SETE"
+                                   << "" << false << true << false;
+    QTest::newRow("A: os dois") << "AMB-5555" << TipoPesagem::Carga << "   12"
+                                << "    7"
+                                << "PEDREIRA SETE"
+                                << "00002" << true << true << true;
+}
+
+void TestEntradaPlaca::partesDoVeiculo() {
+    QFETCH(QString, placa);
+    QFETCH(TipoPesagem, tipo);
+    QFETCH(QString, cliente);
+    QFETCH(QString, fornecedor);
+    QFETCH(QString, nomeFornecedor);
+    QFETCH(QString, transportador);
+    QFETCH(bool, clienteHabilitado);
+    QFETCH(bool, fornecedorHabilitado);
+    QFETCH(bool, tipoHabilitado);
+    Empresa& e = *m_empresa;
+    const qx::ResultadoPlaca r = e.entrada().saidaPlaca(e.contexto(placa));
+    QCOMPARE(r.acao, AcaoPlaca::Preenche);
+    const qx::AlteracoesForm& f = r.form;
+    QCOMPARE(f.tipo, tipo);
+    QCOMPARE(f.cliente.valor.value_or(QString()), cliente);
+    QCOMPARE(f.fornecedor.valor.value_or(QString()), fornecedor);
+    QCOMPARE(f.nomeFornecedor.valor.value_or(QString()), nomeFornecedor);
+    QCOMPARE(f.transportador.valor.value_or(QString()), transportador);
+    QCOMPARE(f.cliente.habilitado, clienteHabilitado);
+    QCOMPARE(f.fornecedor.habilitado, fornecedorHabilitado);
+    QCOMPARE(f.tipoHabilitado, tipoHabilitado);
 }
 
 void TestEntradaPlaca::placaNaFila_data() {

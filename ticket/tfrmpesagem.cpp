@@ -1,5 +1,6 @@
 #include "ticket/tfrmpesagem.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include "scale/protocolos.h"
 #include "ui_tfrmpesagem.h"
 #include "workflow/janelapesagemdados.h"
+#include "workflow/janelapesagemterminal.h"
 
 using namespace qx;
 
@@ -23,7 +25,9 @@ TfrmPesagem::TfrmPesagem(TDM& dm, DispositivosBalanca& d, OperatorDialogs& dialo
     m_ui->setupUi(this);
     m_balanca = std::make_unique<BalancaPesagem>(d, *this, dialogs);
     m_balanca->setLocale(m_locale);
-    m_balanca->setFonteFila(opcoes.fila);
+    // Without a source of its own the terminal tab reads the queue table.
+    if (!opcoes.fila) m_fila = std::make_unique<FonteFilaDm>(m_dm);
+    m_balanca->setFonteFila(opcoes.fila ? opcoes.fila : m_fila.get());
     m_vista = std::make_unique<VistaPesagem>(m_dm.tbPesagem);
     m_nomes = std::make_unique<NomesPesagemDm>(m_dm);
     if (d.settings().ExibirAbaTerminalConsulta != QLatin1String("S"))
@@ -32,6 +36,9 @@ TfrmPesagem::TfrmPesagem(TDM& dm, DispositivosBalanca& d, OperatorDialogs& dialo
     conectaComandos();
     iniciaPlaca();
     iniciaGravacao();
+    // The window sees keys before its controls (those of the partner tabs too).
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->window() == this) w->installEventFilter(this);
     criaJanela(opcoes);
 }
 
@@ -148,10 +155,6 @@ void TfrmPesagem::configuraEntradas() {
     m_ui->EvNumEdPBruto->setValidator(regra("[0-9]{0,8}"));
     m_ui->edtValorUnitario->setValidator(regra("[0-9.,]{0,9}"));
     m_ui->edtObs->setMaxLength(200);
-    // Enter on the species moves to "Gravar"; the window sees keys before its controls.
-    m_ui->cbbComboBEspecie->installEventFilter(this);
-    m_ui->edtData->installEventFilter(this);
-    m_ui->EvNumEdPBruto->installEventFilter(this);
 }
 
 void TfrmPesagem::conectaComandos() {
@@ -279,12 +282,19 @@ bool TfrmPesagem::eventFilter(QObject* obj, QEvent* e) {
         for (QLineEdit* p : {m_ui->EvNumEdPBruto, m_ui->EvNumEdTara})
             if (p->text().trimmed().isEmpty()) p->setText(QStringLiteral("0"));
     }
-    if (e->type() == QEvent::KeyPress && obj == m_ui->cbbComboBEspecie) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+    if (e->type() == QEvent::KeyPress && obj->isWidgetType()) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter && obj == m_ui->cbbComboBEspecie) {
             m_ui->btnGravar->setFocus();
             return true;
         }
+        // Enter on a button is its click; every other control passes the window's keys on first.
+        if (auto* botao = qobject_cast<QAbstractButton*>(obj); enter && botao) {
+            botao->click();
+            return true;
+        }
+        if (trataTecla(k)) return true;
     }
     return QDialog::eventFilter(obj, e);
 }

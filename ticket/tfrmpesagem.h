@@ -51,7 +51,7 @@ class NomesPesagemDm;
 
 // What the main window hands the ticket window besides the services.
 struct OpcoesPesagem {
-    qx::FonteFila* fila = nullptr;   // rows of the terminal tab (the queue table)
+    qx::FonteFila* fila = nullptr;   // rows of the terminal tab; none: the queue table
     bool checkListPermitido = true;  // the main window's checklist command is enabled for the user
 };
 
@@ -184,6 +184,7 @@ private:
     std::unique_ptr<qx::BalancaPesagem> m_balanca;
     std::unique_ptr<qx::VistaPesagem> m_vista;
     std::unique_ptr<qx::NomesPesagemDm> m_nomes;
+    std::unique_ptr<qx::FonteFila> m_fila;
     QLocale m_locale{QLocale::Portuguese, QLocale::Brazil};
     qx::ModoPesagem m_modo = qx::ModoPesagem::Navegando;
     bool m_semLote = false;

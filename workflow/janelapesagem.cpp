@@ -138,7 +138,9 @@ bool limpaZeraPeso(const QString& modelo) { return modelo.trimmed() != QLatin1St
 TipoMostrado tipoMostrado(const QString& tipCarga) {
     const QString t = tipCarga.trimmed();
     const QString u = t.toUpper();
-    if (u == QLatin1String("CARGA") || u == QLatin1String("NOTA FISCAL")) return {TipoPesagem::Carga, true};
+    // TIPCARGA holds 10 characters: "Nota Fiscal" is stored cut to "Nota Fisca".
+    if (u == QLatin1String("CARGA") || u == QLatin1String("NOTA FISCAL") || u == QLatin1String("NOTA FISCA"))
+        return {TipoPesagem::Carga, true};
     if (u == QLatin1String("LIVRE")) return {TipoPesagem::Livre, true};
     if (t == QStringLiteral("Média")) return {TipoPesagem::Media, true};
     if (u == QLatin1String("TICKET")) return {TipoPesagem::Ticket, true};

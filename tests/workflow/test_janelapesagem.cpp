@@ -215,6 +215,7 @@ private slots:
         QTest::addColumn<bool>("siloVisivel");
         QTest::newRow("Carga") << "Carga" << 0 << true;
         QTest::newRow("Nota Fiscal") << "Nota Fiscal" << 0 << true;
+        QTest::newRow("Nota Fiscal in a 10-character field") << "Nota Fisca" << 0 << true;
         QTest::newRow("lower case carga") << "carga" << 0 << true;
         QTest::newRow("Livre") << "Livre" << 2 << true;
         QTest::newRow("Média") << "Média" << 3 << true;

@@ -3,8 +3,10 @@
 #include <QtTest>
 
 #include "data/dbftable.h"
+#include "scale/terminalconsulta.h"
 #include "tests/support/empresateste.h"
 #include "workflow/janelapesagemdados.h"
+#include "workflow/janelapesagemterminal.h"
 #include "xbase/table.hpp"
 
 using namespace qx;
@@ -154,6 +156,16 @@ private slots:
         QCOMPARE(linhaNoArquivo(e.dados, QStringLiteral("000008")), depois);
         QVERIFY(v.abre(kHoje));  // either way it is out of the view
         QCOMPARE(v.atual().codigo, QStringLiteral("000007"));
+    }
+
+    void listaDoTerminalDaFila() {
+        EmpresaTeste e;
+        QVERIFY(e.abre());
+        FonteFilaDm fonte(*e.dm);
+        const QList<LinhaFilaTerminal> fila = fonte.fila();
+        QCOMPARE(fila.size(), 2);
+        QCOMPARE(fila[1].placa, QStringLiteral("XYZ9A01"));
+        QCOMPARE(linhasTerminal(fila, fonte.veiculos()), (QStringList{"ABC1D23  - ", "XYZ9A01  - "}));
     }
 
     void nomesAoLadoDosCodigos() {

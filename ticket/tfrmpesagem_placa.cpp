@@ -82,7 +82,11 @@ void TfrmPesagem::iniciaPlaca() {
     auto* filtro = new FiltroTeclas(this, [this](QWidget* w, int tecla) { return teclaEditor(w, tecla); });
     m_editoresPlaca = {u.edtPlaca,          u.edtPlaca2,  u.edtPlaca3, u.edtCliente,      u.edtFornecedor,
                        u.edtTransportadora, u.edtProduto, u.edtSilo,   u.cbbComboBTPCarga};
-    for (QWidget* w : m_editoresPlaca) w->installEventFilter(filtro);
+    // Installed once the window is built, after the window's own key filter, so that these keys reach plate
+    // entry first (the filter installed last runs first).
+    QTimer::singleShot(0, this, [this, filtro] {
+        for (QWidget* w : m_editoresPlaca) w->installEventFilter(filtro);
+    });
     // An editor is left when the focus goes to another field of this window (not to a popup or another
     // window, and not while plate entry itself moves the focus).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {

@@ -32,6 +32,7 @@
 #include "data/seams/operatordialogs.h"
 #include "scale/balancapesagem.h"
 #include "scale/painelpesagem.h"
+#include "workflow/entradaplaca.h"
 #include "workflow/janelapesagem.h"
 
 namespace Ui {
@@ -191,8 +192,31 @@ private:
     bool m_fechandoPeloTerminal = false;
 
     // plate entry (tfrmpesagem_placa.cpp)
+public:
+    qx::EntradaPlaca& entradaPlaca() { return *m_entrada; }
+    // The plate exit and the editors' exits and changes (also reached through focus and keys).
+    void cbbPlacaVeicExit();
+    void edtPlacaF8();
+    void CadastraVeiculo();
+    void cbbComboBTPCargaClick();
+    void cbbComboBTPCargaExit();
+    void chkBitCheckBTaraFixaClick();
+    void edtSiloF8();
+
 private:
     void iniciaPlaca();
+    void aplicaAlteracoes(const qx::AlteracoesForm& f);
+    void editaVeiculo(const QString& placa);
+    bool saidaEditor(QWidget* editor);
+    void mudancaEditor(QLineEdit* editor);
+    void pesquisaEditor(QWidget* editor);
+    bool teclaEditor(QWidget* editor, int tecla);
+    void recusaSaida(QLineEdit* editor, const QString& texto);
+    void focaSemSaida(QWidget* editor);
+    qx::TipoPesagem tipoAtual() const;
+    std::unique_ptr<qx::EntradaPlaca> m_entrada;
+    QList<QWidget*> m_editoresPlaca;
+    bool m_aplicandoPlaca = false;
 
     // queue and save (tfrmpesagem_gravacao.cpp)
 private:

@@ -40,6 +40,18 @@ std::span<const NamedStatement> ticketStatements() {
          "TfrmPesagem: btnAlterarClick, BtnExcluirClick"},
 
         // ---- Plate entry and code editors ------------------------------------------
+        // Plate left: the vehicle of the typed plate (answered through the plate tag).
+        {"pesagem.veiculoDaPlaca",
+         "SELECT PLACA, PLACA_UF, NOME_MOT, TRANSP, TIPO, TARA, CARGA_EST, COD_CLI, COD_FOR, "
+         "PLACA2, UF2_PLACA, PLACA3, UF3_PLACA FROM VEICULO WHERE PLACA = :PLACA",
+         {"PLACA"},
+         "TfrmPesagem: plate editor exit"},
+        // Plate left: the plate's entry in the weighing queue, the oldest when several.
+        {"pesagem.filaDaPlaca",
+         "SELECT CODIGO, PESO, PLACA, UF_PLACA, NOMEMOT, CODCLIENTE, CODFOR, CODTRANS, CODPRODUTO, "
+         "TIPOCARGA, COD_SILO FROM FILA WHERE PLACA = :PLACA ORDER BY CODIGO LIMIT 1",
+         {"PLACA"},
+         "TfrmPesagem: plate editor exit, queue check"},
         // Client editor left: the client exists (:CODIGO right-aligned with blanks to 5).
         {"pesagem.clienteExiste",
          "SELECT * FROM CLIENTES WHERE CODIGO_CLI = :CODIGO",

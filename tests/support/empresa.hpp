@@ -529,6 +529,27 @@ inline sqlbridge::Options bridgeOptions(bool useIndexes) {
 }
 
 // ---- Writers --------------------------------------------------------------------
+// Appends one row to an open table (values as in companyRows).
+inline void putRow(xbase::Table& t, const Row& row) {
+    t.append();
+    for (const auto& [name, value] : row.values) {
+        const xbase::FieldDef& f = t.fields().at(static_cast<size_t>(t.fieldIndex(name)));
+        if (f.type == 'L')
+            t.put(name, xbase::Value(value == "1"));
+        else if (!value.empty())
+            t.putText(name, value);
+    }
+    t.post();
+    if (row.deleted) t.deleteRecord();
+}
+
+// Appends rows to a table of a company already written by writeDbfs (tests that need more rows).
+inline void appendRows(const fs::path& dir, const std::string& table, const std::vector<Row>& rows) {
+    auto t = xbase::Table::open((dir / (table + ".dbf")).string());
+    for (const Row& row : rows) putRow(*t, row);
+    t->commit();
+}
+
 // Every table as NAME.dbf in dir; the tags exist before the rows arrive, so the
 // index files are kept up to date record by record as the ERP does.
 // With erpOnly, only the ERP's tables: a company before the system's first start.
@@ -543,18 +564,7 @@ inline void writeDbfs(const fs::path& dir, bool erpOnly = false) {
                 t->createTag({tag.name, tag.key, "", false, false, *tag.bag ? (dir / tag.bag).string() : ""});
         for (const TableRows& rows : companyRows()) {
             if (table != rows.table) continue;
-            for (const Row& row : rows.rows) {
-                t->append();
-                for (const auto& [name, value] : row.values) {
-                    const xbase::FieldDef& f = t->fields().at(static_cast<size_t>(t->fieldIndex(name)));
-                    if (f.type == 'L')
-                        t->put(name, xbase::Value(value == "1"));
-                    else if (!value.empty())
-                        t->putText(name, value);
-                }
-                t->post();
-                if (row.deleted) t->deleteRecord();
-            }
+            for (const Row& row : rows.rows) putRow(*t, row);
         }
         t->commit();
     }

@@ -412,7 +412,11 @@ void TfrmPrincipal::btnTicketPesagemClick() {
     if (!m_s.balanca) return;
     setStatus(QStringLiteral("Formulário de Pesagem"));
     {
-        TfrmPesagem frm(m_s.dm, *m_s.balanca, m_s.dialogs, this);
+        OpcoesPesagem opcoes;
+        // The ticket's checklist button follows the checklist command of this user.
+        const QAction* checkList = comando(QStringLiteral("actCheckList"));
+        opcoes.checkListPermitido = checkList && checkList->isEnabled();
+        TfrmPesagem frm(m_s.dm, *m_s.balanca, m_s.dialogs, this, opcoes);
         frm.exec();
     }
     setStatus(kFormularioPrincipal);

@@ -88,7 +88,7 @@ Sucesso FilaPesagem::escreveEntrada(const FormularioPesagem& f, double peso, con
         {"NOMEMOT", f.motorista.trimmed()},
         {"CODTRANS", f.transportadora.trimmed()},
         {"OBS", f.obs},
-        {"USUARIO", m_dm.carimboUsuario()}};
+        {"USUARIO", m_dm.carimboUsuario().left(t.fieldWidth(QStringLiteral("USUARIO")))}};
     for (const auto& [campo, valor] : textos)
         if (auto r = t.setText(QLatin1String(campo), valor); !r) return r;
     const std::pair<const char*, double> numeros[] = {{"PESO", peso},

@@ -144,7 +144,7 @@ bool igual(double a, double b) { return std::fabs(a - b) < 0.005; }
 Resultado<QString> desfaz(TDM& dm, const QJsonObject& o, const ValoresGravacao& v) {
     if (auto r = ReceberTicket(dm).exclui(v.ticket); !r) return r.falha();
     QString aviso;
-    if (v.atualizaSilo && o.value(QStringLiteral("silo")).toBool()) {
+    if (v.atualizaSilo && o.value(QStringLiteral("siloBaixado")).toBool()) {
         if (auto r = devolveSaldoSilo(dm, v.lote, v.silo, v.liquido); !r) return r.falha();
     } else if (v.atualizaSilo && o.contains(QStringLiteral("saldoAntes"))) {
         const double antes = o.value(QStringLiteral("saldoAntes")).toDouble();

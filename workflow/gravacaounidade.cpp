@@ -44,7 +44,7 @@ struct GravacaoPesagem::Unidade {
         }
         siloFeito = true;
         observa(EtapaGravacao::SiloBaixado);
-        if (auto m = marca(QStringLiteral("silo"), true); !m) return m.falha();
+        if (auto m = marca(QStringLiteral("siloBaixado"), true); !m) return m.falha();
         observa(EtapaGravacao::SiloMarcado);
         return true;
     }

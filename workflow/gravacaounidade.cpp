@@ -61,8 +61,9 @@ struct GravacaoPesagem::Unidade {
         t.liberaInclusao();
         if (!s) return s;
         ticketFeito = true;
+        // No mark: the ticket row itself tells the next start that this save is to be finished.
         observa(EtapaGravacao::TicketGravado);
-        return marca(QStringLiteral("ticketGravado"), true);
+        return {};
     }
 
     // Under the append lock: a number another station stored meanwhile is replaced by the next free one.
@@ -89,7 +90,7 @@ struct GravacaoPesagem::Unidade {
         if (auto s = ReceberTicket(dm).inclui(r); !s) return s;
         tituloFeito = true;
         observa(EtapaGravacao::TituloGravado);
-        return marca(QStringLiteral("tituloGravado"), r.codigo);
+        return {};
     }
 
     Sucesso fila() {

@@ -68,7 +68,7 @@ void TestGravacaoCrash::mortaEmCadaEtapa() {
                   {QStringLiteral("grava"), e.dados, diario, cenario, QString::number(etapa)});
     QVERIFY(estacao.waitForFinished(60000));
     QCOMPARE(estacao.exitStatus(), QProcess::CrashExit);
-    QVERIFY(QFile::exists(diario));
+    QVERIFY(DiarioGravacao(diario).pendente());
 
     // The next start of the station.
     QVERIFY(e.abre());
@@ -80,7 +80,7 @@ void TestGravacaoCrash::mortaEmCadaEtapa() {
     QVERIFY(e.dialogs.shown[0].text.contains(QStringLiteral("ticket nº 000050")));
     QVERIFY(e.dialogs.shown[0].text.contains(concluida ? QStringLiteral("concluída")
                                                        : QStringLiteral("desfeita")));
-    QVERIFY(!QFile::exists(diario));
+    QVERIFY(!DiarioGravacao(diario).pendente());
 
     QCOMPARE(linhasCom(e.dados, "PESAGEM", "CODIGO", "000050").size(), size_t(concluida ? 1 : 0));
     QCOMPARE(linhasCom(e.dados, "FILA", "PLACA", "KLM-4567").size(), size_t(concluida ? 0 : 1));

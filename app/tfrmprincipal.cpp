@@ -404,7 +404,7 @@ void TfrmPrincipal::btnTicketPesagemClick() {
     if (!m_s.balanca) return;
     setStatus(QStringLiteral("Formulário de Pesagem"));
     {
-        TfrmPesagem frm(*m_s.balanca, m_s.dialogs, this);
+        TfrmPesagem frm(m_s.dm, *m_s.balanca, m_s.dialogs, this);
         frm.exec();
     }
     setStatus(kFormularioPrincipal);

@@ -109,7 +109,8 @@ public:
     void tbProdutoAfterOpen(DbfTable& t);
     void tbTransportadoraAfterOpen(DbfTable& t);
     void tbVeiculoAfterInsert(DbfTable& t);
-    QString incrementaSICHAVES(const QString& campo, bool comoTexto, int largura, int teto);
+    // piso: the lowest value handed out (a counter behind the stored codes jumps to it).
+    QString incrementaSICHAVES(const QString& campo, bool comoTexto, int largura, int teto, int piso = 0);
     void setUsuarioLogado(const QString& login) { m_usuario = login; }
     const QString& usuarioLogado() const { return m_usuario; }
     QString carimboUsuario() const;
@@ -126,7 +127,8 @@ public:
 private:
     std::vector<DbfTable*> tabelas();
     void configuraTabelas();
-    bool tentaIncrementar(const QString& campo, bool comoTexto, int largura, int teto, int& resultado);
+    bool tentaIncrementar(const QString& campo, bool comoTexto, int largura, int teto, int piso,
+                          int& resultado);
 
     OperatorDialogs& m_dialogs;
     const Clock& m_clock;

@@ -1,5 +1,6 @@
 // The data module's small services: table orders, the key counter, the user
 // stamp, the digits filter, the recent-tickets view and the index checks.
+#include <algorithm>
 #include <cmath>
 
 #include "data/caminhos.h"
@@ -38,14 +39,15 @@ void TDM::tbVeiculoAfterInsert(DbfTable& t) { (void)t.setText(QStringLiteral("TI
 
 // One pass under an exclusive open; false when any step fails (the table is
 // held by another station), with the table closed and shared again.
-bool TDM::tentaIncrementar(const QString& campo, bool comoTexto, int largura, int teto, int& resultado) {
+bool TDM::tentaIncrementar(const QString& campo, bool comoTexto, int largura, int teto, int piso,
+                           int& resultado) {
     DbfTable& t = ibdChaves;
     t.close();
     t.setExclusive(true);
     bool ok = t.open() && t.first() && !t.eof();
     if (ok) {
         const double v = comoTexto ? t.text(campo).trimmed().toDouble() : t.number(campo);
-        const double proximo = std::floor(v) + 1;
+        const double proximo = std::max(std::floor(v) + 1, double(piso));
         if (proximo > teto) {
             resultado = teto;
         } else {
@@ -63,11 +65,11 @@ bool TDM::tentaIncrementar(const QString& campo, bool comoTexto, int largura, in
     return ok;
 }
 
-QString TDM::incrementaSICHAVES(const QString& campo, bool comoTexto, int largura, int teto) {
+QString TDM::incrementaSICHAVES(const QString& campo, bool comoTexto, int largura, int teto, int piso) {
     int resultado = 0;
     // A successful pass ends the loop even when the ceiling is 0, which would
     // otherwise retry for ever without asking the operator.
-    while (!tentaIncrementar(campo, comoTexto, largura, teto, resultado)) {
+    while (!tentaIncrementar(campo, comoTexto, largura, teto, piso, resultado)) {
         resultado = 0;
         const MsgButton b = m_dialogs.mensagemTempo(5, QStringLiteral("Arquivo em Uso Aguarde."),
                                                     QStringLiteral("Qxzunq7"), true);

@@ -1,35 +1,177 @@
 #include "ticket/tfrmpesagem.h"
 
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
+#include <QStringListModel>
+#include <QStyle>
 
+#include "data/dbftable.h"
+#include "data/seams/clock.h"
+#include "data/tdm.h"
 #include "scale/dispositivosbalanca.h"
 #include "scale/protocolos.h"
 #include "ui_tfrmpesagem.h"
+#include "workflow/janelapesagemdados.h"
 
 using namespace qx;
 
-TfrmPesagem::TfrmPesagem(DispositivosBalanca& d, OperatorDialogs& dialogs, QWidget* parent, FonteFila* fila)
-    : QDialog(parent), m_ui(std::make_unique<Ui::TfrmPesagem>()) {
+TfrmPesagem::TfrmPesagem(TDM& dm, DispositivosBalanca& d, OperatorDialogs& dialogs, QWidget* parent,
+                         OpcoesPesagem opcoes)
+    : QDialog(parent), m_dm(dm), m_dialogs(dialogs), m_ui(std::make_unique<Ui::TfrmPesagem>()) {
     m_ui->setupUi(this);
     m_balanca = std::make_unique<BalancaPesagem>(d, *this, dialogs);
     m_balanca->setLocale(m_locale);
-    m_balanca->setFonteFila(fila);
-
-    // The terminal's editors take only digits and the comma.
-    auto* soNumeros = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), this);
-    m_ui->EdtTara->setValidator(soNumeros);
-    m_ui->edtPesoBruto->setValidator(soNumeros);
+    m_balanca->setFonteFila(opcoes.fila);
+    m_vista = std::make_unique<VistaPesagem>(m_dm.tbPesagem);
+    m_nomes = std::make_unique<NomesPesagemDm>(m_dm);
     if (d.settings().ExibirAbaTerminalConsulta != QLatin1String("S"))
         m_ui->pgcPesagem->setTabVisible(m_ui->pgcPesagem->indexOf(m_ui->tsConsultaPesoAtual), false);
+    configuraEntradas();
+    conectaComandos();
+    iniciaPlaca();
+    iniciaGravacao();
+    criaJanela(opcoes);
+}
+
+TfrmPesagem::~TfrmPesagem() { fecha(); }
+
+// ---- Creation --------------------------------------------------------------------------------------------
+
+void TfrmPesagem::criaJanela(const OpcoesPesagem& opcoes) {
+    // 1. The bar.
+    m_ui->btnCheckList->setVisible(opcoes.checkListPermitido);
+    m_ui->btnGeraNota->setVisible(m_dm.BalancaNF);
+    const int largura = larguraBotoes(opcoes.checkListPermitido, m_dm.BalancaNF);
+    for (QPushButton* b : m_ui->tsPesagem->findChildren<QPushButton*>()) b->setFixedWidth(largura);
+    m_ui->btnFechar->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    // 3. The weight road.
+    TaraFixaPermitida = m_dm.TaraFixa;
+    m_balanca->FormCreate();
+    // 4. Date, plate list, species and types.
+    m_ui->edtData->setText(m_dm.clock().now().date().toString(QStringLiteral("dd/MM/yyyy")));
+    preencheListas();
+    // 5, 6. The ticket view and its last row.
+    abreVista();
+    // 7.
+    setTaraEditavel(false);
+    setBrutoEditavel(false);
+    HabilitaEdicao(false);
+    m_ui->pgcPesagem->setCurrentWidget(m_ui->tsPesagem);
+    m_ui->chkBitCheckBTaraFixa->setVisible(TaraFixaPermitida);
+    m_ui->edtSilo->setVisible(m_dm.ControleSilo);
+    m_ui->lblSilo->setVisible(m_dm.ControleSilo);
+    m_ui->edtDescricaoSilo->setVisible(m_dm.ControleSilo);
+    // 8. The lot, then the last ticket again.
+    if (m_dm.ControleSilo) verificaLote();
+    // 10.
+    m_ui->pgcPesagem->setTabVisible(m_ui->pgcPesagem->indexOf(m_ui->tsFila), m_dm.FilaPesagem);
+    m_ui->pgcPesagem->setTabVisible(m_ui->pgcPesagem->indexOf(m_ui->tsPedidos), false);
+    m_ui->chkPrecoFixo->setVisible(false);
+    m_ui->edtProduto->setMaxLength(m_dm.TamItem);
+    // 12.
+    VindoDaFila = false;
+    FilaRecusada = false;
+    ImpressaoPendente = QStringLiteral("N");
+}
+
+void TfrmPesagem::preencheListas() {
+    // Plates of VEICULO in the table's order, offered while the plate is typed.
+    QStringList placas;
+    DbfTable& v = m_dm.tbVeiculo;
+    const bool aberta = v.isOpen();
+    if (aberta || v.open()) {
+        if (auto* e = v.engine()) {
+            const int campo = e->fieldIndex("PLACA");
+            for (bool ok = e->goTop(); ok && !e->eof(); ok = e->skip(1))
+                placas << QString::fromStdString(e->getText(campo));
+        }
+        if (!aberta) v.close();
+    }
+    auto* completer = new QCompleter(new QStringListModel(placas, this), this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_ui->edtPlaca->setCompleter(completer);
+    m_ui->edtPlaca->setReadOnly(true);
+
+    const ListaEspecies especies = listaEspecies(m_dm.CfgCadEsp, linhasEspecie(m_dm));
+    if (especies.avisoFixas) m_dialogs.informacao(kMsgEspeciesFixas);
+    m_ui->cbbComboBEspecie->clear();
+    for (const ItemEspecie& i : especies.itens) m_ui->cbbComboBEspecie->addItem(i.legenda, i.valor);
+    m_ui->cbbComboBTPCarga->clear();
+    for (const ItemEspecie& i : listaTipos(m_dm.BalancaNF))
+        m_ui->cbbComboBTPCarga->addItem(i.legenda, i.valor);
+}
+
+void TfrmPesagem::abreVista() {
+    if (const Sucesso aberta = m_vista->abre(m_dm.clock().now().date()); !aberta) {
+        m_dialogs.informacao(kMsgErroTabelaPesagem + aberta.erro());
+        m_vista->fecha();
+    }
+    const PosicaoVista pos = m_vista->posicao();
+    if (pos.temLinha) MostraPesagem();
+    aplicaBarra(barraInicial(pos, pos.temLinha, m_semLote));
+}
+
+void TfrmPesagem::verificaLote() {
+    const QDate hoje = m_dm.clock().now().date();
+    const Resultado<QString> lote = loteAtual(m_dm, hoje, m_dm.ControleLote);
+    LoteAtual = lote ? *lote : QString();
+    if (m_dm.ControleLote && LoteAtual.isEmpty()) {
+        m_dialogs.informacao(kMsgSemLote);
+        m_semLote = true;
+        m_ui->btnIncluir->setEnabled(false);
+        m_ui->btnAlterar->setEnabled(false);
+    }
+    if (m_vista->temLinha()) {
+        m_vista->ultimo();
+        MostraPesagem();
+    }
+}
+
+void TfrmPesagem::configuraEntradas() {
+    auto regra = [this](const char* padrao) {
+        return new QRegularExpressionValidator(QRegularExpression(QLatin1String(padrao)), this);
+    };
+    // The terminal's editors take only digits and the comma.
+    m_ui->EdtTara->setValidator(regra("[0-9,]*"));
+    m_ui->edtPesoBruto->setValidator(regra("[0-9,]*"));
+    m_ui->edtData->setValidator(regra("[0-9/]{0,10}"));
+    m_ui->edtVencimento->setValidator(regra("[0-9/]{0,10}"));
+    for (QLineEdit* e : {m_ui->edtCliente, m_ui->edtFornecedor, m_ui->edtTransportadora}) {
+        e->setValidator(regra("[0-9]*"));
+        e->setMaxLength(5);
+    }
+    m_ui->edtProduto->setValidator(regra("[0-9]*"));
+    m_ui->edtQuantidade->setValidator(regra("[0-9]{0,5}"));
+    m_ui->EvNumEdTara->setValidator(regra("[0-9]{0,8}"));
+    m_ui->EvNumEdPBruto->setValidator(regra("[0-9]{0,8}"));
+    m_ui->edtValorUnitario->setValidator(regra("[0-9.,]{0,9}"));
+    m_ui->edtObs->setMaxLength(200);
+    // Enter on the species moves to "Gravar"; the window sees keys before its controls.
+    m_ui->cbbComboBEspecie->installEventFilter(this);
+    m_ui->edtData->installEventFilter(this);
+    m_ui->EvNumEdPBruto->installEventFilter(this);
+}
+
+void TfrmPesagem::conectaComandos() {
+    const std::pair<QPushButton*, void (TfrmPesagem::*)()> comandos[] = {
+        {m_ui->btnIncluir, &TfrmPesagem::btnIncluirClick},
+        {m_ui->btnGravar, &TfrmPesagem::btnGravarClick},
+        {m_ui->btnAlterar, &TfrmPesagem::btnAlterarClick},
+        {m_ui->BtnCancelar, &TfrmPesagem::BtnCancelarClick},
+        {m_ui->BtnExcluir, &TfrmPesagem::BtnExcluirClick},
+        {m_ui->btnPrimeiro, &TfrmPesagem::btnPrimeiroClick},
+        {m_ui->btnAnterior, &TfrmPesagem::btnAnteriorClick},
+        {m_ui->btnProximo, &TfrmPesagem::btnProximoClick},
+        {m_ui->btnUltimo, &TfrmPesagem::btnUltimoClick},
+        {m_ui->btnCheckList, &TfrmPesagem::btnCheckListClick}};
+    for (const auto& [botao, acao] : comandos) connect(botao, &QPushButton::clicked, this, acao);
+    connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::close);
 
     connect(m_ui->cbbComboBPesagem, &QComboBox::activated, this,
             [this] { m_balanca->cbbComboBPesagemClick(); });
     m_ui->cbbComboBPesagem->installEventFilter(this);
-    connect(m_ui->btnIncluir, &QPushButton::clicked, this, &TfrmPesagem::btnIncluirClick);
-    connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::close);
     connect(m_ui->pgcPesagem, &QTabWidget::currentChanged, this, [this](int i) {
         if (m_ui->pgcPesagem->widget(i) == m_ui->tsConsultaPesoAtual)
             m_balanca->terminal().tsConsultaPesoAtualShow();
@@ -38,49 +180,180 @@ TfrmPesagem::TfrmPesagem(DispositivosBalanca& d, OperatorDialogs& dialogs, QWidg
     connect(m_ui->EdtTara, &QLineEdit::editingFinished, this, [this] { m_balanca->terminal().editorExit(); });
     connect(m_ui->edtPesoBruto, &QLineEdit::editingFinished, this,
             [this] { m_balanca->terminal().editorExit(); });
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [this] { m_ui->pgcPesagem->setCurrentWidget(m_ui->tsPesagem); });
-    auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
-    connect(f9, &QShortcut::activated, this, [this] {
-        const int i = m_ui->pgcPesagem->indexOf(m_ui->tsConsultaPesoAtual);
-        if (m_ui->pgcPesagem->isTabVisible(i)) m_ui->pgcPesagem->setCurrentIndex(i);
-    });
 
-    m_balanca->FormCreate();
+    // Net weight and title value while editing.
+    connect(m_ui->EvNumEdTara, &QLineEdit::textEdited, this, [this] { recalculaLiquido(); });
+    connect(m_ui->EvNumEdPBruto, &QLineEdit::textEdited, this, [this] {
+        if (m_balanca->FormaPesagem == QLatin1String("M") || seletor() == SelManual) recalculaLiquido();
+        if (gravarHabilitado() && m_ui->cbbComboBTPCarga->currentData().toInt() == int(TipoPesagem::Ticket))
+            recalculaTitulo();
+    });
+    connect(m_ui->EvNumEdTara, &QLineEdit::editingFinished, this, [this] {
+        if (m_ui->cbbComboBTPCarga->currentData().toInt() == int(TipoPesagem::Ticket)) recalculaTitulo();
+    });
+    connect(m_ui->edtValorUnitario, &QLineEdit::textEdited, this, [this] { recalculaTitulo(); });
+    connect(m_ui->chkPrecoFixo, &QCheckBox::clicked, this, [this] { recalculaTitulo(); });
+    connect(m_ui->cbbComboBTPCarga, &QComboBox::currentIndexChanged, this, [this] {
+        if (gravarHabilitado()) EnabledReceber();
+    });
 }
 
-TfrmPesagem::~TfrmPesagem() { fecha(); }
+// ---- Keys
+// ---------------------------------------------------------------------------------------------------
+
+void TfrmPesagem::mostraAba(QWidget* aba) {
+    const int i = m_ui->pgcPesagem->indexOf(aba);
+    if (i >= 0) m_ui->pgcPesagem->setCurrentIndex(i);
+}
+
+bool TfrmPesagem::trataTecla(QKeyEvent* e) {
+    QTabWidget* abas = m_ui->pgcPesagem;
+    auto visivel = [abas](QWidget* w) { return abas->isTabVisible(abas->indexOf(w)); };
+    auto habilitada = [abas, &visivel](QWidget* w) {
+        return visivel(w) && abas->isTabEnabled(abas->indexOf(w));
+    };
+    const bool naPrimeira = abas->currentWidget() == m_ui->tsPesagem;
+    switch (e->key()) {
+        case Qt::Key_Escape:
+            if (m_ui->BtnCancelar->isEnabled()) {
+                mostraAba(m_ui->tsPesagem);
+                BtnCancelarClick();
+            } else {
+                close();
+            }
+            return true;
+        case Qt::Key_Insert:
+            if (naPrimeira && m_ui->btnIncluir->isEnabled()) btnIncluirClick();
+            return true;
+        case Qt::Key_F1:
+            mostraAba(m_ui->tsPesagem);
+            return true;
+        case Qt::Key_F2:
+        case Qt::Key_F3: {
+            QWidget* aba = e->key() == Qt::Key_F2 ? m_ui->tsFila : m_ui->tsConsulta;
+            if (habilitada(aba)) mostraAba(aba);
+            return true;
+        }
+        case Qt::Key_F4:
+        case Qt::Key_F9: {
+            QWidget* aba = e->key() == Qt::Key_F4 ? m_ui->tsPedidos : m_ui->tsConsultaPesoAtual;
+            if (visivel(aba)) mostraAba(aba);
+            return true;
+        }
+        case Qt::Key_F5:
+            if (abas->currentWidget() == m_ui->tsConsulta)
+                if (auto* filtro = m_ui->tsConsulta->findChild<QComboBox*>()) filtro->setFocus();
+            return true;
+        case Qt::Key_End:
+            if (m_ui->btnGravar->isEnabled()) {
+                btnGravarClick();
+                return true;
+            }
+            return false;
+        case Qt::Key_F7:
+            if (!m_ui->btnGravar->isEnabled() && EmEdicao) m_ui->edtProduto->setFocus();
+            return true;
+        case Qt::Key_F11:
+            if (m_ui->BtnCancelar->isEnabled() && !CodigoFilaAtual.isEmpty()) HabilitaIdentificacao(true);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (e->modifiers() & ~Qt::KeypadModifier) return false;
+            focusNextChild();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TfrmPesagem::keyPressEvent(QKeyEvent* e) {
+    if (!trataTecla(e)) QDialog::keyPressEvent(e);
+}
+
+bool TfrmPesagem::eventFilter(QObject* obj, QEvent* e) {
+    if (obj == m_ui->cbbComboBPesagem && e->type() == QEvent::FocusOut) m_balanca->cbbComboBPesagemExit();
+    if (e->type() == QEvent::FocusOut && obj == m_ui->edtData && m_ui->edtData->text().trimmed().isEmpty())
+        m_ui->edtData->setText(m_dm.clock().now().date().toString(QStringLiteral("dd/MM/yyyy")));
+    if (e->type() == QEvent::FocusOut && obj == m_ui->EvNumEdPBruto) {
+        // Leaving the gross writes "0" into an empty gross or tare.
+        for (QLineEdit* p : {m_ui->EvNumEdPBruto, m_ui->EvNumEdTara})
+            if (p->text().trimmed().isEmpty()) p->setText(QStringLiteral("0"));
+    }
+    if (e->type() == QEvent::KeyPress && obj == m_ui->cbbComboBEspecie) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            m_ui->btnGravar->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(obj, e);
+}
+
+// ---- Close
+// ----------------------------------------------------------------------------------------------------
+
+bool TfrmPesagem::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && !m_fechada) {
+        m_balanca->FormActivate();
+        if (m_ui->btnIncluir->isEnabled()) m_ui->btnIncluir->setFocus();
+    }
+    // The window sees its keys before its controls.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        switch (k->key()) {
+            case Qt::Key_Escape:
+            case Qt::Key_Insert:
+            case Qt::Key_F1:
+            case Qt::Key_F2:
+            case Qt::Key_F3:
+            case Qt::Key_F4:
+            case Qt::Key_F5:
+            case Qt::Key_F7:
+            case Qt::Key_F9:
+            case Qt::Key_F11:
+                e->accept();
+                return true;
+            default:
+                break;
+        }
+    }
+    return QDialog::event(e);
+}
+
+bool TfrmPesagem::podeFechar() {
+    if (terminalAtivo()) return true;
+    if (EmEdicao && !m_dialogs.confirma(kMsgConfirmaFechar)) return false;
+    return true;
+}
 
 void TfrmPesagem::fecha() {
     if (m_fechada) return;
     m_fechada = true;
     m_balanca->FormClose();
-}
-
-bool TfrmPesagem::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && !m_fechada) m_balanca->FormActivate();
-    return QDialog::event(e);
-}
-
-bool TfrmPesagem::eventFilter(QObject* obj, QEvent* e) {
-    if (obj == m_ui->cbbComboBPesagem && e->type() == QEvent::FocusOut) m_balanca->cbbComboBPesagemExit();
-    return QDialog::eventFilter(obj, e);
+    if (m_dm.tbPesagem.editando()) (void)m_dm.tbPesagem.cancel();
+    m_vista->fecha();
+    m_dm.tbFila.close();
+    m_dm.ibdReceber.close();
+    m_dm.ibdSinf.close();
 }
 
 void TfrmPesagem::closeEvent(QCloseEvent* e) {
+    if (!m_fechada && !podeFechar()) {
+        e->ignore();
+        return;
+    }
     fecha();
     QDialog::closeEvent(e);
 }
 
 void TfrmPesagem::done(int r) {
+    if (!m_fechada && !podeFechar()) return;
     fecha();
     QDialog::done(r);
 }
 
-void TfrmPesagem::btnIncluirClick() {
-    m_balanca->novoTicket();
-    m_ui->btnGravar->setEnabled(true);
-}
+// ---- PainelPesagem
+// -----------------------------------------------------------------------------------------------
 
 double TfrmPesagem::numero(const QString& t) const {
     bool ok = false;

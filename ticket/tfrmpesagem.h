@@ -1,38 +1,112 @@
 #pragma once
-// TfrmPesagem, the weighing-ticket window. This first piece holds what the
-// weight roads act on: the live weight, tare/gross/net editors, "Fixa", the
-// weighing-form selector, the "Terminal Consulta (F9)" tab, and the steps
-// that start and stop the road (creation, activation, new ticket, close).
-// The ticket workflow (plate, queue, commit, printing) is added beside it.
+// TfrmPesagem, the weighing-ticket window "Ticket de Pesagem": the ticket record of the first tab with its
+// command bar, modes, keys and navigation over the ticket view of the last 30 days; the queue, query,
+// orders and terminal tabs. Every rule comes from workflow/janelapesagem*; this class reads and writes its
+// widgets. Plate entry and the queue/save add their glue in tfrmpesagem_placa.cpp and
+// tfrmpesagem_gravacao.cpp (their blocks below).
+//
+// Widgets of the first tab (tsPesagem):
+//   edtEdBPeso live weight, lblStatusBalanca, cbbComboBPesagem "Forma de Pesagem:", lblCargaEstimada;
+//   edtNumeroTicket "Nº do Ticket:", edtData "Data:", edtHora "Hora:", cboStatusPesagem "Status da Pesagem:",
+//   cbbComboBTPCarga "Tipo de Pesagem:";
+//   edtPlaca "Placa:" (completer over the plates of VEICULO), edtUfPlaca its state;
+//   edtPlaca2/cbbUfPlaca2 "Acoplado 01:", edtPlaca3/cbbUfPlaca3 "Acoplado 02:"; edtMotorista "Motorista:";
+//   edtCliente/edtNomeCliente "Cliente/Destino:", edtFornecedor/edtNomeFornecedor "Fornecedor/Origem:",
+//   edtTransportadora/edtNomeTransportadora/edtPesoMaximo "Transportadora:", edtProduto/edtDescricaoProduto;
+//   cbbComboBEspecie "Espécie:", edtQuantidade "Quantidade:", lblSilo/edtSilo/edtDescricaoSilo
+//   "Informe o Silo (F8):";
+//   EvNumEdTara "Tara:", chkBitCheckBTaraFixa "Fixa", EvNumEdPBruto "Peso Bruto:", EvNumEdPLiq "Peso
+//   Líquido:"; grpReceber "Receber:" with edtTipoDocumento, edtVencimento, edtValorUnitario, chkPrecoFixo
+//   "Preço Fixo", edtValorTitulo "Valor do Título:"; edtObs "Observação:", chkHabilitaPesquisa "Habilita
+//   pesquisa"; the bar: btnIncluir, btnGravar, btnAlterar, BtnCancelar, BtnExcluir, btnPrimeiro, btnAnterior,
+//   btnProximo, btnUltimo, btnVisualizar, btnCheckList, btnImprimir, btnGeraNota, btnEnvioEmail, btnFechar.
+// Other tabs: tsFila "Fila de Pesagem (F2)", tsConsulta "Consulta (F3)", tsPedidos "Pedidos (F4)",
+// tsConsultaPesoAtual "Terminal Consulta (F9)" (lstFila, edtPesoAtual, EdtTara, edtPesoBruto, ...).
 
 #include <QDialog>
 #include <QLocale>
+#include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "data/seams/operatordialogs.h"
 #include "scale/balancapesagem.h"
 #include "scale/painelpesagem.h"
+#include "workflow/janelapesagem.h"
 
 namespace Ui {
 class TfrmPesagem;
 }
 
+class QLineEdit;
+class QWidget;
+
 namespace qx {
 class DispositivosBalanca;
-}
+class TDM;
+class VistaPesagem;
+class NomesPesagemDm;
+}  // namespace qx
+
+// What the main window hands the ticket window besides the services.
+struct OpcoesPesagem {
+    qx::FonteFila* fila = nullptr;   // rows of the terminal tab (the queue table)
+    bool checkListPermitido = true;  // the main window's checklist command is enabled for the user
+};
 
 class TfrmPesagem : public QDialog, public qx::PainelPesagem {
     Q_OBJECT
 public:
-    TfrmPesagem(qx::DispositivosBalanca& dispositivos, qx::OperatorDialogs& dialogs,
-                QWidget* parent = nullptr, qx::FonteFila* fila = nullptr);
+    TfrmPesagem(qx::TDM& dm, qx::DispositivosBalanca& dispositivos, qx::OperatorDialogs& dialogs,
+                QWidget* parent = nullptr, OpcoesPesagem opcoes = {});
     ~TfrmPesagem() override;
 
     qx::BalancaPesagem& balanca() { return *m_balanca; }
     Ui::TfrmPesagem& ui() { return *m_ui; }
 
-    // Steps of the ticket workflow that touch the scale.
+    // ---- Window state --------------------------------------------------------------------------------
+    QString NumeroTicket;
+    QString ImpressaoPendente = QStringLiteral("N");
+    bool EmEdicao = false;
+    QString CodigoFilaAtual;
+    bool VindoDaFila = false;
+    bool FilaRecusada = false;
+    QString LoteAtual;
+    bool TaraFixaPermitida = false;
+    qx::ModoPesagem modo() const { return m_modo; }
+
+    // ---- Operations the other pieces of the window call ---------------------------------------------------
+    void LimpaCampos();
+    void HabilitaIdentificacao(bool on);
+    void HabilitaEdicao(bool on);
+    void ConfiguraBotoes(int estado);
+    void HabilitaAbas(bool on);
+    void MostraPesagem();
+    // Allocates the next number into NumeroTicket and "Nº do Ticket:"; false after a message.
+    bool ProximoTicket();
+    void EnabledReceber();
+    void recalculaTitulo();
+    // The form as values, and back.
+    qx::FormularioPesagem formulario() const;
+    void aplicaFormulario(const qx::FormularioPesagem& f);
+    qx::VistaPesagem& vista() { return *m_vista; }
+    qx::TDM& dm() { return m_dm; }
+    qx::OperatorDialogs& dialogs() { return m_dialogs; }
+    // Moves the ticket view after a save or delete (state 2 or 5) and shows the row.
+    void posicionaAposGravar();
+
+    // ---- Commands
+    // ---------------------------------------------------------------------------------------------
     void btnIncluirClick();
+    void btnGravarClick();
+    void btnAlterarClick();
+    void BtnCancelarClick();
+    void BtnExcluirClick();
+    void btnPrimeiroClick();
+    void btnAnteriorClick();
+    void btnProximoClick();
+    void btnUltimoClick();
+    void btnCheckListClick();
 
     // PainelPesagem
     QString pesoAtual() const override;
@@ -70,19 +144,57 @@ public:
     void setTerminalBrutoHabilitado(bool on) override;
     void mostraExtenso(bool visivel, const QString& texto) override;
 
+    // Preview, print, invoice and e-mail of the ticket shown; a button whose action is not set stays
+    // disabled.
+    std::function<void()> visualiza, imprime, geraNota, enviaEmail;
+
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* obj, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void done(int r) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // tfrmpesagem.cpp
+    void criaJanela(const OpcoesPesagem& opcoes);
+    void conectaComandos();
+    void configuraEntradas();
+    void preencheListas();
+    void abreVista();
+    void verificaLote();
+    bool trataTecla(QKeyEvent* e);
+    void mostraAba(QWidget* aba);
+    void aplicaBarra(const qx::BarraPesagem& b);
+    qx::BarraPesagem barraAtual() const;
+    QWidget* widgetDe(qx::Campo c) const;
+    void aplicaAjustes(const qx::AjustesCampos& a);
+    void recalculaLiquido();
+    void atualizaVistaAposMover();
+    bool podeFechar();
+    void selecionaItem(class QComboBox* cbb, int valor);
     double numero(const QString& texto) const;
     QString texto(double v) const;
     void fecha();
 
+    qx::TDM& m_dm;
+    qx::OperatorDialogs& m_dialogs;
     std::unique_ptr<Ui::TfrmPesagem> m_ui;
     std::unique_ptr<qx::BalancaPesagem> m_balanca;
+    std::unique_ptr<qx::VistaPesagem> m_vista;
+    std::unique_ptr<qx::NomesPesagemDm> m_nomes;
     QLocale m_locale{QLocale::Portuguese, QLocale::Brazil};
+    qx::ModoPesagem m_modo = qx::ModoPesagem::Navegando;
+    bool m_semLote = false;
     bool m_fechada = false;
+    bool m_fechandoPeloTerminal = false;
+
+    // plate entry (tfrmpesagem_placa.cpp)
+private:
+    void iniciaPlaca();
+
+    // queue and save (tfrmpesagem_gravacao.cpp)
+private:
+    void iniciaGravacao();
+    void excluiReceber();  // "Excluir": the ticket's receivable
 };

@@ -8,8 +8,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "data/seams/scripteddialogs.h"
 #include "scale/dispositivosbalanca.h"
+#include "tests/support/empresateste.h"
 #include "ticket/tfrmpesagem.h"
 #include "ui_tfrmpesagem.h"
 
@@ -21,9 +21,11 @@ private slots:
     void controles() {
         DispositivosBalanca disp;
         ScriptedDialogs dialogs;
-        TfrmPesagem frm(disp, dialogs);
+        EmpresaTeste e;
+        QVERIFY(e.abre());
+        TfrmPesagem frm(*e.dm, disp, dialogs);
         QCOMPARE(frm.windowTitle(), QStringLiteral("Ticket de Pesagem"));
-        QCOMPARE(frm.ui().edtEdBPeso->text(), QStringLiteral("000000"));
+        QCOMPARE(frm.ui().edtEdBPeso->text(), QStringLiteral("0"));  // showing the last ticket clears it
         QVERIFY(frm.ui().edtEdBPeso->isReadOnly());
         QStringList itens;
         for (int i = 0; i < frm.ui().cbbComboBPesagem->count(); ++i)
@@ -44,7 +46,9 @@ private slots:
         s.Porta = QStringLiteral("/dev/qx-nao-existe");
         disp.configuraDispositivo(s);
         ScriptedDialogs dialogs;
-        TfrmPesagem frm(disp, dialogs);
+        EmpresaTeste e;
+        QVERIFY(e.abre());
+        TfrmPesagem frm(*e.dm, disp, dialogs);
         QCOMPARE(dialogs.texts(), QStringList{kMsgErroComunicacao});
         QCOMPARE(frm.balanca().FormaPesagem, QStringLiteral("M"));
         frm.btnIncluirClick();  // a new ticket: the selector falls to "Manual"
@@ -62,7 +66,9 @@ private slots:
         s.ExibirAbaTerminalConsulta = QStringLiteral("S");
         disp.setSettings(s);
         ScriptedDialogs dialogs;
-        TfrmPesagem frm(disp, dialogs);
+        EmpresaTeste e;
+        QVERIFY(e.abre());
+        TfrmPesagem frm(*e.dm, disp, dialogs);
         QVERIFY(disp.S_Server().ativo());
         frm.btnIncluirClick();
         QCOMPARE(frm.ui().cbbComboBPesagem->currentText(), QStringLiteral("Socket"));
@@ -75,6 +81,7 @@ private slots:
         QTRY_COMPARE(frm.ui().edtEdBPeso->text(), QStringLiteral("45210"));
         QCOMPARE(frm.ui().EvNumEdPBruto->text(), QStringLiteral("45210"));  // the automatic gross copy
         QCOMPARE(frm.ui().EvNumEdPLiq->text(), QStringLiteral("33210"));
+        dialogs.answers.push_back(BtnYes);  // "cancelar a operação e fechar a pesagem?"
         frm.close();
         QVERIFY(!disp.S_Server().ativo());
     }

@@ -32,6 +32,7 @@
 #include "data/seams/operatordialogs.h"
 #include "scale/balancapesagem.h"
 #include "scale/painelpesagem.h"
+#include "workflow/gravacao.h"
 #include "workflow/janelapesagem.h"
 
 namespace Ui {
@@ -42,6 +43,7 @@ class QLineEdit;
 class QWidget;
 
 namespace qx {
+class AcoesPesagem;
 class DispositivosBalanca;
 class TDM;
 class VistaPesagem;
@@ -194,7 +196,20 @@ private:
     void iniciaPlaca();
 
     // queue and save (tfrmpesagem_gravacao.cpp)
+public:
+    // The moments of printing, e-mail, invoice and loading order (do-nothing defaults until set).
+    void setAcoesPesagem(qx::AcoesPesagem* acoes);
+    // The queue tab (abafila.h), for tests.
+    class AbaFila* abaFila() const;
+    // PesquisaGridConsulta: takes the queue tab's current entry up for its second weighing.
+    void PesquisaGridConsulta(bool porDuploClique);
+
 private:
     void iniciaGravacao();
     void excluiReceber();  // "Excluir": the ticket's receivable
+    qx::FormularioGravacao formularioGravacao() const;
+    void aplicaDesfecho(const qx::DesfechoGravacao& d);
+    void focaCampo(qx::FocoPesagem foco);
+    struct Gravacao;
+    std::shared_ptr<Gravacao> m_gravacao;  // shared: complete only in tfrmpesagem_gravacao.cpp
 };

@@ -48,7 +48,8 @@ DiarioGravacao::~DiarioGravacao() {
 }
 
 QString DiarioGravacao::arquivoDaEstacao(const QString& iniPath) {
-    return QFileInfo(iniPath).absoluteDir().filePath(QStringLiteral("gravacao.diario"));
+    const QDir pasta = iniPath.isEmpty() ? QDir::temp() : QFileInfo(iniPath).absoluteDir();
+    return pasta.filePath(QStringLiteral("gravacao.diario"));
 }
 
 Sucesso DiarioGravacao::abre() {

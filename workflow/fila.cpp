@@ -70,7 +70,7 @@ EntradaFila FilaPesagem::entradaAtual() {
     return e;
 }
 
-Sucesso FilaPesagem::escreveEntrada(const FormularioPesagem& f, double peso, const ConfigPesagem& c) {
+Sucesso FilaPesagem::escreveEntrada(const FormularioGravacao& f, double peso, const ConfigPesagem& c) {
     DbfTable& t = m_dm.tbFila;
     const QString hora = m_dm.clock().now().time().toString(QStringLiteral("HH:mm:ss"));
     const std::pair<const char*, QString> textos[] = {
@@ -106,8 +106,8 @@ Sucesso FilaPesagem::escreveEntrada(const FormularioPesagem& f, double peso, con
     return t.setDate(QStringLiteral("DATA"), f.data);
 }
 
-Resultado<QString> FilaPesagem::enviaParaFila(const FormularioPesagem& f, double peso, const ConfigPesagem& c,
-                                              AcoesPesagem& acoes) {
+Resultado<QString> FilaPesagem::enviaParaFila(const FormularioGravacao& f, double peso,
+                                              const ConfigPesagem& c, AcoesPesagem& acoes) {
     if (peso == 0 && posicaoStatus(f.status) != 1) {
         m_dm.dialogs().informacao(msg::pesoVazio);
         return Falha(msg::pesoVazio);

@@ -38,7 +38,7 @@ public:
     // EnviaParaFila: writes the entry of the form's plate with the first-weighing weight (the entry of a
     // plate already queued is rewritten in place and keeps its code). "Peso Vazio!" or the queue table's
     // error is shown and false returned; nothing is half-written. On success the entry's code.
-    Resultado<QString> enviaParaFila(const FormularioPesagem& f, double peso, const ConfigPesagem& c,
+    Resultado<QString> enviaParaFila(const FormularioGravacao& f, double peso, const ConfigPesagem& c,
                                      AcoesPesagem& acoes);
     // Deletes the current entry.
     Sucesso excluiAtual();
@@ -47,7 +47,7 @@ public:
 
 private:
     Sucesso abre();
-    Sucesso escreveEntrada(const FormularioPesagem& f, double peso, const ConfigPesagem& c);
+    Sucesso escreveEntrada(const FormularioGravacao& f, double peso, const ConfigPesagem& c);
     TDM& m_dm;
 };
 

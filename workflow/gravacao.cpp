@@ -34,7 +34,7 @@ ConfigPesagem GravacaoPesagem::configDe(const TDM& dm, const QString& loteAtual,
     return c;
 }
 
-bool GravacaoPesagem::confirmaPesoTransportador(const FormularioPesagem& f) {
+bool GravacaoPesagem::confirmaPesoTransportador(const FormularioGravacao& f) {
     const double maximo = f.pesoMaxTransportador;
     if (f.bruto == 0 || maximo == 0 || !(maximo < f.bruto)) return true;
     return m_dm.dialogs().confirma(QStringLiteral("O Peso Bruto deve ter no máximo:") +
@@ -46,7 +46,7 @@ void GravacaoPesagem::perguntaImpressao(const QString& ticket, const QString& pe
     if (m_dm.dialogs().confirma(pergunta)) m_acoes.imprimeTicket(ticket);
 }
 
-bool GravacaoPesagem::enfileira(FormularioPesagem& f, DesfechoGravacao& d, const DecisaoPesagem& dec) {
+bool GravacaoPesagem::enfileira(FormularioGravacao& f, DesfechoGravacao& d, const DecisaoPesagem& dec) {
     if (dec.avisoIncompleta) m_dm.dialogs().informacao(msg::incompleta);
     if (f.alterando) return true;  // an altered ticket is written by AlteraPesagem, never queued again
     auto codigo = FilaPesagem(m_dm).enviaParaFila(f, dec.pesoFila, config, m_acoes);
@@ -57,7 +57,7 @@ bool GravacaoPesagem::enfileira(FormularioPesagem& f, DesfechoGravacao& d, const
     return true;
 }
 
-bool GravacaoPesagem::completa(FormularioPesagem& f, DesfechoGravacao& d, bool q) {
+bool GravacaoPesagem::completa(FormularioGravacao& f, DesfechoGravacao& d, bool q) {
     if (!(f.bruto - f.tara > 0)) {
         m_dm.dialogs().informacao(msg::pesoLiquido);
         return false;
@@ -76,7 +76,7 @@ bool GravacaoPesagem::completa(FormularioPesagem& f, DesfechoGravacao& d, bool q
     return true;
 }
 
-bool GravacaoPesagem::processaPesagem(FormularioPesagem& f, DesfechoGravacao& d, qint64 s, bool q) {
+bool GravacaoPesagem::processaPesagem(FormularioGravacao& f, DesfechoGravacao& d, qint64 s, bool q) {
     f.codigoFilaAtual.clear();
     const DecisaoPesagem dec = decidePesagem(f, config.filaPesagem, q, s);
     f.tara = dec.tara;
@@ -96,7 +96,7 @@ bool GravacaoPesagem::processaPesagem(FormularioPesagem& f, DesfechoGravacao& d,
     return false;
 }
 
-DesfechoGravacao GravacaoPesagem::btnGravarClick(FormularioPesagem f) {
+DesfechoGravacao GravacaoPesagem::btnGravarClick(FormularioGravacao f) {
     DesfechoGravacao d;
     const auto lido = lePesoAoVivo(f.pesoAoVivo);
     if (!lido && automatica(f.forma)) {
@@ -168,18 +168,20 @@ DesfechoGravacao GravacaoPesagem::btnGravarClick(FormularioPesagem f) {
     return d;
 }
 
-Sucesso GravacaoPesagem::alteraPesagem(const FormularioPesagem& f) {
-    auto achou = existeTicket(m_dm, f.numeroTicket);
-    if (!achou) return achou.falha();
-    if (!*achou)
-        return Falha::em(m_dm.tbPesagem.fileName(),
-                         QStringLiteral("ticket %1 não encontrado").arg(f.numeroTicket));
+Sucesso GravacaoPesagem::alteraPesagem(const FormularioGravacao& f) {
     DbfTable& t = m_dm.tbPesagem;
-    auto editou = t.editaRegistro();
-    if (!editou) return editou.falha();
-    if (!*editou)
-        return Falha::em(t.fileName(),
-                         QStringLiteral("ticket %1 em uso por outra estação").arg(f.numeroTicket));
+    // "Alterar" of the window has put the row in edit state already; otherwise it is found and edited here.
+    if (!t.editando()) {
+        auto achou = existeTicket(m_dm, f.numeroTicket);
+        if (!achou) return achou.falha();
+        if (!*achou)
+            return Falha::em(t.fileName(), QStringLiteral("ticket %1 não encontrado").arg(f.numeroTicket));
+        auto editou = t.editaRegistro();
+        if (!editou) return editou.falha();
+        if (!*editou)
+            return Falha::em(t.fileName(),
+                             QStringLiteral("ticket %1 em uso por outra estação").arg(f.numeroTicket));
+    }
     Pesagem p = lePesagem(t);
     const Pesagem nova = pesagemNova(f, config, f.bruto, f.bruto - f.tara, f.tara, {}, m_dm.clock().now());
     p.pesoBruto = nova.pesoBruto;
@@ -202,7 +204,7 @@ Sucesso GravacaoPesagem::alteraPesagem(const FormularioPesagem& f) {
     return s;
 }
 
-void GravacaoPesagem::atualizaReceberAlteracao(const FormularioPesagem& f) {
+void GravacaoPesagem::atualizaReceberAlteracao(const FormularioGravacao& f) {
     if (f.tipo != int(TipoPesagem::Ticket)) return;
     const Pesagem p = pesagemNova(f, config, f.bruto, f.bruto - f.tara, f.tara, {}, m_dm.clock().now());
     ValoresGravacao v = valoresGravacao(f, config, p, false, m_dm.usuarioLogado());

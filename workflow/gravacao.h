@@ -4,7 +4,7 @@
 // when a later write fails. Each step is noted in the station's save journal (diariogravacao.h) so that a
 // save cut by a crash is finished or undone at the next start (gravacaorecupera.h).
 //
-// The window fills a FormularioPesagem, calls btnGravarClick and applies the outcome (the browsing
+// The window fills a FormularioGravacao, calls btnGravarClick and applies the outcome (the browsing
 // state, the tail's widget steps, MostraPesagem, the focus). The operator is reached through the data
 // module's dialogs; printing, e-mail, invoice and loading orders through AcoesPesagem.
 //
@@ -36,7 +36,7 @@ struct DesfechoGravacao {
     FocoPesagem foco = FocoPesagem::Nenhum;
     QString ticket;                // the ticket stored by this save, when one was
     QString codigoFila;            // the queue entry written by this save, when one was
-    FormularioPesagem formulario;  // the form as the save left it (weights, status, ticket number)
+    FormularioGravacao formulario;  // the form as the save left it (weights, status, ticket number)
 };
 
 class GravacaoPesagem {
@@ -48,23 +48,23 @@ public:
     ConfigPesagem config;
     std::function<void(EtapaGravacao)> aposEtapa;
 
-    DesfechoGravacao btnGravarClick(FormularioPesagem f);
-    bool confirmaPesoTransportador(const FormularioPesagem& f);
+    DesfechoGravacao btnGravarClick(FormularioGravacao f);
+    bool confirmaPesoTransportador(const FormularioGravacao& f);
     // IncluiPesagem with the queue deletion of the same save (excluiFila) as one unit; false when the ticket
     // was not stored (the message shown, every write of the unit undone).
-    bool incluiPesagem(FormularioPesagem& f, double bruto, double liquido, double tara, bool excluiFila,
+    bool incluiPesagem(FormularioGravacao& f, double bruto, double liquido, double tara, bool excluiFila,
                        QString* ticket = nullptr);
     // AlteraPesagem: the altered fields into the stored ticket.
-    Sucesso alteraPesagem(const FormularioPesagem& f);
+    Sucesso alteraPesagem(const FormularioGravacao& f);
     // AtualizaReceber mode 1 (after an alteration); the missing receivable's message when there is none.
-    void atualizaReceberAlteracao(const FormularioPesagem& f);
+    void atualizaReceberAlteracao(const FormularioGravacao& f);
     // "Excluir": the ticket row and, for a "Ticket" weighing, its receivable, both or neither.
     Sucesso excluiTicket(const QString& ticket);
 
 private:
-    bool processaPesagem(FormularioPesagem& f, DesfechoGravacao& d, qint64 s, bool q);
-    bool completa(FormularioPesagem& f, DesfechoGravacao& d, bool q);
-    bool enfileira(FormularioPesagem& f, DesfechoGravacao& d, const DecisaoPesagem& dec);
+    bool processaPesagem(FormularioGravacao& f, DesfechoGravacao& d, qint64 s, bool q);
+    bool completa(FormularioGravacao& f, DesfechoGravacao& d, bool q);
+    bool enfileira(FormularioGravacao& f, DesfechoGravacao& d, const DecisaoPesagem& dec);
     void perguntaImpressao(const QString& ticket, const QString& pergunta);
     struct Unidade;
     TDM& m_dm;

@@ -57,7 +57,7 @@ TituloReceber ValoresGravacao::tituloReceber() const {
     return t;
 }
 
-Pesagem pesagemNova(const FormularioPesagem& f, const ConfigPesagem& c, double bruto, double liquido,
+Pesagem pesagemNova(const FormularioGravacao& f, const ConfigPesagem& c, double bruto, double liquido,
                     double tara, const EntradaFila& e, const QDateTime& agora) {
     Pesagem p;
     p.codigo = f.numeroTicket.trimmed().rightJustified(6, QLatin1Char('0'));
@@ -92,7 +92,7 @@ Pesagem pesagemNova(const FormularioPesagem& f, const ConfigPesagem& c, double b
     return p;
 }
 
-ValoresGravacao valoresGravacao(const FormularioPesagem& f, const ConfigPesagem& c, const Pesagem& p,
+ValoresGravacao valoresGravacao(const FormularioGravacao& f, const ConfigPesagem& c, const Pesagem& p,
                                 bool excluiFila, const QString& usuario) {
     ValoresGravacao v;
     v.ticket = p.codigo;

@@ -33,9 +33,9 @@ struct ValoresGravacao {
 };
 
 // The ticket row of a new-ticket save (entrada: the plate's queue entry, empty when none).
-Pesagem pesagemNova(const FormularioPesagem& f, const ConfigPesagem& c, double bruto, double liquido,
+Pesagem pesagemNova(const FormularioGravacao& f, const ConfigPesagem& c, double bruto, double liquido,
                     double tara, const EntradaFila& entrada, const QDateTime& agora);
-ValoresGravacao valoresGravacao(const FormularioPesagem& f, const ConfigPesagem& c, const Pesagem& p,
+ValoresGravacao valoresGravacao(const FormularioGravacao& f, const ConfigPesagem& c, const Pesagem& p,
                                 bool excluiFila, const QString& usuario);
 
 // Whether PESAGEM holds the ticket (the table's current row when it does).

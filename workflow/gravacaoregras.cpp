@@ -46,7 +46,7 @@ DecisaoPesagem segundoPesoManual(DecisaoPesagem d, bool q, double segundo, doubl
     return d;
 }
 
-DecisaoPesagem descarga(DecisaoPesagem d, const FormularioPesagem& f, bool q, qint64 s) {
+DecisaoPesagem descarga(DecisaoPesagem d, const FormularioGravacao& f, bool q, qint64 s) {
     if (f.forma == FormaPesagem::Manual) {
         if (d.bruto == 0)
             return recusa(
@@ -72,7 +72,7 @@ DecisaoPesagem descarga(DecisaoPesagem d, const FormularioPesagem& f, bool q, qi
     return d;
 }
 
-DecisaoPesagem ticket(DecisaoPesagem d, const FormularioPesagem& f, qint64 s) {
+DecisaoPesagem ticket(DecisaoPesagem d, const FormularioGravacao& f, qint64 s) {
     if (f.forma == FormaPesagem::Manual) {
         if (d.tara > 0 && d.bruto > 0) {
             d.acao = AcaoPesagem::Completa;
@@ -108,7 +108,7 @@ std::optional<qint64> lePesoAoVivo(const QString& texto) {
     return v;
 }
 
-std::optional<Recusa> validaCampos(const FormularioPesagem& f, const ConfigPesagem& c) {
+std::optional<Recusa> validaCampos(const FormularioGravacao& f, const ConfigPesagem& c) {
     if (f.placa.trimmed().size() < 8)
         return Recusa{QStringLiteral("Favor informar a placa do veículo!"), FocoPesagem::Placa};
     if (f.produto.trimmed().isEmpty())
@@ -136,7 +136,7 @@ std::optional<Recusa> validaCampos(const FormularioPesagem& f, const ConfigPesag
     return std::nullopt;
 }
 
-DecisaoPesagem decidePesagem(const FormularioPesagem& f, bool filaPesagem, bool q, qint64 s) {
+DecisaoPesagem decidePesagem(const FormularioGravacao& f, bool filaPesagem, bool q, qint64 s) {
     DecisaoPesagem d;
     d.tara = f.tara;
     d.bruto = f.bruto;
@@ -183,7 +183,7 @@ DecisaoPesagem decidePesagem(const FormularioPesagem& f, bool filaPesagem, bool 
     return d;
 }
 
-bool atualizaSilo(const FormularioPesagem& f, const ConfigPesagem& c) {
+bool atualizaSilo(const FormularioGravacao& f, const ConfigPesagem& c) {
     return c.controleSilo && f.tipo == int(TipoPesagem::Carga);
 }
 
@@ -191,7 +191,7 @@ QString statusProvisorio(double tara, double bruto) {
     return (tara != 0 || bruto != 0) ? QStringLiteral("A") : QStringLiteral("P");
 }
 
-QString statusFinal(const FormularioPesagem& f, const ConfigPesagem& c, bool q, qint64 s) {
+QString statusFinal(const FormularioGravacao& f, const ConfigPesagem& c, bool q, qint64 s) {
     if (f.status != QLatin1String("A")) return f.status;
     const bool falta = f.tara == 0 || f.bruto == 0;
     if (!falta) return f.status;

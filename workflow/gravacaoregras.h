@@ -1,7 +1,7 @@
 #pragma once
 // The ticket save's decisions as plain values: the form as the save sees it, the field checks, the
 // weighing decision of every weighing type, form and queue setting, and the final status. No tables here
-// (gravacao.h writes them) and no widgets (the window fills FormularioPesagem and applies the outcome).
+// (gravacao.h writes them) and no widgets (the window fills FormularioGravacao and applies the outcome).
 
 #include <QDate>
 #include <QString>
@@ -30,7 +30,7 @@ enum class FocoPesagem {
 };
 
 // The ticket form as "Gravar" reads it.
-struct FormularioPesagem {
+struct FormularioGravacao {
     int tipo = 0;  // weighing type 0..4 (values above 4 pass the weighing decision)
     FormaPesagem forma = FormaPesagem::Manual;
     double tara = 0, bruto = 0;            // T and G (empty editors are 0)
@@ -77,7 +77,7 @@ struct Recusa {
 std::optional<qint64> lePesoAoVivo(const QString& texto);
 
 // ValidaCampos: the first failing check, or nullopt when the form passes.
-std::optional<Recusa> validaCampos(const FormularioPesagem& f, const ConfigPesagem& c);
+std::optional<Recusa> validaCampos(const FormularioGravacao& f, const ConfigPesagem& c);
 
 // ProcessaPesagem's choice.
 enum class AcaoPesagem {
@@ -97,15 +97,15 @@ struct DecisaoPesagem {
 };
 
 // The weighing decision of every type, form and queue setting. q: the plate has a queue entry.
-DecisaoPesagem decidePesagem(const FormularioPesagem& f, bool filaPesagem, bool q, qint64 pesoAoVivo);
+DecisaoPesagem decidePesagem(const FormularioGravacao& f, bool filaPesagem, bool q, qint64 pesoAoVivo);
 
 // Whether this save decreases the silo balance: ControleSilo and type 0.
-bool atualizaSilo(const FormularioPesagem& f, const ConfigPesagem& c);
+bool atualizaSilo(const FormularioGravacao& f, const ConfigPesagem& c);
 
 // The provisional status of step 2: "A" when T or G is not 0, "P" when both are 0.
 QString statusProvisorio(double tara, double bruto);
 // The final status of step 5 applied to the form's status (only "A" becomes "P").
-QString statusFinal(const FormularioPesagem& f, const ConfigPesagem& c, bool q, qint64 pesoAoVivo);
+QString statusFinal(const FormularioGravacao& f, const ConfigPesagem& c, bool q, qint64 pesoAoVivo);
 
 // Codes as stored: trimmed and right-aligned with blanks to width.
 QString alinhaCodigo(const QString& codigo, int largura = 5);

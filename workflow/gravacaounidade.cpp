@@ -114,7 +114,7 @@ struct GravacaoPesagem::Unidade {
     }
 };
 
-bool GravacaoPesagem::incluiPesagem(FormularioPesagem& f, double bruto, double liquido, double tara,
+bool GravacaoPesagem::incluiPesagem(FormularioGravacao& f, double bruto, double liquido, double tara,
                                     bool excluiFila, QString* ticketGravado) {
     FilaPesagem fila(m_dm);
     auto naFila = fila.placaNaFila(f.placa);

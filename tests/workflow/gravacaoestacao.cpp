@@ -60,7 +60,7 @@ int grava(const QString& dados, const QString& arquivoDiario, const QString& cen
     g.aposEtapa = [etapa](qx::EtapaGravacao e) {
         if (int(e) == etapa) ::raise(SIGKILL);
     };
-    qx::FormularioPesagem f;
+    qx::FormularioGravacao f;
     f.tipo = ticket ? 4 : 0;
     f.forma = qx::FormaPesagem::Manual;
     f.tara = 15000;

@@ -25,8 +25,8 @@ struct AcoesGravadas : AcoesPesagem {
     void imprimeOrdemCarregamento(const QString& c) override { chamadas << "ordem " + c; }
 };
 
-FormularioPesagem formulario(int tipo, FormaPesagem forma, double tara, double bruto, const QString& aoVivo) {
-    FormularioPesagem f;
+FormularioGravacao formulario(int tipo, FormaPesagem forma, double tara, double bruto, const QString& aoVivo) {
+    FormularioGravacao f;
     f.tipo = tipo;
     f.forma = forma;
     f.tara = tara;
@@ -221,7 +221,7 @@ void TestGravacao::gravar() {
     g.config.loteAtual = kLote;
 
     if (naFila >= 0) {
-        FormularioPesagem primeira =
+        FormularioGravacao primeira =
             formulario(tipo, FormaPesagem::Manual, tipo == 1 ? 0 : naFila, tipo == 1 ? naFila : 0, {});
         primeira.status = QStringLiteral("A");
         e.clock.set(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
@@ -232,7 +232,7 @@ void TestGravacao::gravar() {
     const auto pesagensAntes = linhasTabela(e.dados, "PESAGEM").size();
     const auto titulosAntes = linhasTabela(e.dados, "SIRBMOV").size();
 
-    FormularioPesagem f = formulario(tipo, FormaPesagem(forma), tara, bruto, aoVivo);
+    FormularioGravacao f = formulario(tipo, FormaPesagem(forma), tara, bruto, aoVivo);
     f.taraFixa = fixa;
     f.silo = siloForm;
     f.siloVisivel = silo;
@@ -296,7 +296,7 @@ struct Cenario {
 void TestGravacao::ticketComTitulo() {
     Cenario c(false, true);
     QVERIFY(c.g);
-    FormularioPesagem f = formulario(4, FormaPesagem::Manual, 15000, 40000, {});
+    FormularioGravacao f = formulario(4, FormaPesagem::Manual, 15000, 40000, {});
     f.valorTitulo = 2000;
     const auto d = c.g->btnGravarClick(f);
     QCOMPARE(d.ticket, QStringLiteral("000050"));
@@ -323,7 +323,7 @@ void TestGravacao::compensacaoDevolveSaldo() {
     Cenario c(true);
     QVERIFY(c.g);
     const size_t pesagens = c.linhas("PESAGEM");
-    FormularioPesagem f = formulario(0, FormaPesagem::Manual, 15000, 40000, {});
+    FormularioGravacao f = formulario(0, FormaPesagem::Manual, 15000, 40000, {});
     f.valorUnitario = 1e11;
     const auto d = c.g->btnGravarClick(f);
     QVERIFY(d.ticket.isEmpty());
@@ -340,7 +340,7 @@ void TestGravacao::compensacaoTituloRemoveTicket() {
     Cenario c(false, true);
     QVERIFY(c.g);
     const size_t pesagens = c.linhas("PESAGEM"), titulos = c.linhas("SIRBMOV");
-    FormularioPesagem f = formulario(4, FormaPesagem::Manual, 15000, 40000, {});
+    FormularioGravacao f = formulario(4, FormaPesagem::Manual, 15000, 40000, {});
     f.valorTitulo = 1e13;
     const auto d = c.g->btnGravarClick(f);
     QVERIFY(d.ticket.isEmpty());
@@ -375,7 +375,7 @@ void TestGravacao::filaCodigos() {
     QVERIFY(c.g);
     FilaPesagem fila(*c.e.dm);
     for (const char* placa : {"ABC1D23", "XYZ9A01"}) QVERIFY(*fila.excluiPlaca(QLatin1String(placa)));
-    FormularioPesagem f = formulario(0, FormaPesagem::Manual, 15000, 0, {});
+    FormularioGravacao f = formulario(0, FormaPesagem::Manual, 15000, 0, {});
     QCOMPARE(*fila.enviaParaFila(f, 15000, c.g->config, c.feitas), QStringLiteral("000001"));
     f.placa = QStringLiteral("OPQ-1234");
     QCOMPARE(*fila.enviaParaFila(f, 16000, c.g->config, c.feitas), QStringLiteral("000002"));
@@ -410,7 +410,7 @@ void TestGravacao::alteracaoSemTitulo() {
     Cenario c(true, true);
     QVERIFY(c.g);
     const size_t pesagens = c.linhas("PESAGEM"), titulos = c.linhas("SIRBMOV"), fila = c.linhas("FILA");
-    FormularioPesagem f = formulario(4, FormaPesagem::Manual, 13000, 39000, {});
+    FormularioGravacao f = formulario(4, FormaPesagem::Manual, 13000, 39000, {});
     f.alterando = true;
     f.numeroTicket = QStringLiteral("000002");
     const auto d = c.g->btnGravarClick(f);

@@ -53,7 +53,7 @@ void TestGravacaoCrash::mortaEmCadaEtapa() {
     {
         AcoesPesagem acoes;
         ConfigPesagem c;
-        FormularioPesagem f;
+        FormularioGravacao f;
         f.tipo = ticket ? 4 : 0;
         f.placa = QStringLiteral("KLM-4567");
         f.tara = 15000;

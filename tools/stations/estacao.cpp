@@ -92,8 +92,8 @@ struct Posto {
         return true;
     }
 
-    qx::FormularioPesagem formulario(int tipo, const QString& placa, int silo) {
-        qx::FormularioPesagem f;
+    qx::FormularioGravacao formulario(int tipo, const QString& placa, int silo) {
+        qx::FormularioGravacao f;
         f.tipo = tipo;
         f.forma = qx::FormaPesagem::Manual;
         f.data = relogio.now().date();
@@ -120,11 +120,11 @@ struct Posto {
         g->config.balancaNF = dm.BalancaNF;
         const bool descarga = tipo == 1;
         if (comFila && tipo != 4) {  // a manual "Ticket" weighing takes both weights at once
-            qx::FormularioPesagem p = formulario(tipo, placa, silo);
+            qx::FormularioGravacao p = formulario(tipo, placa, silo);
             (descarga ? p.bruto : p.tara) = descarga ? tara + liquido : tara;
             (void)g->btnGravarClick(p);
         }
-        qx::FormularioPesagem f = formulario(tipo, placa, silo);
+        qx::FormularioGravacao f = formulario(tipo, placa, silo);
         f.numeroTicket = dm.incrementaSICHAVES(QStringLiteral("U_PESAG"), true, 6, 999999);
         f.tara = tara;
         f.bruto = tara + liquido;
@@ -200,7 +200,7 @@ int rodaBench(const QString& dados, qint64 tickets, int repeticoes) {
         p.dm.BalancaNF = tipo == 4;
         p.g->config.balancaNF = p.dm.BalancaNF;
         if (tipo != 4) {
-            qx::FormularioPesagem primeira = p.formulario(tipo, placa, silo);
+            qx::FormularioGravacao primeira = p.formulario(tipo, placa, silo);
             (tipo == 1 ? primeira.bruto : primeira.tara) = tipo == 1 ? tara + liquido : tara;
             (void)p.g->btnGravarClick(primeira);
         }
@@ -208,7 +208,7 @@ int rodaBench(const QString& dados, qint64 tickets, int repeticoes) {
         t.start();
         // The take-up: the plate's entry read back into the form, the ticket number taken, the save.
         qx::FilaPesagem fila(p.dm);
-        qx::FormularioPesagem f = p.formulario(tipo, placa, silo);
+        qx::FormularioGravacao f = p.formulario(tipo, placa, silo);
         if (auto na = fila.placaNaFila(placa); na && *na) {
             const qx::EntradaFila e = fila.entradaAtual();
             f.tara = e.tara;

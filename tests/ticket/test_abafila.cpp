@@ -77,6 +77,8 @@ private slots:
         const QString ticket = u.edtNumeroTicket->text();
         QVERIFY(!ticket.isEmpty());
         frm.setSeletor(SelManual);
+        u.cbbComboBTPCarga->setCurrentIndex(u.cbbComboBTPCarga->findData(int(TipoPesagem::Carga)));
+        u.cbbComboBTPCarga->setProperty("valorTipo", int(TipoPesagem::Carga));
         u.edtPlaca->setText(QStringLiteral("KLM-4567"));
         u.edtProduto->setText(QStringLiteral("    1"));
         u.edtCliente->setText(QStringLiteral("   12"));

@@ -73,6 +73,9 @@ struct GravacaoPesagem::Unidade {
         if (!*usado) return {};
         auto maior = maiorTicket(dm);
         if (!maior) return maior.falha();
+        if (*maior >= 999999)
+            return Falha::em(dm.tbPesagem.fileName(),
+                             QStringLiteral("numeração de tickets esgotada (999999); nenhum número livre"));
         const QString anterior = p.codigo;
         p.codigo = QString::number(*maior + 1).rightJustified(6, QLatin1Char('0'));
         (void)dm.incrementaSICHAVES(QStringLiteral("U_PESAG"), true, 6, *maior + 1);

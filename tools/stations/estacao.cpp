@@ -30,7 +30,14 @@ public:
     qx::MsgButton mensagemDialogo(const QString& t, qx::MsgKind, qx::MsgButtons b) override {
         return nota(t, b);
     }
-    qx::MsgButton mensagemTempo(int, const QString&, const QString&, bool) override { return qx::BtnOk; }
+    // A table held by another station: wait again, a bounded number of times.
+    qx::MsgButton mensagemTempo(int, const QString& t, const QString&, bool) override {
+        if (++esperas <= 200) return qx::BtnOk;
+        erros << t;
+        esperas = 0;
+        return qx::BtnCancel;
+    }
+    int esperas = 0;
     std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
@@ -178,7 +185,8 @@ Contagem rodaEstacao(const Opcoes& o) {
 
 int rodaBench(const QString& dados, qint64 tickets, int repeticoes) {
     if (!preparaEmpresa(dados)) return 1;
-    const qint64 alvo = std::min<qint64>(tickets, 999999) - repeticoes;
+    // Ticket numbers have six digits: the table is filled so that the saves of the run still find free ones.
+    const qint64 alvo = std::min<qint64>(tickets, 999000) - repeticoes;
     std::fprintf(stderr, "preparando PESAGEM com %lld tickets...\n", alvo);
     if (preencheTickets(dados, alvo) < 0) {
         std::fprintf(stderr, "qxstations: PESAGEM não encontrada em %s\n", qPrintable(dados));

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -26,13 +27,18 @@ class DialogosEstacao : public qx::OperatorDialogs {
 public:
     QStringList erros;
     int semSaldo = 0;
-    qx::MsgButton messageBox(const QString& t, qx::MsgKind, qx::MsgButtons b) override { return nota(t, b); }
+    qx::MsgButton messageBox(const QString& t, qx::MsgKind, qx::MsgButtons b) override {
+        esperas = 0;
+        return nota(t, b);
+    }
     qx::MsgButton mensagemDialogo(const QString& t, qx::MsgKind, qx::MsgButtons b) override {
         return nota(t, b);
     }
     // A table held by another station: wait again, a bounded number of times.
     qx::MsgButton mensagemTempo(int, const QString& t, const QString&, bool) override {
-        if (++esperas <= 200) return qx::BtnOk;
+        // The window's timed message waits up to 5 s; a short pause per try, up to about 20 s in all.
+        QThread::msleep(10);
+        if (++esperas <= 2000) return qx::BtnOk;
         erros << t;
         esperas = 0;
         return qx::BtnCancel;

@@ -34,8 +34,8 @@ struct DesfechoGravacao {
     };
     Fim fim = Fim::Parou;
     FocoPesagem foco = FocoPesagem::Nenhum;
-    QString ticket;                // the ticket stored by this save, when one was
-    QString codigoFila;            // the queue entry written by this save, when one was
+    QString ticket;                 // the ticket stored by this save, when one was
+    QString codigoFila;             // the queue entry written by this save, when one was
     FormularioGravacao formulario;  // the form as the save left it (weights, status, ticket number)
 };
 

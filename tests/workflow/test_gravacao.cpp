@@ -25,7 +25,8 @@ struct AcoesGravadas : AcoesPesagem {
     void imprimeOrdemCarregamento(const QString& c) override { chamadas << "ordem " + c; }
 };
 
-FormularioGravacao formulario(int tipo, FormaPesagem forma, double tara, double bruto, const QString& aoVivo) {
+FormularioGravacao formulario(int tipo, FormaPesagem forma, double tara, double bruto,
+                              const QString& aoVivo) {
     FormularioGravacao f;
     f.tipo = tipo;
     f.forma = forma;

@@ -12,6 +12,8 @@
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
 #include "scale/dispositivosbalanca.h"
+#include "workflow/diariogravacao.h"
+#include "workflow/gravacaorecupera.h"
 
 namespace qx {
 
@@ -165,6 +167,12 @@ void Inicializacao::blocoFinal() {
             m_passos << QStringLiteral("tabelas");
             if (const Sucesso empresa = m_dm.verificaEmpresaETabelas(); !empresa)
                 dialogs.erro(QStringLiteral("Erro ao ler os dados da empresa: ") + empresa.erro());
+            // A ticket save this station left unfinished (a crash, a power cut) is finished or undone now.
+            DiarioGravacao diario(DiarioGravacao::arquivoDaEstacao(m_dm.ini().path()));
+            if (const auto r = recuperaGravacao(m_dm, diario); !r)
+                dialogs.erro(
+                    QStringLiteral("Não foi possível concluir ou desfazer a gravação interrompida: ") +
+                    r.erro());
         }
     }
     if (m_balanca) {

@@ -33,6 +33,7 @@
 #include "scale/balancapesagem.h"
 #include "scale/painelpesagem.h"
 #include "workflow/entradaplaca.h"
+#include "workflow/gravacao.h"
 #include "workflow/janelapesagem.h"
 
 namespace Ui {
@@ -43,6 +44,7 @@ class QLineEdit;
 class QWidget;
 
 namespace qx {
+class AcoesPesagem;
 class DispositivosBalanca;
 class TDM;
 class VistaPesagem;
@@ -219,7 +221,20 @@ private:
     bool m_aplicandoPlaca = false;
 
     // queue and save (tfrmpesagem_gravacao.cpp)
+public:
+    // The moments of printing, e-mail, invoice and loading order (do-nothing defaults until set).
+    void setAcoesPesagem(qx::AcoesPesagem* acoes);
+    // The queue tab (abafila.h), for tests.
+    class AbaFila* abaFila() const;
+    // PesquisaGridConsulta: takes the queue tab's current entry up for its second weighing.
+    void PesquisaGridConsulta(bool porDuploClique);
+
 private:
     void iniciaGravacao();
     void excluiReceber();  // "Excluir": the ticket's receivable
+    qx::FormularioGravacao formularioGravacao() const;
+    void aplicaDesfecho(const qx::DesfechoGravacao& d);
+    void focaCampo(qx::FocoPesagem foco);
+    struct Gravacao;
+    std::shared_ptr<Gravacao> m_gravacao;  // shared: complete only in tfrmpesagem_gravacao.cpp
 };

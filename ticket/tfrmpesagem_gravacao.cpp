@@ -1,16 +1,280 @@
-// TfrmPesagem: the queue tab and the ticket save.
+// TfrmPesagem: the queue tab, the take-up of a queued truck and the ticket save ("Gravar"). The decisions
+// and the table work are workflow/gravacao.h and workflow/fila.h; this file reads and writes widgets.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QVBoxLayout>
+
+#include "data/seams/clock.h"
+#include "data/tdm.h"
+#include "ticket/abafila.h"
 #include "ticket/tfrmpesagem.h"
 #include "ui_tfrmpesagem.h"
+#include "workflow/acoespesagem.h"
+#include "workflow/diariogravacao.h"
+#include "workflow/fila.h"
+#include "workflow/janelapesagemdados.h"
+#include "workflow/receber.h"
 
-// Connects the queue tab and the save; called once while the window is created, before its first ticket.
-void TfrmPesagem::iniciaGravacao() {}
+using namespace qx;
 
-// Until the save is in place "Gravar" says so, and the ticket stays in edit.
-void TfrmPesagem::btnGravarClick() {
-    if (!m_ui->btnGravar->isEnabled()) return;
-    m_dialogs.atencao(qx::kMsgGravarIndisponivel);
+struct TfrmPesagem::Gravacao {
+    AcoesPesagem semAcoes;
+    AcoesPesagem* acoes = &semAcoes;
+    std::unique_ptr<DiarioGravacao> diario;
+    AbaFila* aba = nullptr;
+};
+
+namespace {
+QDate dataDe(const QString& texto) {
+    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+}  // namespace
+
+void TfrmPesagem::iniciaGravacao() {
+    m_gravacao = std::make_shared<Gravacao>();
+    m_gravacao->diario =
+        std::make_unique<DiarioGravacao>(DiarioGravacao::arquivoDaEstacao(m_dm.ini().path()));
+    auto* aba = new AbaFila(m_dm, m_dialogs, m_ui->chkHabilitaPesquisa, m_ui->tsFila);
+    m_ui->tsFila->layout()->addWidget(aba);
+    m_gravacao->aba = aba;
+    connect(aba, &AbaFila::tomada, this, [this](const QString&, bool duplo) { PesquisaGridConsulta(duplo); });
+    connect(aba, &AbaFila::ordemCarregamento, this,
+            [this](const QString& codigo) { m_gravacao->acoes->imprimeOrdemCarregamento(codigo); });
+    connect(m_ui->pgcPesagem, &QTabWidget::currentChanged, aba, [this, aba](int) {
+        if (m_ui->pgcPesagem->currentWidget() == m_ui->tsFila) aba->recarrega();
+    });
 }
 
-// A ticket with a receivable cannot reach "Excluir" (showing it disables the command), so there is none to
-// delete until the save writes receivables.
-void TfrmPesagem::excluiReceber() {}
+void TfrmPesagem::setAcoesPesagem(AcoesPesagem* acoes) {
+    m_gravacao->acoes = acoes ? acoes : &m_gravacao->semAcoes;
+}
+
+AbaFila* TfrmPesagem::abaFila() const { return m_gravacao->aba; }
+
+FormularioGravacao TfrmPesagem::formularioGravacao() const {
+    const FormularioPesagem j = formulario();
+    FormularioGravacao f;
+    f.tipo = j.tipo;
+    f.forma = FormaPesagem(std::clamp(seletor(), 0, 3));
+    f.tara = pesoDeTexto(j.tara);
+    f.bruto = pesoDeTexto(j.bruto);
+    f.pesoAoVivo = pesoAtual();
+    f.status = j.status;
+    f.taraFixa = taraFixaMarcada();
+    f.data = dataDe(j.data);
+    f.numeroTicket = j.numeroTicket;
+    f.placa = j.placa;
+    f.ufPlaca = j.ufPlaca;
+    f.placa2 = j.placa2;
+    f.ufPlaca2 = j.ufPlaca2;
+    f.placa3 = j.placa3;
+    f.ufPlaca3 = j.ufPlaca3;
+    f.produto = j.produto;
+    f.cliente = j.cliente;
+    f.fornecedor = j.fornecedor;
+    f.transportadora = j.transportadora;
+    f.pesoMaxTransportador = numero(j.pesoMaximo);
+    f.motorista = j.motorista;
+    f.obs = j.obs;
+    f.especie = j.especie;
+    f.qtdEspecie = j.quantidade;
+    f.silo = j.silo;
+    f.siloVisivel = j.siloVisivel;
+    f.receberHabilitado = m_ui->grpReceber->isEnabled();
+    f.vencimento = dataDe(j.vencimento);
+    f.valorUnitario = numero(j.valorUnitario);
+    f.quantidade = numero(j.quantidade);
+    f.valorTitulo = numero(QString(j.valorTitulo).remove(QStringLiteral("R$")).trimmed());
+    if (!j.tipoDocumento.trimmed().isEmpty()) f.codDoc = j.tipoDocumento.trimmed();
+    f.alterando = m_modo == ModoPesagem::Alterando;
+    f.codigoFilaAtual = CodigoFilaAtual;
+    f.vindoDaFila = VindoDaFila;
+    return f;
+}
+
+void TfrmPesagem::focaCampo(FocoPesagem foco) {
+    Ui::TfrmPesagem& u = *m_ui;
+    QWidget* alvo = nullptr;
+    switch (foco) {
+        case FocoPesagem::Placa:
+            alvo = u.edtPlaca;
+            break;
+        case FocoPesagem::Produto:
+            alvo = u.edtProduto;
+            break;
+        case FocoPesagem::Silo:
+            alvo = u.edtSilo;
+            break;
+        case FocoPesagem::Acoplamento1:
+            alvo = u.edtPlaca2;
+            break;
+        case FocoPesagem::Acoplamento2:
+            alvo = u.edtPlaca3;
+            break;
+        case FocoPesagem::Cliente:
+            alvo = u.edtCliente;
+            break;
+        case FocoPesagem::Vencimento:
+            alvo = u.edtVencimento;
+            break;
+        case FocoPesagem::ValorUnitario:
+            alvo = u.edtValorUnitario;
+            break;
+        case FocoPesagem::Quantidade:
+            alvo = u.edtQuantidade;
+            break;
+        case FocoPesagem::Tara:
+            alvo = u.EvNumEdTara;
+            break;
+        case FocoPesagem::Bruto:
+            alvo = u.EvNumEdPBruto;
+            break;
+        case FocoPesagem::FormaPesagem:
+            alvo = u.cbbComboBPesagem;
+            break;
+        case FocoPesagem::Especie:
+            alvo = u.cbbComboBEspecie;
+            break;
+        case FocoPesagem::Nenhum:
+            break;
+    }
+    if (alvo && alvo->isEnabled()) alvo->setFocus();
+}
+
+void TfrmPesagem::aplicaDesfecho(const DesfechoGravacao& d) {
+    const FormularioGravacao& f = d.formulario;
+    if (d.fim == DesfechoGravacao::Fim::Parou) {
+        // The weights the decision took from the scale stay in the form for the next press.
+        setValorTara(f.tara);
+        setValorBruto(f.bruto);
+        focaCampo(d.foco);
+        return;
+    }
+    EmEdicao = false;
+    CodigoFilaAtual.clear();
+    VindoDaFila = false;
+    m_modo = ModoPesagem::Navegando;
+    m_dm.tbPesagem.unlockAll();
+    HabilitaIdentificacao(false);
+    HabilitaEdicao(false);
+    setTaraEditavel(false);
+    setBrutoEditavel(false);
+    if (d.fim == DesfechoGravacao::Fim::Concluiu) {
+        escrevePesoAtual(QStringLiteral("000000"));
+        m_ui->lblCargaEstimada->setVisible(false);
+        m_ui->chkPrecoFixo->setChecked(false);
+        m_ui->chkPrecoFixo->setVisible(false);
+    }
+    posicionaAposGravar();
+    m_balanca->FormaPesagem = m_dm.PesagemAut;
+    TaraFixaPermitida = m_dm.TaraFixa;
+    if (m_ui->btnIncluir->isVisible() && m_ui->btnIncluir->isEnabled()) m_ui->btnIncluir->setFocus();
+    m_ui->pgcPesagem->setTabVisible(m_ui->pgcPesagem->indexOf(m_ui->tsPedidos), false);
+    HabilitaAbas(true);
+    m_gravacao->aba->recarrega();
+}
+
+void TfrmPesagem::btnGravarClick() {
+    if (!m_ui->btnGravar->isEnabled()) return;
+    GravacaoPesagem g(m_dm, *m_gravacao->acoes, m_gravacao->diario.get());
+    g.config = GravacaoPesagem::configDe(m_dm, LoteAtual);
+    aplicaDesfecho(g.btnGravarClick(formularioGravacao()));
+}
+
+// "Excluir": the receivable goes with the ticket (GravacaoPesagem::excluiTicket does both as one step for
+// callers that delete the row themselves).
+void TfrmPesagem::excluiReceber() {
+    if (auto r = ReceberTicket(m_dm).exclui(NumeroTicket); !r) m_dialogs.atencao(r.erro());
+}
+
+void TfrmPesagem::PesquisaGridConsulta(bool porDuploClique) {
+    const QString placa = m_gravacao->aba->placaAtual();
+    if (placa.isEmpty()) return;
+    FilaPesagem fila(m_dm);
+    auto naFila = fila.placaNaFila(placa);
+    if (!naFila || !*naFila) return;
+    const EntradaFila e = fila.entradaAtual();
+    if (porDuploClique) VindoDaFila = true;
+    LimpaCampos();
+    HabilitaIdentificacao(false);
+    HabilitaEdicao(true);
+    // CarregaFila
+    const CargaFila c = cargaFila(e, m_dm.ControleSilo, m_balanca->BalancaConectada != 0,
+                                  formaDeCodigo(m_balanca->FormaPesagem));
+    CodigoFilaAtual = e.codigo;
+    FormularioPesagem f = formulario();
+    f.data = e.data.toString(QStringLiteral("dd/MM/yyyy"));
+    f.hora = e.hora;
+    f.tipo = e.tipoCarga;
+    f.status = statusDaPosicao(c.status);
+    f.cliente = e.codCliente.trimmed().isEmpty() ? QString()
+                                                 : e.codCliente.trimmed().rightJustified(5, QLatin1Char(' '));
+    f.nomeCliente = f.cliente.isEmpty() ? QString() : m_nomes->nomeCliente(f.cliente);
+    f.fornecedor = e.codFornecedor.trimmed().isEmpty()
+                       ? QString()
+                       : e.codFornecedor.trimmed().rightJustified(5, QLatin1Char(' '));
+    f.nomeFornecedor = f.fornecedor.isEmpty() ? QString() : m_nomes->nomeFornecedor(f.fornecedor);
+    f.transportadora =
+        e.codTransportadora.isEmpty() ? QString() : e.codTransportadora.rightJustified(5, QLatin1Char('0'));
+    f.nomeTransportadora =
+        f.transportadora.isEmpty() ? QString() : m_nomes->nomeTransportadora(f.transportadora);
+    f.pesoMaximo =
+        f.transportadora.isEmpty() ? QString() : m_nomes->pesoMaximoTransportadora(f.transportadora);
+    f.produto = e.codProduto.trimmed().rightJustified(m_dm.TamItem, QLatin1Char(' '));
+    f.descricaoProduto = m_nomes->descricaoProduto(f.produto);
+    f.placa = e.placa;
+    f.ufPlaca = e.ufPlaca;
+    f.placa2 = e.placa2;
+    f.ufPlaca2 = e.ufPlaca2;
+    f.placa3 = e.placa3;
+    f.ufPlaca3 = e.ufPlaca3;
+    f.obs = e.obs;
+    f.tara = textoPeso(e.tara);
+    f.bruto = textoPeso(e.pesoBruto);
+    f.liquido = textoPeso(e.pesoLiquido);
+    f.motorista = e.motorista;
+    f.especie = e.especie;
+    f.quantidade = e.qtdEspecie;
+    f.silo = m_dm.ControleSilo && e.codSilo ? QString::number(e.codSilo) : QString();
+    f.descricaoSilo = f.silo.isEmpty() ? QString() : m_nomes->descricaoSilo(e.codSilo);
+    f.siloVisivel = c.siloVisivel && e.tipoCarga == 0;
+    aplicaFormulario(f);
+    escrevePesoAtual(QStringLiteral("000000"));
+    setSeletor(int(c.forma));
+    m_ui->pgcPesagem->setCurrentWidget(m_ui->tsPesagem);
+    if (!m_dialogs.confirma(QStringLiteral("Deseja continuar a Pesagem?"))) {
+        m_ui->btnGravar->setEnabled(false);
+        m_ui->BtnCancelar->setEnabled(false);
+        m_ui->btnAlterar->setEnabled(true);
+        m_ui->BtnExcluir->setEnabled(true);
+        MostraPesagem();
+        HabilitaIdentificacao(false);
+        HabilitaEdicao(false);
+        VindoDaFila = false;
+        CodigoFilaAtual.clear();
+        return;
+    }
+    HabilitaIdentificacao(true);
+    if (seletor() == SelManual) {
+        setTaraEditavel(true);
+        setBrutoEditavel(true);
+        focaCampo(e.tipoCarga == 1 ? FocoPesagem::Tara : FocoPesagem::Bruto);
+    }
+    ConfiguraBotoes(1);
+    m_ui->edtPlaca->setReadOnly(true);
+    if (e.tipoCarga == int(TipoPesagem::Ticket)) EnabledReceber();
+    if (m_dm.BalancaNF || c.status == 1) {
+        if (e.tipoCarga == 0) m_ui->edtFornecedor->setEnabled(false);
+        if (e.tipoCarga == 1) m_ui->edtCliente->setEnabled(false);
+    } else {
+        for (QWidget* w :
+             {static_cast<QWidget*>(m_ui->edtProduto), static_cast<QWidget*>(m_ui->edtFornecedor),
+              static_cast<QWidget*>(m_ui->edtCliente), static_cast<QWidget*>(m_ui->edtTransportadora),
+              static_cast<QWidget*>(m_ui->cbbComboBTPCarga), static_cast<QWidget*>(m_ui->edtHora)})
+            w->setEnabled(false);
+    }
+    ProximoTicket();
+    EmEdicao = true;
+    m_modo = ModoPesagem::DaFila;
+    HabilitaAbas(false);
+}

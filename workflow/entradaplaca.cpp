@@ -169,12 +169,12 @@ Resultado<std::optional<Veiculo>> EntradaPlaca::veiculo(const QString& placa) {
     return std::optional<Veiculo>(v);
 }
 
-Resultado<std::optional<EntradaFila>> EntradaPlaca::entradaFila(const QString& placa) {
+Resultado<std::optional<FilaDaPlaca>> EntradaPlaca::entradaFila(const QString& placa) {
     auto linhas = consulta("pesagem.filaDaPlaca", {{"PLACA", placa.trimmed()}});
     if (!linhas) return linhas.falha();
-    if (linhas->empty()) return std::optional<EntradaFila>();
+    if (linhas->empty()) return std::optional<FilaDaPlaca>();
     const QSqlRecord& r = linhas->front();
-    EntradaFila f;
+    FilaDaPlaca f;
     f.codigo = qxUtil::zerosEsquerda(r.value(QStringLiteral("CODIGO")).toLongLong(), 6);
     f.peso = QString::number(r.value(QStringLiteral("PESO")).toDouble(), 'f', 0);
     f.placa = texto(r, "PLACA");
@@ -186,7 +186,7 @@ Resultado<std::optional<EntradaFila>> EntradaPlaca::entradaFila(const QString& p
     f.produto = texto(r, "CODPRODUTO");
     f.tipoCarga = r.value(QStringLiteral("TIPOCARGA")).toInt();
     f.codSilo = r.value(QStringLiteral("COD_SILO")).toInt();
-    return std::optional<EntradaFila>(f);
+    return std::optional<FilaDaPlaca>(f);
 }
 
 // ---- Plate exit ----------------------------------------------------------------------------
@@ -260,7 +260,7 @@ ResultadoPlaca EntradaPlaca::filaDaPlaca(const ContextoPlaca& ctx, const std::op
         f.taraFixaPermitida = ctx.taraFixaPermitida;
         return r;
     }
-    const EntradaFila& e = **fila;
+    const FilaDaPlaca& e = **fila;
     const auto tipoFila = static_cast<TipoPesagem>(qBound(0, e.tipoCarga, 4));
     f.visualizaImprimir = true;
     f.codigoFila = e.codigo;
@@ -387,7 +387,7 @@ Transportador EntradaPlaca::transportadorComPeso(const QString& codigo) {
     return transportador(c);
 }
 
-AlteracoesForm EntradaPlaca::preencheDaFila(const EntradaFila& e) {
+AlteracoesForm EntradaPlaca::preencheDaFila(const FilaDaPlaca& e) {
     AlteracoesForm f;
     f.motorista.valor = e.motorista;
     f.ufPlaca.valor = e.ufPlaca;

@@ -30,8 +30,9 @@ struct Veiculo {
     double cargaEstimada = 0;
 };
 
-// The queue entry fields plate entry reads (one FILA row), texts right-trimmed.
-struct EntradaFila {
+// The queue entry fields plate entry reads (one FILA row), texts right-trimmed (the queue code has the
+// whole entry, `EntradaFila` in fila.h).
+struct FilaDaPlaca {
     QString codigo, peso, placa, ufPlaca, motorista, cliente, fornecedor, transportador, produto;
     int tipoCarga = 0, codSilo = 0;
 };
@@ -103,7 +104,7 @@ struct ResultadoPlaca {
     AcaoPlaca acao = AcaoPlaca::Nenhuma;
     AlteracoesForm form;
     bool naFila = false;
-    std::optional<EntradaFila> fila;
+    std::optional<FilaDaPlaca> fila;
     std::optional<Veiculo> veiculo;
 };
 
@@ -146,7 +147,7 @@ public:
     // The vehicle of a plate through the plate tag; nothing when not registered.
     Resultado<std::optional<Veiculo>> veiculo(const QString& placa);
     // The queue entry of a plate (FILA is small and packed at start-up; read directly here).
-    Resultado<std::optional<EntradaFila>> entradaFila(const QString& placa);
+    Resultado<std::optional<FilaDaPlaca>> entradaFila(const QString& placa);
 
     // ---- Plate ----------------------------------------------------------------------
     ResultadoPlaca saidaPlaca(const ContextoPlaca& ctx);
@@ -159,7 +160,7 @@ public:
     // The client status checks on a vehicle's client code: messages only.
     void verificaCliente(const QString& codigo);
     // The queue entry's driver, plate state, supplier, client and carrier with their names.
-    AlteracoesForm preencheDaFila(const EntradaFila& fila);
+    AlteracoesForm preencheDaFila(const FilaDaPlaca& fila);
     SaidaEditor saidaCliente(const QString& texto, bool gravarHabilitado);
     SaidaEditor saidaFornecedor(const QString& texto, bool gravarHabilitado);
     SaidaEditor saidaTransportador(const QString& texto, bool gravarHabilitado);

@@ -126,21 +126,31 @@ bool readHeader(const File& j, Header& out) {
 }
 
 // The valid records of a journal from an offset on; end is where they stop.
+// Read in growing pieces: behind the last record lie the stale bytes of
+// earlier journals, up to the longest log's size.
 std::vector<Record> readRecords(const File& j, uint32_t salt, uint64_t from, uint64_t& end) {
     std::vector<Record> out;
     end = from;
     uint64_t size = j.rawSize();
     if (size <= from) return out;
-    std::vector<uint8_t> all(size - from);
-    all.resize(j.rawReadAt(from, all.data(), all.size()));
+    std::vector<uint8_t> all;
+    // Makes [from, from + n) present; false past the end of the file.
+    auto have = [&](uint64_t n) {
+        if (n > size - from) return false;
+        if (n <= all.size()) return true;
+        size_t old = all.size();
+        all.resize(size_t(std::min<uint64_t>(size - from, std::max<uint64_t>(n, old * 2 + 4096))));
+        all.resize(old + j.rawReadAt(from + old, all.data() + old, all.size() - old));
+        return n <= all.size();
+    };
     uint8_t s[4];
     put32(s, salt);
     uint32_t seed = crc32(s, 4);
     size_t at = 0;
-    while (at + kRecHead + 4 <= all.size()) {
+    while (have(at + kRecHead + 4)) {
+        uint32_t len = get32(&all[at + 4]);
+        if (len > (1u << 20) || !have(at + kRecHead + len + 4)) break;
         const uint8_t* r = &all[at];
-        uint32_t len = get32(r + 4);
-        if (len > (1u << 20) || at + kRecHead + len + 4 > all.size()) break;
         if (crc32(r, kRecHead + len, seed) != get32(r + kRecHead + len)) break;
         out.push_back({r[0], r[1], r[2], get64(r + 8), get32(r + 16),
                        std::vector<uint8_t>(r + kRecHead, r + kRecHead + len)});

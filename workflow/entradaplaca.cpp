@@ -176,14 +176,14 @@ Resultado<std::optional<EntradaFila>> EntradaPlaca::entradaFila(const QString& p
     const QSqlRecord& r = linhas->front();
     EntradaFila f;
     f.codigo = qxUtil::zerosEsquerda(r.value(QStringLiteral("CODIGO")).toLongLong(), 6);
-    f.peso = QString::number(r.value(QStringLiteral("PESO")).toDouble(), 'f', 0);
+    f.peso = r.value(QStringLiteral("PESO")).toDouble();
     f.placa = texto(r, "PLACA");
     f.ufPlaca = texto(r, "UF_PLACA");
     f.motorista = texto(r, "NOMEMOT");
-    f.cliente = texto(r, "CODCLIENTE");
-    f.fornecedor = texto(r, "CODFOR");
-    f.transportador = texto(r, "CODTRANS");
-    f.produto = texto(r, "CODPRODUTO");
+    f.codCliente = texto(r, "CODCLIENTE");
+    f.codFornecedor = texto(r, "CODFOR");
+    f.codTransportadora = texto(r, "CODTRANS");
+    f.codProduto = texto(r, "CODPRODUTO");
     f.tipoCarga = r.value(QStringLiteral("TIPOCARGA")).toInt();
     f.codSilo = r.value(QStringLiteral("COD_SILO")).toInt();
     return std::optional<EntradaFila>(f);
@@ -266,7 +266,7 @@ ResultadoPlaca EntradaPlaca::filaDaPlaca(const ContextoPlaca& ctx, const std::op
     f.codigoFila = e.codigo;
     // The queue entry's own values (the rest of the entry is the queue's load of the form).
     f.tipo = tipoFila;
-    f.produto.valor = e.produto;
+    f.produto.valor = e.codProduto;
     f.junta(preencheDaFila(e));
     f.junta(cliqueTipo(tipoFila, v, true));
     f.placaSomenteLeitura = true;
@@ -283,7 +283,8 @@ ResultadoPlaca EntradaPlaca::filaDaPlaca(const ContextoPlaca& ctx, const std::op
         false;
     f.taraFixaPermitida = ctx.taraFixaPermitida;
     if (tipoFila == TipoPesagem::Carga && v)
-        f.taraFixaPermitida = e.peso == (v->tara.isEmpty() ? QStringLiteral("0") : v->tara);
+        f.taraFixaPermitida =
+            QString::number(e.peso, 'f', 0) == (v->tara.isEmpty() ? QStringLiteral("0") : v->tara);
     f.saidaForma = true;
     return r;
 }
@@ -391,11 +392,11 @@ AlteracoesForm EntradaPlaca::preencheDaFila(const EntradaFila& e) {
     AlteracoesForm f;
     f.motorista.valor = e.motorista;
     f.ufPlaca.valor = e.ufPlaca;
-    f.fornecedor.valor = normalizaCliente(e.fornecedor);
-    f.nomeFornecedor.valor = nomeFornecedor(e.fornecedor);
-    f.cliente.valor = normalizaCliente(e.cliente);
-    f.nomeCliente.valor = nomeCliente(e.cliente);
-    const Transportador t = transportadorComPeso(e.transportador);
+    f.fornecedor.valor = normalizaCliente(e.codFornecedor);
+    f.nomeFornecedor.valor = nomeFornecedor(e.codFornecedor);
+    f.cliente.valor = normalizaCliente(e.codCliente);
+    f.nomeCliente.valor = nomeCliente(e.codCliente);
+    const Transportador t = transportadorComPeso(e.codTransportadora);
     f.transportador.valor = t.codigo;
     f.nomeTransportador.valor = t.nome;
     f.pesoBrutoTransportador.valor = t.pesoBruto;

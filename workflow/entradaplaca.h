@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/resultado.h"
+#include "workflow/fila.h"
 #include "workflow/pesagem.h"
 
 namespace qx {
@@ -28,12 +29,6 @@ struct Veiculo {
     QString placa, placaUf, motorista, transportador, tipo, tara;
     QString codCliente, codFornecedor, placa2, ufPlaca2, placa3, ufPlaca3;
     double cargaEstimada = 0;
-};
-
-// The queue entry fields plate entry reads (one FILA row), texts right-trimmed.
-struct EntradaFila {
-    QString codigo, peso, placa, ufPlaca, motorista, cliente, fornecedor, transportador, produto;
-    int tipoCarga = 0, codSilo = 0;
 };
 
 // One identification field of the form: a new value and/or a new enabled state; nothing when unset.

@@ -181,10 +181,11 @@ void TfrmPesagem::btnGravarClick() {
     aplicaDesfecho(g.btnGravarClick(formularioGravacao()));
 }
 
-// "Excluir": the receivable goes with the ticket (GravacaoPesagem::excluiTicket does both as one step for
-// callers that delete the row themselves).
-void TfrmPesagem::excluiReceber() {
-    if (auto r = ReceberTicket(m_dm).exclui(NumeroTicket); !r) m_dialogs.atencao(r.erro());
+// "Excluir": the ticket and its receivable as one step (or the ticket cancelled where the company keeps
+// its rows).
+void TfrmPesagem::excluiTicket() {
+    GravacaoPesagem g(m_dm, *m_gravacao->acoes, m_gravacao->diario.get());
+    if (auto r = g.excluiTicket(NumeroTicket); !r) m_dialogs.atencao(r.erro());
 }
 
 void TfrmPesagem::PesquisaGridConsulta(bool porDuploClique) {

@@ -56,8 +56,8 @@ private slots:
         const QString ticket = j.ui().edtNumeroTicket->text();
         const QString placa = j.ui().edtPlaca->text().trimmed();
         QVERIFY(!ticket.isEmpty() && !placa.isEmpty());
-        QVERIFY(j.frm->visualiza);
-        j.frm->visualiza();
+        QVERIFY(j.ui().btnVisualizar->isEnabled());
+        QTest::mouseClick(j.ui().btnVisualizar, Qt::LeftButton);
         QCOMPARE(j.e.dialogs.texts(), QStringList());
         QCOMPARE(j.saida->visualizados.size(), 1);
         QTemporaryDir d;

@@ -13,6 +13,7 @@
 #include "data/tdm.h"
 #include "scale/dispositivosbalanca.h"
 #include "scale/protocolos.h"
+#include "ticket/acoesjanela.h"
 #include "ui_tfrmpesagem.h"
 #include "workflow/janelapesagemdados.h"
 #include "workflow/janelapesagemterminal.h"
@@ -36,6 +37,7 @@ TfrmPesagem::TfrmPesagem(TDM& dm, DispositivosBalanca& d, OperatorDialogs& dialo
     conectaComandos();
     iniciaPlaca();
     iniciaGravacao();
+    iniciaAcoes(opcoes);
     // The window sees keys before its controls (those of the partner tabs too).
     for (QWidget* w : findChildren<QWidget*>())
         if (w->window() == this) w->installEventFilter(this);
@@ -162,6 +164,15 @@ void TfrmPesagem::conectaComandos() {
         {m_ui->btnCheckList, &TfrmPesagem::btnCheckListClick}};
     for (const auto& [botao, acao] : comandos) connect(botao, &QPushButton::clicked, this, acao);
     connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::close);
+    const std::pair<QPushButton*, std::function<void()> TfrmPesagem::*> ganchos[] = {
+        {m_ui->btnVisualizar, &TfrmPesagem::visualiza},
+        {m_ui->btnImprimir, &TfrmPesagem::imprime},
+        {m_ui->btnGeraNota, &TfrmPesagem::geraNota},
+        {m_ui->btnEnvioEmail, &TfrmPesagem::enviaEmail}};
+    for (const auto& [botao, gancho] : ganchos)
+        connect(botao, &QPushButton::clicked, this, [this, gancho] {
+            if (this->*gancho) (this->*gancho)();
+        });
 
     connect(m_ui->cbbComboBPesagem, &QComboBox::activated, this,
             [this] { m_balanca->cbbComboBPesagemClick(); });

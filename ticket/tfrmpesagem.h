@@ -43,7 +43,12 @@ class TfrmPesagem;
 class QLineEdit;
 class QWidget;
 
+class AcoesJanela;
+
 namespace qx {
+namespace rel {
+class SaidaRelatorio;
+}
 class AcoesPesagem;
 class DispositivosBalanca;
 class TDM;
@@ -55,6 +60,8 @@ class NomesPesagemDm;
 struct OpcoesPesagem {
     qx::FonteFila* fila = nullptr;   // rows of the terminal tab; none: the queue table
     bool checkListPermitido = true;  // the main window's checklist command is enabled for the user
+    // Where the window's reports go; none: the preview window and the printer system.
+    std::function<std::unique_ptr<qx::rel::SaidaRelatorio>()> saida;
 };
 
 class TfrmPesagem : public QDialog, public qx::PainelPesagem {
@@ -150,6 +157,8 @@ public:
     // Preview, print, invoice and e-mail of the ticket shown; a button whose action is not set stays
     // disabled.
     std::function<void()> visualiza, imprime, geraNota, enviaEmail;
+    // The printing and e-mail the window was created with (acoesjanela.h).
+    AcoesJanela& acoesJanela() { return *m_acoesJanela; }
 
 protected:
     bool event(QEvent* e) override;
@@ -231,10 +240,12 @@ public:
 
 private:
     void iniciaGravacao();
-    void excluiReceber();  // "Excluir": the ticket's receivable
+    void excluiTicket();  // "Excluir": ticket and receivable
     qx::FormularioGravacao formularioGravacao() const;
     void aplicaDesfecho(const qx::DesfechoGravacao& d);
     void focaCampo(qx::FocoPesagem foco);
     struct Gravacao;
     std::shared_ptr<Gravacao> m_gravacao;  // shared: complete only in tfrmpesagem_gravacao.cpp
+    void iniciaAcoes(const OpcoesPesagem& opcoes);
+    std::unique_ptr<AcoesJanela> m_acoesJanela;  // last: goes first, before what it reads
 };

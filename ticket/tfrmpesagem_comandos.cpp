@@ -388,9 +388,7 @@ void TfrmPesagem::BtnExcluirClick() {
         return;
     }
     if (!m_dialogs.confirma(kMsgConfirmaExcluir)) return;
-    excluiReceber();
-    const Sucesso r = excluiPesagem(m_dm.tbPesagem, excluirCancela(m_dm.EmpresaCNPJ), m_dm.carimboUsuario());
-    if (!r) m_dialogs.atencao(r.erro());
+    excluiTicket();
     // A row kept cancelled leaves the view at once (the view skips status "C").
     m_vista->proximo();
     if (!m_vista->temLinha()) m_vista->ultimo();

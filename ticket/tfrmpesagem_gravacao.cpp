@@ -181,10 +181,11 @@ void TfrmPesagem::btnGravarClick() {
     aplicaDesfecho(g.btnGravarClick(formularioGravacao()));
 }
 
-// "Excluir": the receivable goes with the ticket (GravacaoPesagem::excluiTicket does both as one step for
-// callers that delete the row themselves).
-void TfrmPesagem::excluiReceber() {
-    if (auto r = ReceberTicket(m_dm).exclui(NumeroTicket); !r) m_dialogs.atencao(r.erro());
+// "Excluir": the ticket and its receivable as one step (or the ticket cancelled where the company keeps
+// its rows).
+void TfrmPesagem::excluiTicket() {
+    GravacaoPesagem g(m_dm, *m_gravacao->acoes, m_gravacao->diario.get());
+    if (auto r = g.excluiTicket(NumeroTicket); !r) m_dialogs.atencao(r.erro());
 }
 
 void TfrmPesagem::PesquisaGridConsulta(bool porDuploClique) {
@@ -198,7 +199,7 @@ void TfrmPesagem::PesquisaGridConsulta(bool porDuploClique) {
     LimpaCampos();
     HabilitaIdentificacao(false);
     HabilitaEdicao(true);
-    // CarregaFila
+    // CarregaFila: weights, species, silo, trailers and the choices of the entry.
     const CargaFila c = cargaFila(e, m_dm.ControleSilo, m_balanca->BalancaConectada != 0,
                                   formaDeCodigo(m_balanca->FormaPesagem));
     CodigoFilaAtual = e.codigo;
@@ -207,23 +208,9 @@ void TfrmPesagem::PesquisaGridConsulta(bool porDuploClique) {
     f.hora = e.hora;
     f.tipo = e.tipoCarga;
     f.status = statusDaPosicao(c.status);
-    f.cliente = e.codCliente.trimmed().isEmpty() ? QString()
-                                                 : e.codCliente.trimmed().rightJustified(5, QLatin1Char(' '));
-    f.nomeCliente = f.cliente.isEmpty() ? QString() : m_nomes->nomeCliente(f.cliente);
-    f.fornecedor = e.codFornecedor.trimmed().isEmpty()
-                       ? QString()
-                       : e.codFornecedor.trimmed().rightJustified(5, QLatin1Char(' '));
-    f.nomeFornecedor = f.fornecedor.isEmpty() ? QString() : m_nomes->nomeFornecedor(f.fornecedor);
-    f.transportadora =
-        e.codTransportadora.isEmpty() ? QString() : e.codTransportadora.rightJustified(5, QLatin1Char('0'));
-    f.nomeTransportadora =
-        f.transportadora.isEmpty() ? QString() : m_nomes->nomeTransportadora(f.transportadora);
-    f.pesoMaximo =
-        f.transportadora.isEmpty() ? QString() : m_nomes->pesoMaximoTransportadora(f.transportadora);
     f.produto = e.codProduto.trimmed().rightJustified(m_dm.TamItem, QLatin1Char(' '));
     f.descricaoProduto = m_nomes->descricaoProduto(f.produto);
     f.placa = e.placa;
-    f.ufPlaca = e.ufPlaca;
     f.placa2 = e.placa2;
     f.ufPlaca2 = e.ufPlaca2;
     f.placa3 = e.placa3;
@@ -232,13 +219,14 @@ void TfrmPesagem::PesquisaGridConsulta(bool porDuploClique) {
     f.tara = textoPeso(e.tara);
     f.bruto = textoPeso(e.pesoBruto);
     f.liquido = textoPeso(e.pesoLiquido);
-    f.motorista = e.motorista;
     f.especie = e.especie;
     f.quantidade = e.qtdEspecie;
     f.silo = m_dm.ControleSilo && e.codSilo ? QString::number(e.codSilo) : QString();
     f.descricaoSilo = f.silo.isEmpty() ? QString() : m_nomes->descricaoSilo(e.codSilo);
     f.siloVisivel = c.siloVisivel && e.tipoCarga == 0;
     aplicaFormulario(f);
+    // Driver, plate state and the parties with their names: the plate entry's reading of a queue entry.
+    aplicaAlteracoes(m_entrada->preencheDaFila(e));
     escrevePesoAtual(QStringLiteral("000000"));
     setSeletor(int(c.forma));
     m_ui->pgcPesagem->setCurrentWidget(m_ui->tsPesagem);

@@ -169,24 +169,24 @@ Resultado<std::optional<Veiculo>> EntradaPlaca::veiculo(const QString& placa) {
     return std::optional<Veiculo>(v);
 }
 
-Resultado<std::optional<FilaDaPlaca>> EntradaPlaca::entradaFila(const QString& placa) {
+Resultado<std::optional<EntradaFila>> EntradaPlaca::entradaFila(const QString& placa) {
     auto linhas = consulta("pesagem.filaDaPlaca", {{"PLACA", placa.trimmed()}});
     if (!linhas) return linhas.falha();
-    if (linhas->empty()) return std::optional<FilaDaPlaca>();
+    if (linhas->empty()) return std::optional<EntradaFila>();
     const QSqlRecord& r = linhas->front();
-    FilaDaPlaca f;
+    EntradaFila f;
     f.codigo = qxUtil::zerosEsquerda(r.value(QStringLiteral("CODIGO")).toLongLong(), 6);
-    f.peso = QString::number(r.value(QStringLiteral("PESO")).toDouble(), 'f', 0);
+    f.peso = r.value(QStringLiteral("PESO")).toDouble();
     f.placa = texto(r, "PLACA");
     f.ufPlaca = texto(r, "UF_PLACA");
     f.motorista = texto(r, "NOMEMOT");
-    f.cliente = texto(r, "CODCLIENTE");
-    f.fornecedor = texto(r, "CODFOR");
-    f.transportador = texto(r, "CODTRANS");
-    f.produto = texto(r, "CODPRODUTO");
+    f.codCliente = texto(r, "CODCLIENTE");
+    f.codFornecedor = texto(r, "CODFOR");
+    f.codTransportadora = texto(r, "CODTRANS");
+    f.codProduto = texto(r, "CODPRODUTO");
     f.tipoCarga = r.value(QStringLiteral("TIPOCARGA")).toInt();
     f.codSilo = r.value(QStringLiteral("COD_SILO")).toInt();
-    return std::optional<FilaDaPlaca>(f);
+    return std::optional<EntradaFila>(f);
 }
 
 // ---- Plate exit ----------------------------------------------------------------------------
@@ -260,13 +260,13 @@ ResultadoPlaca EntradaPlaca::filaDaPlaca(const ContextoPlaca& ctx, const std::op
         f.taraFixaPermitida = ctx.taraFixaPermitida;
         return r;
     }
-    const FilaDaPlaca& e = **fila;
+    const EntradaFila& e = **fila;
     const auto tipoFila = static_cast<TipoPesagem>(qBound(0, e.tipoCarga, 4));
     f.visualizaImprimir = true;
     f.codigoFila = e.codigo;
     // The queue entry's own values (the rest of the entry is the queue's load of the form).
     f.tipo = tipoFila;
-    f.produto.valor = e.produto;
+    f.produto.valor = e.codProduto;
     f.junta(preencheDaFila(e));
     f.junta(cliqueTipo(tipoFila, v, true));
     f.placaSomenteLeitura = true;
@@ -283,7 +283,8 @@ ResultadoPlaca EntradaPlaca::filaDaPlaca(const ContextoPlaca& ctx, const std::op
         false;
     f.taraFixaPermitida = ctx.taraFixaPermitida;
     if (tipoFila == TipoPesagem::Carga && v)
-        f.taraFixaPermitida = e.peso == (v->tara.isEmpty() ? QStringLiteral("0") : v->tara);
+        f.taraFixaPermitida =
+            QString::number(e.peso, 'f', 0) == (v->tara.isEmpty() ? QStringLiteral("0") : v->tara);
     f.saidaForma = true;
     return r;
 }
@@ -387,15 +388,15 @@ Transportador EntradaPlaca::transportadorComPeso(const QString& codigo) {
     return transportador(c);
 }
 
-AlteracoesForm EntradaPlaca::preencheDaFila(const FilaDaPlaca& e) {
+AlteracoesForm EntradaPlaca::preencheDaFila(const EntradaFila& e) {
     AlteracoesForm f;
     f.motorista.valor = e.motorista;
     f.ufPlaca.valor = e.ufPlaca;
-    f.fornecedor.valor = normalizaCliente(e.fornecedor);
-    f.nomeFornecedor.valor = nomeFornecedor(e.fornecedor);
-    f.cliente.valor = normalizaCliente(e.cliente);
-    f.nomeCliente.valor = nomeCliente(e.cliente);
-    const Transportador t = transportadorComPeso(e.transportador);
+    f.fornecedor.valor = normalizaCliente(e.codFornecedor);
+    f.nomeFornecedor.valor = nomeFornecedor(e.codFornecedor);
+    f.cliente.valor = normalizaCliente(e.codCliente);
+    f.nomeCliente.valor = nomeCliente(e.codCliente);
+    const Transportador t = transportadorComPeso(e.codTransportadora);
     f.transportador.valor = t.codigo;
     f.nomeTransportador.valor = t.nome;
     f.pesoBrutoTransportador.valor = t.pesoBruto;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/resultado.h"
+#include "workflow/fila.h"
 #include "workflow/pesagem.h"
 
 namespace qx {
@@ -28,13 +29,6 @@ struct Veiculo {
     QString placa, placaUf, motorista, transportador, tipo, tara;
     QString codCliente, codFornecedor, placa2, ufPlaca2, placa3, ufPlaca3;
     double cargaEstimada = 0;
-};
-
-// The queue entry fields plate entry reads (one FILA row), texts right-trimmed (the queue code has the
-// whole entry, `EntradaFila` in fila.h).
-struct FilaDaPlaca {
-    QString codigo, peso, placa, ufPlaca, motorista, cliente, fornecedor, transportador, produto;
-    int tipoCarga = 0, codSilo = 0;
 };
 
 // One identification field of the form: a new value and/or a new enabled state; nothing when unset.
@@ -104,7 +98,7 @@ struct ResultadoPlaca {
     AcaoPlaca acao = AcaoPlaca::Nenhuma;
     AlteracoesForm form;
     bool naFila = false;
-    std::optional<FilaDaPlaca> fila;
+    std::optional<EntradaFila> fila;
     std::optional<Veiculo> veiculo;
 };
 
@@ -147,7 +141,7 @@ public:
     // The vehicle of a plate through the plate tag; nothing when not registered.
     Resultado<std::optional<Veiculo>> veiculo(const QString& placa);
     // The queue entry of a plate (FILA is small and packed at start-up; read directly here).
-    Resultado<std::optional<FilaDaPlaca>> entradaFila(const QString& placa);
+    Resultado<std::optional<EntradaFila>> entradaFila(const QString& placa);
 
     // ---- Plate ----------------------------------------------------------------------
     ResultadoPlaca saidaPlaca(const ContextoPlaca& ctx);
@@ -160,7 +154,7 @@ public:
     // The client status checks on a vehicle's client code: messages only.
     void verificaCliente(const QString& codigo);
     // The queue entry's driver, plate state, supplier, client and carrier with their names.
-    AlteracoesForm preencheDaFila(const FilaDaPlaca& fila);
+    AlteracoesForm preencheDaFila(const EntradaFila& fila);
     SaidaEditor saidaCliente(const QString& texto, bool gravarHabilitado);
     SaidaEditor saidaFornecedor(const QString& texto, bool gravarHabilitado);
     SaidaEditor saidaTransportador(const QString& texto, bool gravarHabilitado);

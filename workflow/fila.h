@@ -14,7 +14,7 @@ namespace qx {
 class AcoesPesagem;
 class TDM;
 
-// One queue entry as the window loads it.
+// One queue entry (one FILA row) as the window and plate entry load it, texts right-trimmed.
 struct EntradaFila {
     QString codigo, hora, placa, ufPlaca, placa2, ufPlaca2, placa3, ufPlaca3;
     QDate data;

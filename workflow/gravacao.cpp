@@ -6,6 +6,8 @@
 #include "workflow/acoespesagem.h"
 #include "workflow/fila.h"
 #include "workflow/gravacaorecupera.h"
+#include "workflow/janelapesagem.h"
+#include "workflow/janelapesagemdados.h"
 #include "workflow/receber.h"
 
 namespace qx {
@@ -215,6 +217,22 @@ void GravacaoPesagem::atualizaReceberAlteracao(const FormularioGravacao& f) {
         m_dm.dialogs().informacao(msg::semTitulo);
 }
 
+namespace {
+// The ticket row on the current record (the window's row stays where the view has it) or found by number;
+// deleted, or kept with status "C" and the user's stamp where the company cancels instead of deleting.
+Sucesso excluiOuCancelaTicket(TDM& dm, const QString& ticket) {
+    DbfTable& t = dm.tbPesagem;
+    const bool naLinha =
+        t.isOpen() && !t.eof() && !t.bof() && t.text(QStringLiteral("CODIGO")).trimmed() == ticket.trimmed();
+    if (!naLinha) {
+        auto achou = existeTicket(dm, ticket);
+        if (!achou) return achou.falha();
+        if (!*achou) return {};
+    }
+    return excluiPesagem(t, excluirCancela(dm.EmpresaCNPJ), dm.carimboUsuario());
+}
+}  // namespace
+
 Sucesso GravacaoPesagem::excluiTicket(const QString& ticket) {
     ReceberTicket receber(m_dm);
     auto achou = receber.localiza(ticket);
@@ -223,7 +241,7 @@ Sucesso GravacaoPesagem::excluiTicket(const QString& ticket) {
     const uint32_t registroTitulo = *achou ? rb.recNo() : 0;
     if (*achou)
         if (auto r = rb.deleteRecord(); !r) return r;
-    const Sucesso s = excluiTicketGravado(m_dm, ticket);
+    const Sucesso s = excluiOuCancelaTicket(m_dm, ticket);
     if (!s && registroTitulo) {
         // The ticket stays, so its receivable comes back.
         try {

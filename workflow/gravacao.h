@@ -58,7 +58,8 @@ public:
     Sucesso alteraPesagem(const FormularioGravacao& f);
     // AtualizaReceber mode 1 (after an alteration); the missing receivable's message when there is none.
     void atualizaReceberAlteracao(const FormularioGravacao& f);
-    // "Excluir": the ticket row and, for a "Ticket" weighing, its receivable, both or neither.
+    // "Excluir": the ticket row and, for a "Ticket" weighing, its receivable, both or neither. The row is
+    // kept with status "C" instead where the company cancels tickets rather than deleting them.
     Sucesso excluiTicket(const QString& ticket);
 
 private:

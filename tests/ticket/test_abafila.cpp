@@ -99,6 +99,9 @@ private slots:
         QCOMPARE(dialogs.texts().last(), QStringLiteral("Deseja continuar a Pesagem?"));
         QCOMPARE(u.pgcPesagem->currentWidget(), u.tsPesagem);
         QCOMPARE(u.EvNumEdTara->text(), QStringLiteral("15000"));
+        // The parties come back with their names, as plate entry reads a queue entry.
+        QCOMPARE(u.edtCliente->text(), QStringLiteral("   12"));
+        QCOMPARE(u.edtNomeCliente->text(), QStringLiteral("ACME CALCÁRIO LTDA"));
         QVERIFY(u.btnGravar->isEnabled());
         frm.setSeletor(SelManual);
         u.EvNumEdPBruto->setText(QStringLiteral("42000"));

@@ -84,8 +84,9 @@ private slots:
         QCOMPARE(j.ui().edtNumeroTicket->text(), QStringLiteral("000008"));
         QCOMPARE(j.ui().edtData->text(), QStringLiteral("15/03/2024"));
         QCOMPARE(j.ui().edtNomeFornecedor->text(), QStringLiteral("FÉRTIL INSUMOS"));
-        QCOMPARE(habilitados(*j.frm), (QStringList{"BtnExcluir", "btnAlterar", "btnAnterior", "btnCheckList",
-                                                   "btnFechar", "btnIncluir", "btnPrimeiro"}));
+        QCOMPARE(habilitados(*j.frm),
+                 (QStringList{"BtnExcluir", "btnAlterar", "btnAnterior", "btnCheckList", "btnEnvioEmail",
+                              "btnFechar", "btnImprimir", "btnIncluir", "btnPrimeiro", "btnVisualizar"}));
         QCOMPARE(j.ui().pgcPesagem->currentWidget(), j.ui().tsPesagem);
         QVERIFY(j.ui().edtMotorista->isReadOnly());
         QVERIFY(!j.ui().pgcPesagem->isTabVisible(j.ui().pgcPesagem->indexOf(j.ui().tsPedidos)));
@@ -134,12 +135,13 @@ private slots:
         QVERIFY(j.ui().btnGravar->isEnabled());
     }
 
-    void gravarDizQueNaoEstaDisponivel() {
+    // End reaches the save, which refuses a ticket without a plate and keeps it in edit.
+    void gravarSemPlacaFicaEmEdicao() {
         Janela j;
         QVERIFY(j.abre());
         j.clica(j.ui().btnIncluir);
         j.tecla(Qt::Key_End);
-        QCOMPARE(j.e.dialogs.texts(), QStringList{kMsgGravarIndisponivel});
+        QCOMPARE(j.e.dialogs.texts(), QStringList{QStringLiteral("Favor informar a placa do veículo!")});
         QVERIFY(j.frm->EmEdicao);  // nothing stored, the ticket stays in edit
     }
 

@@ -73,6 +73,7 @@ private slots:
     void compensacaoTituloRemoveTicket();
     void chavesTravadasNadaGravado();
     void filaCodigos();
+    void excluiTicketComTitulo_data();
     void excluiTicketComTitulo();
     void alteracaoSemTitulo();
 };
@@ -396,13 +397,31 @@ void TestGravacao::filaCodigos() {
     QVERIFY(fila.enviaParaFila(f, 0, c.g->config, c.feitas));
 }
 
+void TestGravacao::excluiTicketComTitulo_data() {
+    QTest::addColumn<QString>("cnpj");
+    QTest::addColumn<bool>("cancela");
+    QTest::newRow("excluido") << QStringLiteral("11.111.111/0001-11") << false;
+    QTest::newRow("cancelado") << QStringLiteral("44.812.530/0001-72") << true;
+}
+
+// The receivable always goes; the ticket row goes too, or stays cancelled with the user's stamp where the
+// company keeps its rows.
 void TestGravacao::excluiTicketComTitulo() {
+    QFETCH(QString, cnpj);
+    QFETCH(bool, cancela);
     Cenario c;
     QVERIFY(c.g);
+    c.e.dm->EmpresaCNPJ = cnpj;
     QCOMPARE(linhasCom(c.e.dados, "SIRBMOV", "NUMERO_DOC", "000001").size(), size_t(1));
     QVERIFY(c.g->excluiTicket(QStringLiteral("000001")));
     QVERIFY(linhasCom(c.e.dados, "SIRBMOV", "NUMERO_DOC", "000001").empty());
-    QVERIFY(linhasCom(c.e.dados, "PESAGEM", "CODIGO", "000001").empty());
+    const auto tickets = linhasCom(c.e.dados, "PESAGEM", "CODIGO", "000001");
+    QCOMPARE(tickets.size(), size_t(cancela ? 1 : 0));
+    if (cancela) {
+        auto l = tickets.front();
+        QCOMPARE(l["STATUS"], std::string("C"));
+        QCOMPARE(l["USUARIO"], std::string("1503ADM1000"));
+    }
 }
 
 // An altered "Ticket" weighing with no receivable: the ticket is written, the operator told, and the

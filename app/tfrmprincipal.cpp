@@ -416,6 +416,7 @@ void TfrmPrincipal::btnTicketPesagemClick() {
         // The ticket's checklist button follows the checklist command of this user.
         const QAction* checkList = comando(QStringLiteral("actCheckList"));
         opcoes.checkListPermitido = checkList && checkList->isEnabled();
+        opcoes.chaveLayout = m_gerador;
         TfrmPesagem frm(m_s.dm, *m_s.balanca, m_s.dialogs, this, opcoes);
         frm.exec();
     }

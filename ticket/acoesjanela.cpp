@@ -38,6 +38,7 @@ rel::ContextoTicket AcoesJanela::contexto(const QString& ticket) const {
     c.legendaTipo = u.cbbComboBTPCarga->currentText();
     c.loginUsuario = c.nomeUsuario = m_janela.dm().usuarioLogado();
     c.codigoFila = m_janela.CodigoFilaAtual;
+    c.chaveLayout = m_janela.chaveLayout();
     return c;
 }
 

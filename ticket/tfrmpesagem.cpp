@@ -50,6 +50,7 @@ TfrmPesagem::~TfrmPesagem() { fecha(); }
 
 void TfrmPesagem::criaJanela(const OpcoesPesagem& opcoes) {
     // 1. The bar.
+    m_chaveLayout = opcoes.chaveLayout;
     m_ui->btnCheckList->setVisible(opcoes.checkListPermitido);
     m_ui->btnGeraNota->setVisible(m_dm.BalancaNF);
     const int largura = larguraBotoes(opcoes.checkListPermitido, m_dm.BalancaNF);

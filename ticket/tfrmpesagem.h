@@ -60,6 +60,7 @@ class NomesPesagemDm;
 struct OpcoesPesagem {
     qx::FonteFila* fila = nullptr;   // rows of the terminal tab; none: the queue table
     bool checkListPermitido = true;  // the main window's checklist command is enabled for the user
+    QString chaveLayout;             // the main window's ticket layout key (Impressao.Gerador)
     // Where the window's reports go; none: the preview window and the printer system.
     std::function<std::unique_ptr<qx::rel::SaidaRelatorio>()> saida;
 };
@@ -84,6 +85,8 @@ public:
     QString LoteAtual;
     bool TaraFixaPermitida = false;
     qx::ModoPesagem modo() const { return m_modo; }
+    // The ticket layout key the main window held when the window opened.
+    const QString& chaveLayout() const { return m_chaveLayout; }
 
     // ---- Operations the other pieces of the window call ---------------------------------------------------
     void LimpaCampos();
@@ -199,6 +202,7 @@ private:
     QLocale m_locale{QLocale::Portuguese, QLocale::Brazil};
     qx::ModoPesagem m_modo = qx::ModoPesagem::Navegando;
     bool m_semLote = false;
+    QString m_chaveLayout;
     bool m_fechada = false;
     bool m_fechandoPeloTerminal = false;
 

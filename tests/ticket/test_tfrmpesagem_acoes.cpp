@@ -22,11 +22,12 @@ struct Janela {
     teste::SaidaTeste* saida = nullptr;  // owned by the window's printing
     std::unique_ptr<TfrmPesagem> frm;
 
-    bool abre(const std::function<void(TDM&)>& ajusta = {}) {
+    bool abre(const std::function<void(TDM&)>& ajusta = {}, const QString& chaveLayout = {}) {
         if (!e.abre()) return false;
         e.dm->setUsuarioLogado(QStringLiteral("ADMIN"));
         if (ajusta) ajusta(*e.dm);
         OpcoesPesagem o;
+        o.chaveLayout = chaveLayout;
         o.saida = [this] {
             auto s = std::make_unique<teste::SaidaTeste>();
             saida = s.get();
@@ -49,9 +50,20 @@ struct Janela {
 class TestTfrmPesagemAcoes : public QObject {
     Q_OBJECT
 private slots:
+    // The main window's layout key reaches the preview: the keys with signature lines print them.
+    void visualizaTicketMostrado_data() {
+        QTest::addColumn<QString>("chave");
+        QTest::addColumn<bool>("assinatura");
+        QTest::newRow("FAST") << QStringLiteral("FAST") << false;
+        QTest::newRow("PELTRAK") << QStringLiteral("PELTRAK") << true;
+        QTest::newRow("SANDOVERIA") << QStringLiteral("SANDOVERIA") << true;
+    }
+
     void visualizaTicketMostrado() {
+        QFETCH(QString, chave);
+        QFETCH(bool, assinatura);
         Janela j;
-        QVERIFY(j.abre([](TDM& dm) { dm.TipoImp = QStringLiteral("LASER"); }));
+        QVERIFY(j.abre([](TDM& dm) { dm.TipoImp = QStringLiteral("LASER"); }, chave));
         QVERIFY(j.saida);
         const QString ticket = j.ui().edtNumeroTicket->text();
         const QString placa = j.ui().edtPlaca->text().trimmed();
@@ -66,6 +78,8 @@ private slots:
         const QStringList linhas = teste::linhasPdf(pdf);
         QVERIFY2(teste::conta(linhas, ticket) > 0, qPrintable(linhas.join('\n')));
         QVERIFY2(teste::conta(linhas, placa) > 0, qPrintable(linhas.join('\n')));
+        QVERIFY2((teste::conta(linhas, QStringLiteral("Ass:____")) > 0) == assinatura,
+                 qPrintable(linhas.join('\n')));
     }
 
     // The command goes to the e-mail layer with the ticket and client shown: its checks answer the operator

@@ -233,7 +233,5 @@ inline const QString kMsgSemLote =
     QStringLiteral("Não existe lote de pesagem para o dia de hoje. Favor inserir um lote.");
 inline const QString kMsgErroTabelaPesagem = QStringLiteral("Erro Tabela de Pesagem: ");
 inline const QString kMsgErroCarregar = QStringLiteral("Erro ao Carregar.\r");
-inline const QString kMsgGravarIndisponivel =
-    QStringLiteral("A gravação do ticket ainda não está disponível nesta versão. Nenhum dado foi gravado.");
 
 }  // namespace qx

@@ -54,20 +54,22 @@ for w in $writers; do
   rm -rf "$dir"; mkdir -p "$dir"
   base=2000; [ "$w" = reindex ] && base=40000
   "$CW" create "$dir" --base "$base" $nsx || { echo "$w: cannot create the table"; failed=1; continue; }
-  hi=$maxdelay
+  lo=5 hi=$maxdelay tries=$((kills * 3))
   if [ "$w" = reindex ]; then
-    # Kill anywhere within one full rebuild.
+    # Kill within the first three quarters of one full rebuild (a fast machine rebuilds in tens of
+    # milliseconds, and the process start takes part of that), and allow more tries.
     t0=$(date +%s%N); "$XB" reindex "$dir/t.dbf" >/dev/null 2>&1; t1=$(date +%s%N)
-    hi=$(( (t1 - t0) / 1000000 + 20 ))
+    lo=1 hi=$(( (t1 - t0) / 1000000 * 3 / 4 )); [ "$hi" -gt 2 ] || hi=2
+    tries=$((kills * 8))
   fi
   committed=0; [ "$w" = append ] || [ "$w" = exclusive ] && committed=$base
   from=$((committed + 1)); [ "$w" = replace ] && from=1
   landed=0 dirty=0 lost=0 wrong=0 openfail=0 k=0
-  # A kill that comes after the writer has finished proves nothing: try again, at most three times as often.
-  while [ $landed -lt "$kills" ] && [ $k -lt $((kills * 3)) ]; do
+  # A kill that comes after the writer has finished proves nothing: try again (a bounded number of times).
+  while [ $landed -lt "$kills" ] && [ $k -lt "$tries" ]; do
     k=$((k + 1))
     rm -f "$dir/progress"
-    delay=$(pick 5 "$hi")
+    delay=$(pick "$lo" "$hi")
     start_writer "$w" "$dir" "$from"
     msleep "$delay"
     kill -9 "$pid" 2>/dev/null

@@ -91,24 +91,35 @@ struct Record {
 
 using Boot = std::array<uint8_t, 16>;
 
-// This boot of the machine (all zero when unknown): a journal started in
-// another boot may have lost writes the kernel had not yet written.
-Boot currentBoot() {
+// A boot id in its text form ("8f2c…-…", 32 hex digits) as 16 bytes; all zero when it is not one.
+Boot parseBoot(const std::string& text) {
     Boot b{};
-    std::string text = testing::bootId;
-    if (text.empty()) {
-        std::ifstream in("/proc/sys/kernel/random/boot_id");
-        std::getline(in, text);
-    }
     size_t n = 0;
     for (char c : text) {
-        int v = std::isxdigit(static_cast<unsigned char>(c)) ? std::stoi(std::string(1, c), nullptr, 16) : -1;
+        int v = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
         if (v < 0) continue;
         if (n / 2 >= b.size()) break;
         b[n / 2] = uint8_t(b[n / 2] << 4 | v);
         ++n;
     }
     return n == 32 ? b : Boot{};
+}
+
+// This boot of the machine (all zero when unknown): a journal started in
+// another boot may have lost writes the kernel had not yet written. The id
+// cannot change while this process lives, so the system's is read once.
+Boot currentBoot() {
+    if (!testing::bootId.empty()) return parseBoot(testing::bootId);
+    static const Boot system = [] {
+        std::string id;
+        std::ifstream in("/proc/sys/kernel/random/boot_id");
+        std::getline(in, id);
+        return parseBoot(id);
+    }();
+    return system;
 }
 
 struct Header {

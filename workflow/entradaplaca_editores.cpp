@@ -171,7 +171,7 @@ MudancaProduto EntradaPlaca::mudancaProduto(const QString& texto, const QString&
     }
     if (linhas->empty()) return m;
     const QSqlRecord& r = linhas->front();
-    m.descricao = texto(r, "DESCRICAO", Aparar::Direita);
+    m.descricao = qx::texto(r, "DESCRICAO", Aparar::Direita);
     if (tipo == TipoPesagem::Ticket && gravarHabilitado && texto.size() <= m_dm.TamItem && valorUnitario == 0)
         m.valorUnitario = r.value(QStringLiteral("VENDANORM")).toDouble();
     return m;
@@ -266,7 +266,7 @@ SaidaSilo EntradaPlaca::saidaSilo(const QString& texto, bool naFila) {
         m_dm.dialogs().informacao(QStringLiteral("Silo não possui saldo suficiente para o carregamento."));
         return {false, QString()};
     }
-    auto campo = [&r](const char* nome) { return texto(r, nome, Aparar::Direita); };
+    auto campo = [&r](const char* nome) { return qx::texto(r, nome, Aparar::Direita); };
     return {true,
             campo("NOME_FORNO") + QStringLiteral(": ") + campo("BOX") + QStringLiteral(", ") + campo("SILO")};
 }

@@ -146,7 +146,7 @@ QString citado(const QString& s) {
 
 }  // namespace
 
-bool criaBancoAcesso(const ConfiguracaoAcesso& cfg, QString* erro) {
+Sucesso criaBancoAcesso(const ConfiguracaoAcesso& cfg) {
     if (cfg.embarcado()) {
         preparaMotorEmbarcado();
         QDir().mkpath(QFileInfo(caminhoBancoAcesso(cfg)).absolutePath());
@@ -156,18 +156,12 @@ bool criaBancoAcesso(const ConfiguracaoAcesso& cfg, QString* erro) {
         lib.setFileNameAndVersion(QStringLiteral("fbclient"), 2);
     else
         lib.setFileName(cfg.dll);
-    if (!lib.load()) {
-        if (erro) *erro = lib.errorString();
-        return false;
-    }
+    if (!lib.load()) return Falha(lib.errorString());
     auto executar = reinterpret_cast<ExecuteImmediate>(lib.resolve("isc_dsql_execute_immediate"));
     auto desligar = reinterpret_cast<DetachDatabase>(lib.resolve("isc_detach_database"));
     auto interpretar = reinterpret_cast<Interpret>(lib.resolve("fb_interpret"));
-    if (!executar || !desligar || !interpretar) {
-        if (erro)
-            *erro = QStringLiteral("Biblioteca do Firebird sem as funções esperadas: ") + lib.fileName();
-        return false;
-    }
+    if (!executar || !desligar || !interpretar)
+        return Falha(QStringLiteral("Biblioteca do Firebird sem as funções esperadas: ") + lib.fileName());
     // CREATE DATABASE takes no parameters; its texts come from the settings and are quoted.
     const QByteArray sql = (QStringLiteral("CREATE DATABASE ") + citado(textoConexaoAcesso(cfg)) +
                             QStringLiteral(" USER ") + citado(cfg.usuario) + QStringLiteral(" PASSWORD ") +
@@ -176,13 +170,10 @@ bool criaBancoAcesso(const ConfiguracaoAcesso& cfg, QString* erro) {
     IscStatus status[20] = {};
     IscHandle banco = 0, transacao = 0;
     executar(status, &banco, &transacao, 0, sql.constData(), 3, nullptr);
-    if (status[0] == 1 && status[1] != 0) {
-        if (erro) *erro = textoErro(interpretar, status);
-        return false;
-    }
+    if (status[0] == 1 && status[1] != 0) return Falha(textoErro(interpretar, status));
     IscStatus st2[20] = {};
     desligar(st2, &banco);
-    return true;
+    return {};
 }
 
 }  // namespace qx

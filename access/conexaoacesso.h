@@ -23,6 +23,7 @@
 #include <QString>
 
 #include "access/configuracaoacesso.h"
+#include "data/resultado.h"
 
 namespace qx {
 
@@ -55,7 +56,7 @@ bool conectaControleUsuarios(QSqlDatabase& db, const ConfiguracaoAcesso& cfg, Op
 QString mensagemFalhaConexao(const FalhaConexao& falha);
 
 // Creates the database file (installer). The SENHA folder is created for a
-// local file. False with the engine's error text when it cannot.
-bool criaBancoAcesso(const ConfiguracaoAcesso& cfg, QString* erro = nullptr);
+// local file. A failure carries the engine's error text.
+Sucesso criaBancoAcesso(const ConfiguracaoAcesso& cfg);
 
 }  // namespace qx

@@ -11,7 +11,7 @@ const QString kSecao = QStringLiteral("ControleAcesso");
 
 IniFile padroes() {
     IniFile ini;
-    ini.load(QStringLiteral(":/access/controleacesso.ini"));
+    (void)ini.load(QStringLiteral(":/access/controleacesso.ini"));  // built into the program
     return ini;
 }
 

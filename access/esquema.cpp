@@ -73,49 +73,40 @@ bool tabelasAcessoExistem(const QSqlDatabase& db) {
     return true;
 }
 
-bool garanteColunaPid(QSqlDatabase& db, QString* erro) {
-    if (db.record(QStringLiteral("UCTABUSERSLOGGED")).contains(QStringLiteral("UCPID"))) return true;
+Sucesso garanteColunaPid(QSqlDatabase& db) {
+    if (db.record(QStringLiteral("UCTABUSERSLOGGED")).contains(QStringLiteral("UCPID"))) return {};
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("ALTER TABLE UCTabUsersLogged ADD UCPid INTEGER"))) return true;
-    if (erro) *erro = q.lastError().text();
-    return false;
+    if (q.exec(QStringLiteral("ALTER TABLE UCTabUsersLogged ADD UCPid INTEGER"))) return {};
+    return Falha::em(QStringLiteral("UCTABUSERSLOGGED"), q.lastError().text());
 }
 
-bool garanteTabelaSenhaTemporaria(QSqlDatabase& db, QString* erro) {
-    if (db.tables().contains(QStringLiteral("UCTABSENHATEMP"), Qt::CaseInsensitive)) return true;
+Sucesso garanteTabelaSenhaTemporaria(QSqlDatabase& db) {
+    if (db.tables().contains(QStringLiteral("UCTABSENHATEMP"), Qt::CaseInsensitive)) return {};
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("CREATE TABLE UCTabSenhaTemp ("
                               " UCIdUser INTEGER NOT NULL PRIMARY KEY,"
                               " UCHash VARCHAR(250) NOT NULL,"
                               " UCValidade TIMESTAMP NOT NULL)")))
-        return true;
-    if (erro) *erro = q.lastError().text();
-    return false;
+        return {};
+    return Falha::em(QStringLiteral("UCTABSENHATEMP"), q.lastError().text());
 }
 
-bool criaTabelasAcesso(QSqlDatabase& db, QString* erro) {
+Sucesso criaTabelasAcesso(QSqlDatabase& db) {
     const QStringList existentes = db.tables();
     bool criouDireitos = false, criouLog = false;
     for (const Tabela& t : kTabelas) {
         if (existentes.contains(QLatin1String(t.nome), Qt::CaseInsensitive)) continue;
         QSqlQuery q(db);
-        if (!q.exec(QLatin1String(t.ddl))) {
-            if (erro) *erro = QLatin1String(t.nome) + QStringLiteral(": ") + q.lastError().text();
-            return false;
-        }
+        if (!q.exec(QLatin1String(t.ddl))) return Falha::em(QLatin1String(t.nome), q.lastError().text());
         criouDireitos |= qstrcmp(t.nome, "UCTABRIGHTS") == 0;
         criouLog |= qstrcmp(t.nome, "UCLOG") == 0;
     }
     QSqlQuery q(db);
-    if (criouDireitos && !q.exec(QLatin1String(kIndices[0]))) {
-        if (erro) *erro = q.lastError().text();
-        return false;
-    }
-    if (criouLog && !q.exec(QLatin1String(kIndices[1]))) {
-        if (erro) *erro = q.lastError().text();
-        return false;
-    }
-    return true;
+    if (criouDireitos && !q.exec(QLatin1String(kIndices[0])))
+        return Falha::em(QStringLiteral("UCTABRIGHTS"), q.lastError().text());
+    if (criouLog && !q.exec(QLatin1String(kIndices[1])))
+        return Falha::em(QStringLiteral("UCLOG"), q.lastError().text());
+    return {};
 }
 
 }  // namespace qx

@@ -7,15 +7,17 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/resultado.h"
+
 namespace qx {
 
 QStringList tabelasAcesso();  // "UCTABUSERS", "UCTABRIGHTS", "UCTABUSERSLOGGED", "UCLOG"
 bool tabelasAcessoExistem(const QSqlDatabase& db);
-// Creates every missing table; false with the engine's text on a failure.
-bool criaTabelasAcesso(QSqlDatabase& db, QString* erro = nullptr);
+// Creates every missing table; a failure carries the engine's text.
+Sucesso criaTabelasAcesso(QSqlDatabase& db);
 // The signed-in list's process id column, added to a database made before it existed.
-bool garanteColunaPid(QSqlDatabase& db, QString* erro = nullptr);
+Sucesso garanteColunaPid(QSqlDatabase& db);
 // The table of one-time passwords (UCTabSenhaTemp: user, hash, valid until), created on first use.
-bool garanteTabelaSenhaTemporaria(QSqlDatabase& db, QString* erro = nullptr);
+Sucesso garanteTabelaSenhaTemporaria(QSqlDatabase& db);
 
 }  // namespace qx

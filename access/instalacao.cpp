@@ -22,33 +22,31 @@ QStringList comandosOperadorDemo() {
 
 namespace {
 
-bool garanteUsuario(UserControl& uc, const QString& login, const QString& nome, const QString& senha,
-                    bool admin, const QSet<QString>& direitos, QStringList* relato, QString* erro) {
+Sucesso garanteUsuario(UserControl& uc, const QString& login, const QString& nome, const QString& senha,
+                       bool admin, const QSet<QString>& direitos, QStringList* relato) {
     if (auto existente = uc.usuarioPorLogin(login)) {
         if (relato) *relato << QStringLiteral("Usuário %1 já existe.").arg(login);
-        return true;
+        return {};
     }
     Usuario u;
     u.login = login;
     u.nome = nome;
     u.privilegiado = admin;
-    const int id = uc.criaUsuario(u, senha);
-    if (id == 0 || !uc.defineDireitos(id, direitos)) {
-        if (erro) *erro = login + QStringLiteral(": ") + uc.ultimoErro();
-        return false;
-    }
+    const auto id = uc.criaUsuario(u, senha);
+    const Sucesso criado = id ? uc.defineDireitos(*id, direitos) : Sucesso(id.falha());
+    if (!criado) return Falha::em(login, criado.erro());
     if (relato)
         *relato << QStringLiteral("Usuário %1 criado com %2 comandos.").arg(login).arg(direitos.size());
-    return true;
+    return {};
 }
 
 }  // namespace
 
-bool instalaAcesso(const ConfiguracaoAcesso& cfg, const OpcoesInstalacao& op, const Clock& clock,
-                   QStringList* relato, QString* erro) {
+Sucesso instalaAcesso(const ConfiguracaoAcesso& cfg, const OpcoesInstalacao& op, const Clock& clock,
+                      QStringList* relato) {
     const bool existe = !cfg.embarcado() ? false : QFileInfo::exists(caminhoBancoAcesso(cfg));
     const QString nome = QStringLiteral("qx_access_setup_") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
+    Sucesso ok = Falha(QString());
     {
         FalhaConexao falha;
         QSqlDatabase db;
@@ -58,36 +56,35 @@ bool instalaAcesso(const ConfiguracaoAcesso& cfg, const OpcoesInstalacao& op, co
             // On a server the file may already be there: try it before creating one.
             if (!cfg.embarcado()) db = abreConexaoAcesso(cfg, nome, &falha);
             if (!db.isOpen()) {
-                if (!criaBancoAcesso(cfg, erro)) {
+                if (auto criado = criaBancoAcesso(cfg); !criado) {
                     db = QSqlDatabase();
                     QSqlDatabase::removeDatabase(nome);
-                    return false;
+                    return criado;
                 }
                 if (relato) *relato << QStringLiteral("Banco criado: ") + textoConexaoAcesso(cfg);
                 db = abreConexaoAcesso(cfg, nome, &falha);
             }
         }
         if (!db.isOpen()) {
-            if (erro) *erro = falha.texto;
-        } else if (!criaTabelasAcesso(db, erro)) {
-        } else {
+            ok = Falha(falha.texto);
+        } else if (ok = criaTabelasAcesso(db); ok) {
             if (relato)
                 *relato << QStringLiteral("Tabelas prontas: ") + tabelasAcesso().join(QStringLiteral(", "));
-            ok = true;
             if (op.demo) {
                 UserControl uc(db, cfg, clock);
-                if (uc.preparaSuporte() == UserControl::Suporte::Erro) {
-                    if (erro) *erro = uc.mensagemErroSuporte();
-                    ok = false;
+                if (auto suporte = uc.preparaSuporte(); !suporte) {
+                    ok = suporte.falha();
                 } else {
                     QSet<QString> todos;
                     for (const ComandoPrincipal& c : comandosControleAcesso()) todos.insert(c.nome);
                     const QStringList opLista = comandosOperadorDemo();
                     const QSet<QString> operador(opLista.begin(), opLista.end());
                     ok = garanteUsuario(uc, QStringLiteral("ADMIN"), QStringLiteral("Administrador"),
-                                        op.senhaAdmin, true, todos, relato, erro) &&
-                         garanteUsuario(uc, QStringLiteral("OPERADOR"), QStringLiteral("Operador da Balança"),
-                                        op.senhaOperador, false, operador, relato, erro);
+                                        op.senhaAdmin, true, todos, relato);
+                    if (ok)
+                        ok = garanteUsuario(uc, QStringLiteral("OPERADOR"),
+                                            QStringLiteral("Operador da Balança"), op.senhaOperador, false,
+                                            operador, relato);
                 }
             }
         }

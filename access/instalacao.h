@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "access/configuracaoacesso.h"
+#include "data/resultado.h"
 
 namespace qx {
 
@@ -20,8 +21,8 @@ struct OpcoesInstalacao {
 // The commands the demo operator gets.
 QStringList comandosOperadorDemo();
 
-// Progress lines go to relato (no password ever); false with the reason.
-bool instalaAcesso(const ConfiguracaoAcesso& cfg, const OpcoesInstalacao& op, const Clock& clock,
-                   QStringList* relato, QString* erro);
+// Progress lines go to relato (no password ever); a failure carries the reason.
+Sucesso instalaAcesso(const ConfiguracaoAcesso& cfg, const OpcoesInstalacao& op, const Clock& clock,
+                      QStringList* relato = nullptr);
 
 }  // namespace qx

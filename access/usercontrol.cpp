@@ -45,55 +45,46 @@ UserControl::UserControl(QSqlDatabase db, ConfiguracaoAcesso cfg, const Clock& c
 
 QDateTime UserControl::agora() const { return m_clock.now(); }
 
-bool UserControl::falha(const QString& texto) {
-    m_erro = texto;
-    return false;
-}
-
 // Every statement is prepared and its values bound; nothing typed is pasted into SQL text.
-static bool executa(QSqlQuery& q, const QString& sql, std::initializer_list<QVariant> valores,
-                    QString* erro) {
+static Sucesso executa(QSqlQuery& q, const QString& sql, std::initializer_list<QVariant> valores) {
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        if (erro) *erro = q.lastError().text();
-        return false;
-    }
+    if (!q.prepare(sql)) return Falha(q.lastError().text());
     for (const QVariant& v : valores) q.addBindValue(v);
-    if (!q.exec()) {
-        if (erro) *erro = q.lastError().text();
-        return false;
-    }
-    return true;
+    if (!q.exec()) return Falha(q.lastError().text());
+    return {};
 }
 
-int UserControl::proximoId() {
+Resultado<int> UserControl::proximoId() {
     QSqlQuery q(m_db);
-    if (!executa(q, QStringLiteral("SELECT COALESCE(MAX(UCIdUser), 0) + 1 FROM UCTabUsers"), {}, &m_erro) ||
-        !q.next())
-        return 0;
+    if (auto lido = executa(q, QStringLiteral("SELECT COALESCE(MAX(UCIdUser), 0) + 1 FROM UCTabUsers"), {});
+        !lido)
+        return lido.falha();
+    if (!q.next()) return Falha::em(QStringLiteral("UCTABUSERS"), QStringLiteral("sem próximo código"));
     return q.value(0).toInt();
 }
 
 // ---- Support account ------------------------------------------------------------------
 
-UserControl::Suporte UserControl::preparaSuporte() {
-    if (!conectado()) {
-        m_erro = m_db.lastError().text();
-        return Suporte::Erro;
-    }
+Resultado<UserControl::Suporte> UserControl::preparaSuporte() {
+    auto falhou = [](const QString& motivo) {
+        return Falha(QStringLiteral("Erro ao Criar usuário Suporte!\r\n") + motivo);
+    };
+    if (!conectado()) return falhou(m_db.lastError().text());
     QSqlQuery q(m_db);
-    if (!executa(q, QStringLiteral("SELECT UCIdUser FROM UCTABUSERS WHERE UCUSERNAME = ?"),
-                 {QString::fromLatin1(kLoginSuporte)}, &m_erro))
-        return Suporte::Erro;
+    if (auto lido = executa(q, QStringLiteral("SELECT UCIdUser FROM UCTABUSERS WHERE UCUSERNAME = ?"),
+                            {QString::fromLatin1(kLoginSuporte)});
+        !lido)
+        return falhou(lido.erro());
     if (q.next()) {
         const int id = q.value(0).toInt();
         q.finish();
         QSqlQuery u(m_db);
-        if (!executa(
+        if (auto gravado = executa(
                 u,
                 QStringLiteral("UPDATE UCTabUsers SET UCPassword = ?, UCPASSEXPIRED = 0 WHERE UCIdUser = ?"),
-                {QString::fromLatin1(kMarcaSenhaDoDia), id}, &m_erro))
-            return Suporte::Erro;
+                {QString::fromLatin1(kMarcaSenhaDoDia), id});
+            !gravado)
+            return falhou(gravado.erro());
         return Suporte::SenhaDoDia;
     }
     q.finish();
@@ -102,7 +93,7 @@ UserControl::Suporte UserControl::preparaSuporte() {
     s.email = m_cfg.emailSuporte;
     s.privilegiado = true;
     s.idPerfil = 0;
-    if (criaUsuario(s, m_cfg.senhaInicial) == 0) return Suporte::Erro;
+    if (auto criado = criaUsuario(s, m_cfg.senhaInicial); !criado) return falhou(criado.erro());
     registraLog(0, QStringLiteral("Usuário de suporte criado"), 1);
     return Suporte::Criado;
 }
@@ -134,22 +125,20 @@ bool UserControl::confereSenha(const QString& armazenada, const QString& senha) 
     return confereHashSenha(senha, armazenada.trimmed());
 }
 
-std::optional<Sessao> UserControl::entra(const QString& login, const QString& senha) {
-    if (!conectado()) {
-        falha(QStringLiteral("Controle de usuários não conectado."));
-        return std::nullopt;
-    }
+Resultado<Sessao> UserControl::entra(const QString& login, const QString& senha) {
+    if (!conectado()) return Falha(QStringLiteral("Controle de usuários não conectado."));
     removeSessoesOrfas();
     QSqlQuery q(m_db);
-    if (!executa(q,
-                 QStringLiteral("SELECT UCIdUser, UCUserName, UCLogin, UCPassword, UCInative, UCPASSEXPIRED "
-                                "FROM UCTabUsers WHERE UPPER(UCLogin) = ? AND UCTypeRec = 'U'"),
-                 {login.trimmed().toUpper()}, &m_erro))
-        return std::nullopt;
+    if (auto lido = executa(q,
+                            QStringLiteral("SELECT UCIdUser, UCUserName, UCLogin, UCPassword, UCInative, "
+                                           "UCPASSEXPIRED FROM UCTabUsers WHERE UPPER(UCLogin) = ? AND "
+                                           "UCTypeRec = 'U'"),
+                            {login.trimmed().toUpper()});
+        !lido)
+        return lido.falha();
     if (!q.next()) {
         registraLog(0, QStringLiteral("Login recusado (usuário desconhecido)"), 2);
-        falha(QStringLiteral("Usuário ou senha inválidos!"));
-        return std::nullopt;
+        return Falha(QStringLiteral("Usuário ou senha inválidos!"));
     }
     Sessao s;
     s.idUsuario = q.value(0).toInt();
@@ -164,25 +153,23 @@ std::optional<Sessao> UserControl::entra(const QString& login, const QString& se
     if (!aceita && !inativo && usaSenhaTemporaria(s.idUsuario, senha)) aceita = s.trocaSenha = true;
     if (!aceita) {
         registraLog(s.idUsuario, QStringLiteral("Login recusado (senha inválida)"), 2);
-        falha(QStringLiteral("Usuário ou senha inválidos!"));
-        return std::nullopt;
+        return Falha(QStringLiteral("Usuário ou senha inválidos!"));
     }
     if (inativo) {
         registraLog(s.idUsuario, QStringLiteral("Login recusado (usuário inativo)"), 2);
-        falha(QStringLiteral("Usuário inativo! Procure o administrador do sistema."));
-        return std::nullopt;
+        return Falha(QStringLiteral("Usuário inativo! Procure o administrador do sistema."));
     }
     s.suporteCompleto = suporteCompleto(s.login, senha);
     s.direitos = direitosEfetivos(s.idUsuario);
     s.idLogon = QUuid::createUuid().toString(QUuid::WithBraces);
     QSqlQuery l(m_db);
-    executa(
+    // The session goes on without its row in the signed-in list: that list only informs.
+    (void)executa(
         l,
         QStringLiteral("INSERT INTO UCTabUsersLogged (UCIdLogon, UCIdUser, UCApplicationId, UCMachineName, "
                        "UCData, UCPid) VALUES (?, ?, ?, ?, ?, ?)"),
         {s.idLogon, s.idUsuario, m_cfg.aplicacaoId, QSysInfo::machineHostName(), agora(),
-         QCoreApplication::applicationPid()},
-        &m_erro);
+         QCoreApplication::applicationPid()});
     registraLog(s.idUsuario, QStringLiteral("Login"), 0);
     return s;
 }
@@ -190,7 +177,7 @@ std::optional<Sessao> UserControl::entra(const QString& login, const QString& se
 void UserControl::sai(const Sessao& sessao) {
     if (!conectado() || sessao.idLogon.isEmpty()) return;
     QSqlQuery q(m_db);
-    executa(q, QStringLiteral("DELETE FROM UCTabUsersLogged WHERE UCIdLogon = ?"), {sessao.idLogon}, &m_erro);
+    (void)executa(q, QStringLiteral("DELETE FROM UCTabUsersLogged WHERE UCIdLogon = ?"), {sessao.idLogon});
     registraLog(sessao.idUsuario, QStringLiteral("Logoff"), 0);
 }
 
@@ -211,7 +198,7 @@ QSet<QString> UserControl::direitosProprios(int idUsuario) {
     if (!executa(q,
                  QStringLiteral("SELECT UCCompName FROM UCTabRights WHERE UCIdUser = ? AND UCModule = ? AND "
                                 "UCFormName = ?"),
-                 {idUsuario, m_cfg.aplicacaoId, QString::fromLatin1(kFormularioPrincipal)}, &m_erro))
+                 {idUsuario, m_cfg.aplicacaoId, QString::fromLatin1(kFormularioPrincipal)}))
         return out;
     while (q.next()) out.insert(q.value(0).toString().trimmed());
     return out;
@@ -224,38 +211,37 @@ QSet<QString> UserControl::direitosEfetivos(int idUsuario) {
     return out;
 }
 
-bool UserControl::concede(int idUsuario, const QString& comando) {
-    if (direitosProprios(idUsuario).contains(comando)) return true;
+Sucesso UserControl::concede(int idUsuario, const QString& comando) {
+    if (direitosProprios(idUsuario).contains(comando)) return {};
     QSqlQuery q(m_db);
     return executa(q,
                    QStringLiteral("INSERT INTO UCTabRights (UCIdUser, UCModule, UCCompName, UCFormName) "
                                   "VALUES (?, ?, ?, ?)"),
-                   {idUsuario, m_cfg.aplicacaoId, comando, QString::fromLatin1(kFormularioPrincipal)},
-                   &m_erro);
+                   {idUsuario, m_cfg.aplicacaoId, comando, QString::fromLatin1(kFormularioPrincipal)});
 }
 
-bool UserControl::revoga(int idUsuario, const QString& comando) {
+Sucesso UserControl::revoga(int idUsuario, const QString& comando) {
     QSqlQuery q(m_db);
     return executa(q,
                    QStringLiteral("DELETE FROM UCTabRights WHERE UCIdUser = ? AND UCModule = ? AND "
                                   "UCCompName = ? AND UCFormName = ?"),
-                   {idUsuario, m_cfg.aplicacaoId, comando, QString::fromLatin1(kFormularioPrincipal)},
-                   &m_erro);
+                   {idUsuario, m_cfg.aplicacaoId, comando, QString::fromLatin1(kFormularioPrincipal)});
 }
 
-bool UserControl::defineDireitos(int idUsuario, const QSet<QString>& comandos) {
+Sucesso UserControl::defineDireitos(int idUsuario, const QSet<QString>& comandos) {
     const QSet<QString> atuais = direitosProprios(idUsuario);
-    if (!m_db.transaction()) return falha(m_db.lastError().text());
-    bool ok = true;
+    if (!m_db.transaction()) return Falha(m_db.lastError().text());
+    Sucesso ok;
     for (const QString& c : atuais)
-        if (!comandos.contains(c)) ok = ok && revoga(idUsuario, c);
+        if (ok && !comandos.contains(c)) ok = revoga(idUsuario, c);
     for (const QString& c : comandos)
-        if (!atuais.contains(c)) ok = ok && concede(idUsuario, c);
+        if (ok && !atuais.contains(c)) ok = concede(idUsuario, c);
     if (!ok) {
         m_db.rollback();
-        return false;
+        return ok;
     }
-    return m_db.commit() || falha(m_db.lastError().text());
+    if (!m_db.commit()) return Falha(m_db.lastError().text());
+    return {};
 }
 
 // ---- Users and profiles ---------------------------------------------------------------------
@@ -267,7 +253,7 @@ QList<Usuario> UserControl::usuarios(bool incluiPerfis) {
         QStringLiteral("SELECT ") + kCamposUsuario +
         (incluiPerfis ? QStringLiteral(" FROM UCTabUsers ORDER BY UCTypeRec DESC, UCUserName")
                       : QStringLiteral(" FROM UCTabUsers WHERE UCTypeRec = 'U' ORDER BY UCUserName"));
-    if (!executa(q, sql, {}, &m_erro)) return out;
+    if (!executa(q, sql, {})) return out;
     while (q.next()) out << leUsuario(q);
     return out;
 }
@@ -277,7 +263,7 @@ std::optional<Usuario> UserControl::usuario(int id) {
     if (!executa(q,
                  QStringLiteral("SELECT ") + kCamposUsuario +
                      QStringLiteral(" FROM UCTabUsers WHERE UCIdUser = ?"),
-                 {id}, &m_erro) ||
+                 {id}) ||
         !q.next())
         return std::nullopt;
     return leUsuario(q);
@@ -288,51 +274,49 @@ std::optional<Usuario> UserControl::usuarioPorLogin(const QString& login) {
     if (!executa(q,
                  QStringLiteral("SELECT ") + kCamposUsuario +
                      QStringLiteral(" FROM UCTabUsers WHERE UPPER(UCLogin) = ? AND UCTypeRec = 'U'"),
-                 {login.trimmed().toUpper()}, &m_erro) ||
+                 {login.trimmed().toUpper()}) ||
         !q.next())
         return std::nullopt;
     return leUsuario(q);
 }
 
-int UserControl::criaUsuario(const Usuario& u, const QString& senha) {
-    if (u.nome.trimmed().isEmpty()) return falha(QStringLiteral("Informe o nome.")), 0;
+Resultado<int> UserControl::criaUsuario(const Usuario& u, const QString& senha) {
+    if (u.nome.trimmed().isEmpty()) return Falha(QStringLiteral("Informe o nome."));
     if (!u.perfil) {
-        if (u.login.trimmed().isEmpty()) return falha(QStringLiteral("Informe o login.")), 0;
-        if (usuarioPorLogin(u.login)) return falha(QStringLiteral("Login já cadastrado!")), 0;
+        if (u.login.trimmed().isEmpty()) return Falha(QStringLiteral("Informe o login."));
+        if (usuarioPorLogin(u.login)) return Falha(QStringLiteral("Login já cadastrado!"));
         if (senha.size() < m_cfg.senhaTamanhoMinimo)
-            return falha(QStringLiteral("A senha deve ter ao menos %1 caracteres.")
-                             .arg(m_cfg.senhaTamanhoMinimo)),
-                   0;
+            return Falha(
+                QStringLiteral("A senha deve ter ao menos %1 caracteres.").arg(m_cfg.senhaTamanhoMinimo));
     }
     const QString hash = u.perfil ? QString() : geraHashSenha(senha);
-    if (!u.perfil && hash.isEmpty()) return falha(QStringLiteral("Falha ao proteger a senha.")), 0;
-    if (!m_db.transaction()) return falha(m_db.lastError().text()), 0;
-    const int id = proximoId();
+    if (!u.perfil && hash.isEmpty()) return Falha(QStringLiteral("Falha ao proteger a senha."));
+    if (!m_db.transaction()) return Falha(m_db.lastError().text());
+    const Resultado<int> id = proximoId();
+    Sucesso ok = Sucesso::de(id);
     QSqlQuery q(m_db);
-    const bool ok =
-        id > 0 &&
-        executa(
+    if (ok)
+        ok = executa(
             q,
             QStringLiteral("INSERT INTO UCTabUsers (UCIdUser, UCUserName, UCLogin, UCPassword, UCEmail, "
                            "UCPrivileged, UCTypeRec, UCProfile, UCPASSEXPIRED, UCUserExpired, UCUserDaysSun, "
                            "UCInative) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?)"),
-            {id, u.nome.trimmed(), u.perfil ? QVariant() : QVariant(u.login.trimmed()),
+            {*id, u.nome.trimmed(), u.perfil ? QVariant() : QVariant(u.login.trimmed()),
              u.perfil ? QVariant() : QVariant(hash), u.email.trimmed(), int(u.privilegiado),
-             QString::fromLatin1(u.perfil ? "P" : "U"), u.idPerfil, u.diasSenha, int(u.inativo)},
-            &m_erro);
+             QString::fromLatin1(u.perfil ? "P" : "U"), u.idPerfil, u.diasSenha, int(u.inativo)});
     if (!ok) {
         m_db.rollback();
-        return 0;
+        return ok.falha();
     }
-    if (!m_db.commit()) return falha(m_db.lastError().text()), 0;
-    return id;
+    if (!m_db.commit()) return Falha(m_db.lastError().text());
+    return *id;
 }
 
-bool UserControl::alteraUsuario(const Usuario& u) {
-    if (u.nome.trimmed().isEmpty()) return falha(QStringLiteral("Informe o nome."));
+Sucesso UserControl::alteraUsuario(const Usuario& u) {
+    if (u.nome.trimmed().isEmpty()) return Falha(QStringLiteral("Informe o nome."));
     if (!u.perfil) {
         const auto outro = usuarioPorLogin(u.login);
-        if (outro && outro->id != u.id) return falha(QStringLiteral("Login já cadastrado!"));
+        if (outro && outro->id != u.id) return Falha(QStringLiteral("Login já cadastrado!"));
     }
     QSqlQuery q(m_db);
     return executa(
@@ -340,52 +324,51 @@ bool UserControl::alteraUsuario(const Usuario& u) {
         QStringLiteral("UPDATE UCTabUsers SET UCUserName = ?, UCLogin = ?, UCEmail = ?, UCPrivileged = ?, "
                        "UCProfile = ?, UCInative = ?, UCUserDaysSun = ? WHERE UCIdUser = ?"),
         {u.nome.trimmed(), u.perfil ? QVariant() : QVariant(u.login.trimmed()), u.email.trimmed(),
-         int(u.privilegiado), u.idPerfil, int(u.inativo), u.diasSenha, u.id},
-        &m_erro);
+         int(u.privilegiado), u.idPerfil, int(u.inativo), u.diasSenha, u.id});
 }
 
-bool UserControl::ativa(int idUsuario, bool ativo) {
+Sucesso UserControl::ativa(int idUsuario, bool ativo) {
     QSqlQuery q(m_db);
     return executa(q, QStringLiteral("UPDATE UCTabUsers SET UCInative = ? WHERE UCIdUser = ?"),
-                   {int(!ativo), idUsuario}, &m_erro);
+                   {int(!ativo), idUsuario});
 }
 
-bool UserControl::defineSenha(int idUsuario, const QString& senha) {
+Sucesso UserControl::defineSenha(int idUsuario, const QString& senha) {
     if (senha.size() < m_cfg.senhaTamanhoMinimo)
-        return falha(
+        return Falha(
             QStringLiteral("A senha deve ter ao menos %1 caracteres.").arg(m_cfg.senhaTamanhoMinimo));
     const QString hash = geraHashSenha(senha);
-    if (hash.isEmpty()) return falha(QStringLiteral("Falha ao proteger a senha."));
+    if (hash.isEmpty()) return Falha(QStringLiteral("Falha ao proteger a senha."));
     QSqlQuery q(m_db);
     return executa(
         q, QStringLiteral("UPDATE UCTabUsers SET UCPassword = ?, UCPASSEXPIRED = 0 WHERE UCIdUser = ?"),
-        {hash, idUsuario}, &m_erro);
+        {hash, idUsuario});
 }
 
-bool UserControl::alteraSenha(const Sessao& sessao, const QString& atual, const QString& nova,
-                              const QString& confirma) {
+Sucesso UserControl::alteraSenha(const Sessao& sessao, const QString& atual, const QString& nova,
+                                 const QString& confirma) {
     QSqlQuery q(m_db);
     if (!executa(q, QStringLiteral("SELECT UCPassword FROM UCTabUsers WHERE UCIdUser = ?"),
-                 {sessao.idUsuario}, &m_erro) ||
+                 {sessao.idUsuario}) ||
         !q.next())
-        return falha(QStringLiteral("Usuário não encontrado."));
+        return Falha(QStringLiteral("Usuário não encontrado."));
     const QString armazenada = q.value(0).toString();
     q.finish();
-    if (!confereSenha(armazenada, atual)) return falha(QStringLiteral("Senha atual não confere!"));
-    if (nova != confirma) return falha(QStringLiteral("A confirmação não confere com a nova senha!"));
-    if (nova == atual) return falha(QStringLiteral("A nova senha deve ser diferente da atual!"));
-    if (!defineSenha(sessao.idUsuario, nova)) return false;
+    if (!confereSenha(armazenada, atual)) return Falha(QStringLiteral("Senha atual não confere!"));
+    if (nova != confirma) return Falha(QStringLiteral("A confirmação não confere com a nova senha!"));
+    if (nova == atual) return Falha(QStringLiteral("A nova senha deve ser diferente da atual!"));
+    if (auto definida = defineSenha(sessao.idUsuario, nova); !definida) return definida;
     registraLog(sessao.idUsuario, QStringLiteral("Senha alterada"), 1);
-    return true;
+    return {};
 }
 
-bool UserControl::defineNovaSenha(Sessao& sessao, const QString& nova, const QString& confirma) {
-    if (!sessao.trocaSenha) return falha(QStringLiteral("Informe a senha atual."));
-    if (nova != confirma) return falha(QStringLiteral("A confirmação não confere com a nova senha!"));
-    if (!defineSenha(sessao.idUsuario, nova)) return false;
+Sucesso UserControl::defineNovaSenha(Sessao& sessao, const QString& nova, const QString& confirma) {
+    if (!sessao.trocaSenha) return Falha(QStringLiteral("Informe a senha atual."));
+    if (nova != confirma) return Falha(QStringLiteral("A confirmação não confere com a nova senha!"));
+    if (auto definida = defineSenha(sessao.idUsuario, nova); !definida) return definida;
     sessao.trocaSenha = false;
     registraLog(sessao.idUsuario, QStringLiteral("Senha definida no login"), 1);
-    return true;
+    return {};
 }
 
 // ---- One-time password ----------------------------------------------------------------------
@@ -402,12 +385,12 @@ QString senhaAleatoria() {
 
 }  // namespace
 
-std::optional<SenhaTemporaria> UserControl::criaSenhaTemporaria(const QString& login) {
+Resultado<SenhaTemporaria> UserControl::criaSenhaTemporaria(const QString& login) {
     const auto u = usuarioPorLogin(login);
-    if (!u) return falha(QStringLiteral("Usuário não encontrado.")), std::nullopt;
+    if (!u) return Falha(QStringLiteral("Usuário não encontrado."));
     if (u->login.toUpper() == QLatin1String(kLoginSuporte) || u->inativo || u->email.trimmed().isEmpty())
-        return falha(QStringLiteral("Usuário sem e-mail cadastrado.")), std::nullopt;
-    if (!garanteTabelaSenhaTemporaria(m_db, &m_erro)) return std::nullopt;
+        return Falha(QStringLiteral("Usuário sem e-mail cadastrado."));
+    if (auto tabela = garanteTabelaSenhaTemporaria(m_db); !tabela) return tabela.falha();
     SenhaTemporaria t{u->id,
                       u->login,
                       u->nome,
@@ -415,14 +398,17 @@ std::optional<SenhaTemporaria> UserControl::criaSenhaTemporaria(const QString& l
                       senhaAleatoria(),
                       agora().addSecs(kMinutosSenhaTemporaria * 60)};
     const QString hash = geraHashSenha(t.senha);
-    if (hash.isEmpty()) return falha(QStringLiteral("Falha ao proteger a senha.")), std::nullopt;
+    if (hash.isEmpty()) return Falha(QStringLiteral("Falha ao proteger a senha."));
     QSqlQuery q(m_db);
-    if (!executa(q, QStringLiteral("DELETE FROM UCTabSenhaTemp WHERE UCIdUser = ?"), {t.idUsuario},
-                 &m_erro) ||
-        !executa(q,
-                 QStringLiteral("INSERT INTO UCTabSenhaTemp (UCIdUser, UCHash, UCValidade) VALUES (?, ?, ?)"),
-                 {t.idUsuario, hash, t.validade}, &m_erro))
-        return std::nullopt;
+    if (auto apagada =
+            executa(q, QStringLiteral("DELETE FROM UCTabSenhaTemp WHERE UCIdUser = ?"), {t.idUsuario});
+        !apagada)
+        return apagada.falha();
+    if (auto gravada = executa(
+            q, QStringLiteral("INSERT INTO UCTabSenhaTemp (UCIdUser, UCHash, UCValidade) VALUES (?, ?, ?)"),
+            {t.idUsuario, hash, t.validade});
+        !gravada)
+        return gravada.falha();
     registraLog(t.idUsuario, QStringLiteral("Senha temporária criada"), 1);
     return t;
 }
@@ -430,14 +416,14 @@ std::optional<SenhaTemporaria> UserControl::criaSenhaTemporaria(const QString& l
 void UserControl::descartaSenhaTemporaria(int idUsuario) {
     if (!m_db.tables().contains(QStringLiteral("UCTABSENHATEMP"), Qt::CaseInsensitive)) return;
     QSqlQuery q(m_db);
-    executa(q, QStringLiteral("DELETE FROM UCTabSenhaTemp WHERE UCIdUser = ?"), {idUsuario}, &m_erro);
+    (void)executa(q, QStringLiteral("DELETE FROM UCTabSenhaTemp WHERE UCIdUser = ?"), {idUsuario});
 }
 
 bool UserControl::usaSenhaTemporaria(int idUsuario, const QString& senha) {
     if (!m_db.tables().contains(QStringLiteral("UCTABSENHATEMP"), Qt::CaseInsensitive)) return false;
     QSqlQuery q(m_db);
     if (!executa(q, QStringLiteral("SELECT UCHash, UCValidade FROM UCTabSenhaTemp WHERE UCIdUser = ?"),
-                 {idUsuario}, &m_erro) ||
+                 {idUsuario}) ||
         !q.next())
         return false;
     const QString hash = q.value(0).toString();
@@ -448,8 +434,8 @@ bool UserControl::usaSenhaTemporaria(int idUsuario, const QString& senha) {
     // Valid once: gone before the session starts, and the user's password expires with it.
     descartaSenhaTemporaria(idUsuario);
     QSqlQuery u(m_db);
-    executa(u, QStringLiteral("UPDATE UCTabUsers SET UCPASSEXPIRED = 1 WHERE UCIdUser = ?"), {idUsuario},
-            &m_erro);
+    (void)executa(u, QStringLiteral("UPDATE UCTabUsers SET UCPASSEXPIRED = 1 WHERE UCIdUser = ?"),
+                  {idUsuario});
     registraLog(idUsuario, QStringLiteral("Login com senha temporária"), 1);
     return true;
 }
@@ -459,11 +445,10 @@ bool UserControl::usaSenhaTemporaria(int idUsuario, const QString& senha) {
 void UserControl::registraLog(int idUsuario, const QString& msg, int nivel) {
     if (!conectado()) return;
     QSqlQuery q(m_db);
-    QString erro;
-    executa(q,
-            QStringLiteral("INSERT INTO UCLog (UCIdUser, UCApplicationId, UCMsg, UCData, UCNivel) "
-                           "VALUES (?, ?, ?, ?, ?)"),
-            {idUsuario, m_cfg.aplicacaoId, msg.left(250), agora(), nivel}, &erro);
+    (void)executa(q,
+                  QStringLiteral("INSERT INTO UCLog (UCIdUser, UCApplicationId, UCMsg, UCData, UCNivel) "
+                                 "VALUES (?, ?, ?, ?, ?)"),
+                  {idUsuario, m_cfg.aplicacaoId, msg.left(250), agora(), nivel});
 }
 
 QList<RegistroLog> UserControl::log(int limite) {
@@ -473,7 +458,7 @@ QList<RegistroLog> UserControl::log(int limite) {
                  QStringLiteral("SELECT FIRST %1 UCIdUser, UCMsg, UCData, UCNivel FROM UCLog "
                                 "WHERE UCApplicationId = ? ORDER BY UCData DESC")
                      .arg(qMax(1, limite)),
-                 {m_cfg.aplicacaoId}, &m_erro))
+                 {m_cfg.aplicacaoId}))
         return out;
     while (q.next())
         out << RegistroLog{q.value(0).toInt(), q.value(1).toString(), q.value(2).toDateTime(),
@@ -484,13 +469,13 @@ QList<RegistroLog> UserControl::log(int limite) {
 QList<UsuarioConectado> UserControl::conectados() {
     QList<UsuarioConectado> out;
     QSqlQuery q(m_db);
-    if (!garanteColunaPid(m_db, &m_erro) ||
+    if (!garanteColunaPid(m_db) ||
         !executa(
             q,
             QStringLiteral("SELECT L.UCIdLogon, L.UCIdUser, U.UCLogin, L.UCApplicationId, L.UCMachineName, "
                            "L.UCData, L.UCPid FROM UCTabUsersLogged L LEFT JOIN UCTabUsers U ON U.UCIdUser = "
                            "L.UCIdUser ORDER BY L.UCData"),
-            {}, &m_erro))
+            {}))
         return out;
     while (q.next())
         out << UsuarioConectado{q.value(0).toString().trimmed(), q.value(1).toInt(),
@@ -515,8 +500,7 @@ int UserControl::removeSessoesOrfas() {
         if (c.pid <= 0 || c.maquina.compare(maquina, Qt::CaseInsensitive) != 0 || processoVivo(c.pid))
             continue;
         QSqlQuery q(m_db);
-        if (executa(q, QStringLiteral("DELETE FROM UCTabUsersLogged WHERE UCIdLogon = ?"), {c.idLogon},
-                    &m_erro))
+        if (executa(q, QStringLiteral("DELETE FROM UCTabUsersLogged WHERE UCIdLogon = ?"), {c.idLogon}))
             ++removidas;
     }
     return removidas;

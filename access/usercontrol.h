@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "access/configuracaoacesso.h"
+#include "data/resultado.h"
 
 namespace qx {
 
@@ -80,21 +81,21 @@ public:
     const ConfiguracaoAcesso& configuracao() const { return m_cfg; }
     QSqlDatabase& banco() { return m_db; }
     bool conectado() const { return m_db.isValid() && m_db.isOpen(); }
-    QString ultimoErro() const { return m_erro; }
+
+    // Every change and the login answer a result: on failure its message is the text the operator sees.
+    // The lists and look-ups below answer what they could read (nothing when the database fails).
 
     // ---- UserControl1Login: the support account before the login window ----
-    enum class Suporte { SenhaDoDia, Criado, Erro };
-    Suporte preparaSuporte();
+    // A failure's message starts with "Erro ao Criar usuário Suporte!" and then says why.
+    enum class Suporte { SenhaDoDia, Criado };
+    Resultado<Suporte> preparaSuporte();
     static QString mensagemSuporteCriado() {
         return QStringLiteral("Usuário de Suporte criado. Entre no sistema novamente!  ");
-    }
-    QString mensagemErroSuporte() const {
-        return QStringLiteral("Erro ao Criar usuário Suporte!\r\n") + m_erro;
     }
 
     // ---- Login ----------------------------------------------------------------
     // The password is used only here and in suporteCompleto; it is never kept.
-    std::optional<Sessao> entra(const QString& login, const QString& senha);
+    Resultado<Sessao> entra(const QString& login, const QString& senha);
     void sai(const Sessao& sessao);  // Logoff and the end of the program
     // True for the support login (upper-cased) with the password of the day.
     bool suporteCompleto(const QString& login, const QString& senha) const;
@@ -115,31 +116,31 @@ public:
                                const std::function<void()>& servicaFila);
     QSet<QString> direitosEfetivos(int idUsuario);
     QSet<QString> direitosProprios(int idUsuario);
-    bool defineDireitos(int idUsuario, const QSet<QString>& comandos);
-    bool concede(int idUsuario, const QString& comando);
-    bool revoga(int idUsuario, const QString& comando);
+    Sucesso defineDireitos(int idUsuario, const QSet<QString>& comandos);
+    Sucesso concede(int idUsuario, const QString& comando);
+    Sucesso revoga(int idUsuario, const QString& comando);
 
     // ---- Users and profiles ------------------------------------------------------
     QList<Usuario> usuarios(bool incluiPerfis = true);
     std::optional<Usuario> usuario(int id);
     std::optional<Usuario> usuarioPorLogin(const QString& login);
-    // New user or profile with its password (ignored for a profile); the new id or 0.
-    int criaUsuario(const Usuario& u, const QString& senha);
-    bool alteraUsuario(const Usuario& u);
-    bool ativa(int idUsuario, bool ativo);
-    bool defineSenha(int idUsuario, const QString& senha);
+    // New user or profile with its password (ignored for a profile); the new id.
+    Resultado<int> criaUsuario(const Usuario& u, const QString& senha);
+    Sucesso alteraUsuario(const Usuario& u);
+    Sucesso ativa(int idUsuario, bool ativo);
+    Sucesso defineSenha(int idUsuario, const QString& senha);
     // "Alterar Senha": the current password, then the new one twice.
-    bool alteraSenha(const Sessao& sessao, const QString& atual, const QString& nova,
-                     const QString& confirma);
+    Sucesso alteraSenha(const Sessao& sessao, const QString& atual, const QString& nova,
+                        const QString& confirma);
     // The new password a session with trocaSenha must choose (the login has just proved who it is).
-    bool defineNovaSenha(Sessao& sessao, const QString& nova, const QString& confirma);
+    Sucesso defineNovaSenha(Sessao& sessao, const QString& nova, const QString& confirma);
 
     // ---- One-time password ("Esqueci a senha") ----------------------------------------------
     // For an active user with an e-mail (not the support account): a random password, valid once and for
     // kMinutosSenhaTemporaria, replacing any earlier one. Logging in with it expires the user's password,
-    // so that a new one is chosen at once. nullopt when the user cannot have one (ultimoErro says why).
+    // so that a new one is chosen at once. A failure says why the user cannot have one.
     static constexpr int kMinutosSenhaTemporaria = 30;
-    std::optional<SenhaTemporaria> criaSenhaTemporaria(const QString& login);
+    Resultado<SenhaTemporaria> criaSenhaTemporaria(const QString& login);
     // Drops the user's one-time password (its message could not be sent).
     void descartaSenhaTemporaria(int idUsuario);
 
@@ -152,8 +153,7 @@ public:
     int removeSessoesOrfas();
 
 private:
-    bool falha(const QString& texto);
-    int proximoId();
+    Resultado<int> proximoId();
     bool confereSenha(const QString& armazenada, const QString& senha) const;
     // True when senha is the user's one-time password, still valid: it is used up and the password expires.
     bool usaSenhaTemporaria(int idUsuario, const QString& senha);
@@ -162,7 +162,6 @@ private:
     QSqlDatabase m_db;
     ConfiguracaoAcesso m_cfg;
     const Clock& m_clock;
-    QString m_erro;
 };
 
 }  // namespace qx

@@ -29,9 +29,9 @@ void TfrmConfiguracoes::aplicaGravacao(const ValoresConfiguracao& v) {
     IniFile& ini = dm.ini();
     bool ok = true;
     for (const Gravacao& g : gravacoes(v)) ok = ini.writeString(g.secao, g.chave, g.valor) && ok;
-    QString erro;
-    if (!ok || !ini.save(&erro)) {
-        m_s.dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração: ") + erro);
+    const Sucesso gravado = ok ? ini.save() : Sucesso(Falha(QString()));
+    if (!gravado) {
+        m_s.dialogs.erro(QStringLiteral("Erro ao gravar o arquivo de configuração: ") + gravado.erro());
         return;
     }
     // Every key just written comes into effect at once; the running layout key stays the one chosen.

@@ -79,16 +79,13 @@ QString arquivoReal(const QString& caminho) {
     return real.isEmpty() ? caminho : real;
 }
 
-bool substituiArquivo(const QString& caminho, const QByteArray& bytes, QString* erro) {
+Sucesso substituiArquivo(const QString& caminho, const QByteArray& bytes) {
     const QString destino = arquivoReal(caminho);
     const QFileInfo info(destino);
     QByteArray modelo = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                                           QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
-    auto falha = [&](const QString& arquivo, int codigo) {
-        if (erro) *erro = motivo(arquivo, codigo);
-        return false;
-    };
+    auto falha = [](const QString& arquivo, int codigo) { return Sucesso(Falha(motivo(arquivo, codigo))); };
     if (fd < 0) return falha(destino, errno);
     struct stat atual {};
     if (::stat(QFile::encodeName(destino).constData(), &atual) == 0) {
@@ -111,7 +108,7 @@ bool substituiArquivo(const QString& caminho, const QByteArray& bytes, QString* 
         return falha(destino, e);
     }
     sincronizaPasta(info.absolutePath());
-    return true;
+    return {};
 }
 
 }  // namespace qx

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "data/resultado.h"
+
 namespace qx {
 
 // An exclusive lock held while the object lives, taken by every writer of the
@@ -37,6 +39,7 @@ QString arquivoReal(const QString& caminho);
 // synced, renamed over the old one, the folder synced. An existing file keeps
 // its permissions (and its owner when run as root); a new one gets only read
 // and write for its owner.
-bool substituiArquivo(const QString& caminho, const QByteArray& bytes, QString* erro);
+// A failure names the file and the reason.
+Sucesso substituiArquivo(const QString& caminho, const QByteArray& bytes);
 
 }  // namespace qx

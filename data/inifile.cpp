@@ -96,23 +96,21 @@ QString IniFile::valorEscrito(const QString& valor) {
     return QLatin1Char('"') + valor + QLatin1Char('"');
 }
 
-bool IniFile::le(const QString& path, Documento& doc, QString* error) {
+Sucesso IniFile::le(const QString& path, Documento& doc) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = path + ": " + f.errorString();
-        return false;
-    }
+    if (!f.open(QIODevice::ReadOnly)) return Falha::em(path, f.errorString());
     doc.lines.clear();
     doc.parse(decodifica(f.readAll(), doc.codificacao));
-    return true;
+    return {};
 }
 
-bool IniFile::load(const QString& path, QString* error) {
+Sucesso IniFile::load(const QString& path) {
     m_path = path;
     m_doc = Documento();
     m_pendentes.clear();
     m_existed = QFile::exists(path);
-    return !m_existed || le(path, m_doc, error);
+    if (!m_existed) return {};
+    return le(path, m_doc);
 }
 
 void IniFile::Documento::parse(const QString& text) {
@@ -245,10 +243,10 @@ QString IniFile::text() const { return m_doc.text(); }
 
 // The file as it is now on disk with this copy's changes applied; a file
 // that has gone meanwhile is written again from this copy.
-bool IniFile::mescla(QString* error) {
-    if (!QFile::exists(m_path)) return true;
+Sucesso IniFile::mescla() {
+    if (!QFile::exists(m_path)) return {};
     Documento atual;
-    if (!le(m_path, atual, error)) return false;
+    if (auto lido = le(m_path, atual); !lido) return lido;
     for (const Alteracao& a : m_pendentes) {
         if (a.value)
             atual.set(a.section, a.key, *a.value);
@@ -256,21 +254,18 @@ bool IniFile::mescla(QString* error) {
             atual.remove(a.section, a.key);
     }
     m_doc = std::move(atual);
-    return true;
+    return {};
 }
 
-bool IniFile::save(QString* error) {
+Sucesso IniFile::save() {
     const TravaArquivo trava(m_path);
-    if (!trava.ok()) {
-        if (error) *error = trava.erro();
-        return false;
-    }
-    if (!mescla(error)) return false;
+    if (!trava.ok()) return Falha(trava.erro());
+    if (auto lido = mescla(); !lido) return lido;
     const QByteArray bytes = codifica(m_doc.text(), m_doc.codificacao);
-    if (!substituiArquivo(m_path, bytes, error)) return false;
+    if (auto gravado = substituiArquivo(m_path, bytes); !gravado) return gravado;
     m_pendentes.clear();
     m_existed = true;
-    return true;
+    return {};
 }
 
 }  // namespace qx

@@ -22,18 +22,20 @@
 #include <optional>
 #include <vector>
 
+#include "data/resultado.h"
+
 namespace qx {
 
 class IniFile {
 public:
     enum class Codificacao { Ansi, Utf8, Utf8Bom, Utf16Le, Utf16Be };
 
-    // Reads path; a file that does not exist gives an empty profile (true).
-    bool load(const QString& path, QString* error = nullptr);
+    // Reads path; a file that does not exist gives an empty profile (success).
+    Sucesso load(const QString& path);
     // Writes the keys changed since the load (or the last save) into the file
     // as it is now on disk, and takes that result as the copy in memory. A new
     // file is readable by its owner only: it holds passwords.
-    bool save(QString* error = nullptr);
+    Sucesso save();
     const QString& path() const { return m_path; }
     bool existed() const { return m_existed; }
     Codificacao codificacao() const { return m_doc.codificacao; }
@@ -79,8 +81,8 @@ private:
         QString section, key;
         std::optional<QString> value;  // nullopt: removed
     };
-    static bool le(const QString& path, Documento& doc, QString* error);
-    bool mescla(QString* error);
+    static Sucesso le(const QString& path, Documento& doc);
+    Sucesso mescla();
 
     QString m_path;
     bool m_existed = false;

@@ -257,23 +257,16 @@ QString comandoBusca(const QString& tabela, const QString& campo, QChar tipo, bo
     return QStringLiteral("SELECT * FROM %1 WHERE %2 = :CODIGO").arg(t, c);
 }
 
-Achado procuraCodigo(const QSqlDatabase& db, const QString& tabela, const QString& campo, QChar tipo,
-                     bool faixa, const QVariant& valor, QString* erro) {
+Resultado<bool> procuraCodigo(const QSqlDatabase& db, const QString& tabela, const QString& campo, QChar tipo,
+                              bool faixa, const QVariant& valor) {
     const QString sql = comandoBusca(tabela, campo, tipo, faixa);
+    if (sql.isEmpty()) return Falha(QStringLiteral("Tabela ou campo inválido: %1.%2").arg(tabela, campo));
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (sql.isEmpty() || !q.prepare(sql)) {
-        if (erro)
-            *erro = sql.isEmpty() ? QStringLiteral("Tabela ou campo inválido: %1.%2").arg(tabela, campo)
-                                  : q.lastError().text();
-        return Achado::Falha;
-    }
+    if (!q.prepare(sql)) return Falha::em(tabela, q.lastError().text());
     q.bindValue(QStringLiteral(":CODIGO"), valor);
-    if (!q.exec()) {
-        if (erro) *erro = q.lastError().text();
-        return Achado::Falha;
-    }
-    return q.next() ? Achado::Sim : Achado::Nao;
+    if (!q.exec()) return Falha::em(tabela, q.lastError().text());
+    return q.next();
 }
 
 // ---- Validations ------------------------------------------------------------------------
@@ -283,13 +276,14 @@ bool ValidadorCodigo::validaRegistro(EditorCodigo& editor, DbfTable& tabela, con
     const QString texto = removeBrancosDireita(editor.texto());
     if (texto.isEmpty()) return true;
     const auto busca = valorRegistro(texto, m_def.largura, m_def.tipo);
-    Achado achado = Achado::Nao;
+    bool achado = false;  // a lookup that fails finds nothing
     if (busca) {
         (void)tabela.setText(campoRegistro, busca->codigo);
         editor.setTexto(busca->codigo);
-        achado = procuraCodigo(m_db, m_def.tabela, m_def.campo, m_def.tipo, false, busca->valor);
+        achado =
+            procuraCodigo(m_db, m_def.tabela, m_def.campo, m_def.tipo, false, busca->valor).valorOu(false);
     }
-    if (achado == Achado::Sim) return true;
+    if (achado) return true;
     (void)tabela.setText(campoRegistro, QString());
     editor.setTexto(QString());
     m_dialogs.informacao(msgNaoCadastrado(m_def.tabela, true));
@@ -324,7 +318,7 @@ bool ValidadorCodigo::validaFaixa(EditorCodigo& inicial, EditorCodigo& final, bo
     }
     editor.setTexto(busca->codigo);
     // Step 4: looked up.
-    if (procuraCodigo(m_db, m_def.tabela, m_def.campo, m_def.tipo, true, busca->valor) != Achado::Sim) {
+    if (!procuraCodigo(m_db, m_def.tabela, m_def.campo, m_def.tipo, true, busca->valor).valorOu(false)) {
         editor.setTexto(QString());
         m_dialogs.informacao(msgNaoCadastrado(m_def.tabela));
         editor.focaEditor();

@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <optional>
 
+#include "data/resultado.h"
+
 namespace qx {
 
 class DbfTable;
@@ -86,10 +88,10 @@ std::optional<Busca> valorFaixa(const QString& texto, int largura, QChar tipo);
 // the binding's own names (letters, digits and "_" only: anything else gives "").
 QString comandoBusca(const QString& tabela, const QString& campo, QChar tipo, bool faixa);
 
-enum class Achado { Sim, Nao, Falha };
-// Runs the lookup on a new query of db. The failure text goes to erro.
-Achado procuraCodigo(const QSqlDatabase& db, const QString& tabela, const QString& campo, QChar tipo,
-                     bool faixa, const QVariant& valor, QString* erro = nullptr);
+// Runs the lookup on a new query of db: found or not; a failure for a name that is not a plain name or
+// a statement that did not run.
+Resultado<bool> procuraCodigo(const QSqlDatabase& db, const QString& tabela, const QString& campo, QChar tipo,
+                              bool faixa, const QVariant& valor);
 
 // ---- Validations ------------------------------------------------------------------------
 // What a validation needs of a code editor.

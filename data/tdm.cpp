@@ -54,11 +54,7 @@ void TDM::configuraTabelas() {
 
 // ---- Configuration file -------------------------------------------------------
 
-Sucesso TDM::abreIni(const QString& caminho) {
-    QString erro;
-    if (!m_ini.load(caminho, &erro)) return Falha(erro);
-    return {};
-}
+Sucesso TDM::abreIni(const QString& caminho) { return m_ini.load(caminho); }
 
 bool TDM::bdNomeVazio() const {
     return m_ini.readString(QStringLiteral("Apollo"), QStringLiteral("BDNome")).trimmed().isEmpty();
@@ -67,9 +63,7 @@ bool TDM::bdNomeVazio() const {
 Sucesso TDM::gravaChavesFaltantes(const PadroesSerial& serial) {
     const int escritas = qx::gravaChavesFaltantes(m_ini, serial);
     if (escritas == 0 && m_ini.existed()) return {};
-    QString erro;
-    if (!m_ini.save(&erro)) return Falha(erro);
-    return {};
+    return m_ini.save();
 }
 
 void TDM::leConfiguracao() {

@@ -66,9 +66,7 @@ JanelaCadastro::JanelaCadastro(qx::TDM& dm, qx::DbfTable& tabela, const char* co
     m_nav->setNTabSheetCadastro(m_abaCadastro);
     m_nav->setNTabSheetConsulta(m_abaConsulta);
     m_nav->setNPageControl(m_paginas);
-    m_nav->exportador = [this](const QString& arquivo, QString* erro) {
-        return m_grid->exporta(arquivo, erro);
-    };
+    m_nav->exportador = [this](const QString& arquivo) { return m_grid->exporta(arquivo); };
     m_nav->gridEmModoGrade = [this] { return m_modelo->carga() == ModeloLista::Carga::Paginada; };
     m_nav->defineModoGrade = [this](bool grade) {
         m_modelo->setCarga(grade ? ModeloLista::Carga::Paginada : ModeloLista::Carga::Completa);

@@ -32,7 +32,7 @@ public:
     Formulario(Pagina& pg, const QSqlRecord& r) : m_pg(pg), m_r(r) {}
     qreal y = 0;
 
-    QString v(const char* campo) const { return m_r.value(QLatin1String(campo)).toString().trimmed(); }
+    QString v(const char* campo) const { return qx::texto(m_r, campo, Aparar::Ambos); }
     void texto(qreal x, const QString& t, qreal largura, qreal pontos = 8, bool negrito = false) {
         m_pg.texto(QRectF(x, y, largura, 4.5), t, pontos, negrito);
     }

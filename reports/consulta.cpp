@@ -17,9 +17,6 @@ Resultado<std::optional<QSqlRecord>> primeiraLinha(TDM& dm, const char* comando,
     return std::optional<QSqlRecord>(q.record());
 }
 
-QString texto(const QSqlRecord& r, const char* campo) {
-    return r.value(QLatin1String(campo)).toString().trimmed();
-}
 double numero(const QSqlRecord& r, const char* campo) { return r.value(QLatin1String(campo)).toDouble(); }
 QDate dataIso(const QSqlRecord& r, const char* campo) {
     return QDate::fromString(r.value(QLatin1String(campo)).toString(), Qt::ISODate);

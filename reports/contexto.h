@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <optional>
 
+#include "data/registro.h"
 #include "reports/grademat.h"
 #include "reports/relatorio.h"
 #include "workflow/pesagem.h"
@@ -46,8 +47,7 @@ QString telefoneMatricial(const QString& tel);
 // none); a failure names the table read.
 Resultado<std::optional<QSqlRecord>> primeiraLinha(TDM& dm, const char* comando, const QString& parametro,
                                                    const QVariant& valor, const QString& tabela);
-// A column of a row: text trimmed, number, ISO date.
-QString texto(const QSqlRecord& r, const char* campo);
+// A column of a row: number, ISO date (text: qx::texto).
 double numero(const QSqlRecord& r, const char* campo);
 QDate dataIso(const QSqlRecord& r, const char* campo);
 

@@ -72,23 +72,23 @@ Resultado<std::optional<LinhaOrdem>> leLinhaOrdem(TDM& dm, int codigoFila) {
     if (!linha->has_value()) return std::optional<LinhaOrdem>();
     const QSqlRecord& q = **linha;
     LinhaOrdem l;
-    const QDate d = QDate::fromString(texto(q, "DATA"), Qt::ISODate);
+    const QDate d = QDate::fromString(texto(q, "DATA", Aparar::Ambos), Qt::ISODate);
     l.data = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-    l.hora = texto(q, "HORA");
-    l.placa = texto(q, "PLACA");
+    l.hora = texto(q, "HORA", Aparar::Ambos);
+    l.placa = texto(q, "PLACA", Aparar::Ambos);
     l.peso = q.value(QStringLiteral("PESO")).toDouble();
-    l.codCliente = texto(q, "CODCLIENTE");
-    l.nomeCliente = texto(q, "NOME_CLI");
-    l.codProduto = texto(q, "CODPRODUTO");
-    l.descricao = texto(q, "DESCRICAO");
-    l.codForno = texto(q, "COD_FORNO");
-    l.nomeForno = texto(q, "NOME_FORNO");
-    l.noSilo = texto(q, "NO_SILO");
-    const QString noBox = texto(q, "NO_BOX"), nomeBox = texto(q, "nome_box");
+    l.codCliente = texto(q, "CODCLIENTE", Aparar::Ambos);
+    l.nomeCliente = texto(q, "NOME_CLI", Aparar::Ambos);
+    l.codProduto = texto(q, "CODPRODUTO", Aparar::Ambos);
+    l.descricao = texto(q, "DESCRICAO", Aparar::Ambos);
+    l.codForno = texto(q, "COD_FORNO", Aparar::Ambos);
+    l.nomeForno = texto(q, "NOME_FORNO", Aparar::Ambos);
+    l.noSilo = texto(q, "NO_SILO", Aparar::Ambos);
+    const QString noBox = texto(q, "NO_BOX", Aparar::Ambos), nomeBox = texto(q, "nome_box", Aparar::Ambos);
     l.box = nomeBox.isEmpty() ? noBox : noBox + QLatin1Char('-') + nomeBox;
-    l.codTransp = texto(q, "CODIGO_TRA");
-    l.nomeTransp = texto(q, "NOME_TRA");
-    l.especie = texto(q, "ESPECIE");
+    l.codTransp = texto(q, "CODIGO_TRA", Aparar::Ambos);
+    l.nomeTransp = texto(q, "NOME_TRA", Aparar::Ambos);
+    l.especie = texto(q, "ESPECIE", Aparar::Ambos);
     return std::optional<LinhaOrdem>(l);
 }
 

@@ -33,23 +33,23 @@ Resultado<std::optional<LinhaTicket>> leLinhaTicket(TDM& dm, const QString& nume
     if (!linha->has_value()) return std::optional<LinhaTicket>();
     const QSqlRecord& q = **linha;
     LinhaTicket l;
-    l.codigo = texto(q, "codigo");
-    l.forn = texto(q, "forn");
-    l.cliente = texto(q, "cliente");
-    l.motorista = texto(q, "motorista");
-    l.qtdEspecie = texto(q, "qtd_especi");
+    l.codigo = texto(q, "codigo", Aparar::Ambos);
+    l.forn = texto(q, "forn", Aparar::Ambos);
+    l.cliente = texto(q, "cliente", Aparar::Ambos);
+    l.motorista = texto(q, "motorista", Aparar::Ambos);
+    l.qtdEspecie = texto(q, "qtd_especi", Aparar::Ambos);
     l.qtdNf = q.value(QStringLiteral("qtdnf")).isNull()
                   ? QString()
                   : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(numero(q, "qtdnf"), 'g', 15);
-    l.obs = texto(q, "obs");
-    l.acop1 = texto(q, "acop1");
-    l.acop2 = texto(q, "acop2");
-    l.especi = texto(q, "especi");
-    l.produto = texto(q, "produto");
-    l.placa = texto(q, "placa");
-    l.horaFim = texto(q, "horafim");
-    l.unidade = texto(q, "UNIDADE");
-    l.codNfSerie = texto(q, "codnfserie");
+    l.obs = texto(q, "obs", Aparar::Ambos);
+    l.acop1 = texto(q, "acop1", Aparar::Ambos);
+    l.acop2 = texto(q, "acop2", Aparar::Ambos);
+    l.especi = texto(q, "especi", Aparar::Ambos);
+    l.produto = texto(q, "produto", Aparar::Ambos);
+    l.placa = texto(q, "placa", Aparar::Ambos);
+    l.horaFim = texto(q, "horafim", Aparar::Ambos);
+    l.unidade = texto(q, "UNIDADE", Aparar::Ambos);
+    l.codNfSerie = texto(q, "codnfserie", Aparar::Ambos);
     l.data = dataIso(q, "data");
     l.dtVenc = dataIso(q, "dt_venc");
     l.bruto = numero(q, "bruto");

@@ -26,17 +26,12 @@ bool numerico(const QAbstractItemModel& m, int linha, int coluna) {
     return v.typeId() == QMetaType::Double;
 }
 
-bool falha(QString* erro, const QString& motivo) {
-    if (erro) *erro = motivo;
-    return false;
-}
-
-bool escreveTexto(const QString& arquivo, const QString& conteudo, QString* erro) {
+Sucesso escreveTexto(const QString& arquivo, const QString& conteudo) {
     QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly)) return falha(erro, f.errorString());
+    if (!f.open(QIODevice::WriteOnly)) return Falha::em(arquivo, f.errorString());
     f.write(conteudo.toUtf8());
-    if (!f.commit()) return falha(erro, f.errorString());
-    return true;
+    if (!f.commit()) return Falha::em(arquivo, f.errorString());
+    return {};
 }
 
 QString comoTxt(const QAbstractItemModel& m) {
@@ -83,10 +78,10 @@ QString comoXml(const QAbstractItemModel& m) {
     return out;
 }
 
-bool comoXlsx(const QAbstractItemModel& m, const QString& arquivo, QString* erro) {
+Sucesso comoXlsx(const QAbstractItemModel& m, const QString& arquivo) {
     const QByteArray caminho = QFile::encodeName(arquivo);
     lxw_workbook* livro = workbook_new(caminho.constData());
-    if (!livro) return falha(erro, QStringLiteral("Não foi possível criar %1").arg(arquivo));
+    if (!livro) return Falha(QStringLiteral("Não foi possível criar %1").arg(arquivo));
     lxw_worksheet* folha = workbook_add_worksheet(livro, nullptr);
     lxw_format* negrito = workbook_add_format(livro);
     format_set_bold(negrito);
@@ -105,19 +100,19 @@ bool comoXlsx(const QAbstractItemModel& m, const QString& arquivo, QString* erro
         }
     }
     const lxw_error rc = workbook_close(livro);
-    if (rc != LXW_NO_ERROR) return falha(erro, QString::fromUtf8(lxw_strerror(rc)));
-    return true;
+    if (rc != LXW_NO_ERROR) return Falha::em(arquivo, QString::fromUtf8(lxw_strerror(rc)));
+    return {};
 }
 
 }  // namespace
 
-bool exportaLista(const QAbstractItemModel& modelo, const QString& arquivo, QString* erro) {
+Sucesso exportaLista(const QAbstractItemModel& modelo, const QString& arquivo) {
     const QString sufixo = QFileInfo(arquivo).suffix().toLower();
-    if (sufixo == QLatin1String("xlsx")) return comoXlsx(modelo, arquivo, erro);
+    if (sufixo == QLatin1String("xlsx")) return comoXlsx(modelo, arquivo);
     if (sufixo == QLatin1String("html") || sufixo == QLatin1String("htm"))
-        return escreveTexto(arquivo, comoHtml(modelo), erro);
-    if (sufixo == QLatin1String("xml")) return escreveTexto(arquivo, comoXml(modelo), erro);
-    return escreveTexto(arquivo, comoTxt(modelo), erro);
+        return escreveTexto(arquivo, comoHtml(modelo));
+    if (sufixo == QLatin1String("xml")) return escreveTexto(arquivo, comoXml(modelo));
+    return escreveTexto(arquivo, comoTxt(modelo));
 }
 
 }  // namespace qx

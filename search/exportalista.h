@@ -6,8 +6,11 @@
 #include <QAbstractItemModel>
 #include <QString>
 
+#include "data/resultado.h"
+
 namespace qx {
 
-bool exportaLista(const QAbstractItemModel& modelo, const QString& arquivo, QString* erro = nullptr);
+// A failure names the file.
+Sucesso exportaLista(const QAbstractItemModel& modelo, const QString& arquivo);
 
 }  // namespace qx

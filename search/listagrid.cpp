@@ -157,9 +157,9 @@ void TListaGrid::vaiParaLinha(int linha) {
     selectRow(linha);
 }
 
-bool TListaGrid::exporta(const QString& arquivo, QString* erro) const {
-    if (!m_modelo) return false;
-    return exportaLista(*m_modelo, arquivo, erro);
+qx::Sucesso TListaGrid::exporta(const QString& arquivo) const {
+    if (!m_modelo) return qx::Falha(QStringLiteral("Nenhuma lista para exportar."));
+    return exportaLista(*m_modelo, arquivo);
 }
 
 void TListaGrid::paintEvent(QPaintEvent* e) {

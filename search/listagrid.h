@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include "data/resultado.h"
 #include "search/modelolista.h"
 
 namespace qx {
@@ -67,7 +68,7 @@ public:
     void vaiParaLinha(int linha);
 
     // Writes the visible rows: .xlsx, .html/.htm, .xml, anything else as tab-separated text.
-    bool exporta(const QString& arquivo, QString* erro = nullptr) const;
+    qx::Sucesso exporta(const QString& arquivo) const;
 
 signals:
     // Enter or a double click on a row.

@@ -115,9 +115,8 @@ QString pesquisaPerfil(const ContextoPesquisa& ctx, const PerfilPesquisa& perfil
                        QSqlQuery& query, const QString& filtro, LinhaEscolhida* linha) {
     TfrmPesquisaGeral janela(ctx.janela);
     janela.aplicaPerfil(perfil, ctx.filtroGrid);
-    QString erro;
-    if (!janela.carrega(query, preparada && !perfil.sempreMonta, filtro, &erro)) {
-        if (ctx.dialogs) ctx.dialogs->erro(erro);
+    if (const auto carregada = janela.carrega(query, preparada && !perfil.sempreMonta, filtro); !carregada) {
+        if (ctx.dialogs) ctx.dialogs->erro(carregada.erro());
         return {};
     }
     janela.exec();

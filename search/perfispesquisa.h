@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include "data/resultado.h"
 #include "search/modelolista.h"
 
 class QWidget;

@@ -83,26 +83,20 @@ void TfrmPesquisaGeral::aplicaPerfil(const qx::PerfilPesquisa& perfil, const QSt
         m_ui->grd1->cabecalho()->celula(i)->installEventFilter(this);
 }
 
-bool TfrmPesquisaGeral::carrega(QSqlQuery& query, bool preparada, const QString& filtro, QString* erro) {
+qx::Sucesso TfrmPesquisaGeral::carrega(QSqlQuery& query, bool preparada, const QString& filtro) {
     m_query = &query;
     if (!preparada) {
-        if (!m_perfil) {
-            if (erro) *erro = QStringLiteral("Perfil de pesquisa não aplicado.");
-            return false;
-        }
+        if (!m_perfil) return qx::Falha(QStringLiteral("Perfil de pesquisa não aplicado."));
         query.finish();
         query.setForwardOnly(true);
-        if (!query.exec(qx::comandoPerfil(*m_perfil, filtro))) {
-            if (erro) *erro = query.lastError().text();
-            return false;
-        }
+        if (!query.exec(qx::comandoPerfil(*m_perfil, filtro))) return qx::Falha(query.lastError().text());
     } else if (!query.isForwardOnly() && query.at() != QSql::BeforeFirstRow) {
         query.seek(QSql::BeforeFirstRow);
     }
     m_modelo->carregaConsulta(
         query, m_ui->chkFiltro->isChecked() ? ModeloLista::Carga::Completa : ModeloLista::Carga::Paginada);
     m_ui->grd1->aplicaLarguras();
-    return true;
+    return {};
 }
 
 QString TfrmPesquisaGeral::compoeResultado(const QStringList& valores) { return valores.join(u'-'); }

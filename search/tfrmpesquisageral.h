@@ -29,8 +29,8 @@ public:
     // Filter option, caption, key fields, columns and the focused column of a profile.
     void aplicaPerfil(const qx::PerfilPesquisa& perfil, const QString& filtroGrid);
     // Loading: prepared shows the query as the caller opened it; otherwise the
-    // profile's statement (with the filter) is run on it. False with the error.
-    bool carrega(QSqlQuery& query, bool preparada, const QString& filtro, QString* erro = nullptr);
+    // profile's statement (with the filter) is run on it. A failure carries the engine's text.
+    qx::Sucesso carrega(QSqlQuery& query, bool preparada, const QString& filtro);
 
     bool confirmado() const { return m_confirmado; }
     // The key fields' values of the current row joined by "-"; "" unless confirmed.

@@ -352,9 +352,8 @@ void TeDBNavegadorCX::exportar() {
     if (arquivo.isEmpty()) return;
     // The spreadsheet is written in the current format, under the name its programs expect of it.
     if (arquivo.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) arquivo += QLatin1Char('x');
-    QString erro;
-    if (!exportador(arquivo, &erro)) {
-        m_dialogs.atencao(QStringLiteral("Erro ao exportar: ") + erro);
+    if (const qx::Sucesso exportado = exportador(arquivo); !exportado) {
+        m_dialogs.atencao(QStringLiteral("Erro ao exportar: ") + exportado.erro());
         return;
     }
     if (abreArquivo) abreArquivo(arquivo);

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 
+#include "data/resultado.h"
 #include "ui/tebitbtn2.h"
 #include "workflow/navegadortabela.h"
 
@@ -70,7 +71,7 @@ public:
     // Runs under the table's append lock just before the write: checks against other stations' rows.
     std::function<bool()> verificaGravacao;
     // Writes the list to a file (.xls/.xlsx, .html, .xml, .txt) for "Exportar"; set with the list grid.
-    std::function<bool(const QString& arquivo, QString* erro)> exportador;
+    std::function<qx::Sucesso(const QString& arquivo)> exportador;
     // The file chosen in the save dialog (tests replace the dialog).
     std::function<QString()> escolheArquivo;
     // Opens the written file with the program the system associates with it (tests replace it).

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include "data/qxutil.h"
+#include "data/registro.h"
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
 #include "workflow/janelapesagem.h"
@@ -25,10 +26,6 @@ void sobrepoe(std::optional<T>& destino, const std::optional<T>& origem) {
 void sobrepoe(ValorCampo& destino, const ValorCampo& origem) {
     sobrepoe(destino.valor, origem.valor);
     sobrepoe(destino.habilitado, origem.habilitado);
-}
-
-QString texto(const QSqlRecord& r, const char* campo) {
-    return qxUtil::removeBrancosDireita(r.value(QLatin1String(campo)).toString());
 }
 
 // A whole-kilogram number field as the editors show it; 0 and blank give "".
@@ -153,19 +150,19 @@ Resultado<std::optional<Veiculo>> EntradaPlaca::veiculo(const QString& placa) {
     if (linhas->empty()) return std::optional<Veiculo>();
     const QSqlRecord& r = linhas->front();
     Veiculo v;
-    v.placa = texto(r, "PLACA");
-    v.placaUf = texto(r, "PLACA_UF");
-    v.motorista = texto(r, "NOME_MOT");
-    v.transportador = texto(r, "TRANSP");
-    v.tipo = texto(r, "TIPO");
+    v.placa = texto(r, "PLACA", Aparar::Direita);
+    v.placaUf = texto(r, "PLACA_UF", Aparar::Direita);
+    v.motorista = texto(r, "NOME_MOT", Aparar::Direita);
+    v.transportador = texto(r, "TRANSP", Aparar::Direita);
+    v.tipo = texto(r, "TIPO", Aparar::Direita);
     v.tara = inteiro(r, "TARA");
     v.cargaEstimada = r.value(QStringLiteral("CARGA_EST")).toDouble();
-    v.codCliente = texto(r, "COD_CLI");
-    v.codFornecedor = texto(r, "COD_FOR");
-    v.placa2 = texto(r, "PLACA2");
-    v.ufPlaca2 = texto(r, "UF2_PLACA");
-    v.placa3 = texto(r, "PLACA3");
-    v.ufPlaca3 = texto(r, "UF3_PLACA");
+    v.codCliente = texto(r, "COD_CLI", Aparar::Direita);
+    v.codFornecedor = texto(r, "COD_FOR", Aparar::Direita);
+    v.placa2 = texto(r, "PLACA2", Aparar::Direita);
+    v.ufPlaca2 = texto(r, "UF2_PLACA", Aparar::Direita);
+    v.placa3 = texto(r, "PLACA3", Aparar::Direita);
+    v.ufPlaca3 = texto(r, "UF3_PLACA", Aparar::Direita);
     return std::optional<Veiculo>(v);
 }
 
@@ -177,13 +174,13 @@ Resultado<std::optional<EntradaFila>> EntradaPlaca::entradaFila(const QString& p
     EntradaFila f;
     f.codigo = qxUtil::zerosEsquerda(r.value(QStringLiteral("CODIGO")).toLongLong(), 6);
     f.peso = r.value(QStringLiteral("PESO")).toDouble();
-    f.placa = texto(r, "PLACA");
-    f.ufPlaca = texto(r, "UF_PLACA");
-    f.motorista = texto(r, "NOMEMOT");
-    f.codCliente = texto(r, "CODCLIENTE");
-    f.codFornecedor = texto(r, "CODFOR");
-    f.codTransportadora = texto(r, "CODTRANS");
-    f.codProduto = texto(r, "CODPRODUTO");
+    f.placa = texto(r, "PLACA", Aparar::Direita);
+    f.ufPlaca = texto(r, "UF_PLACA", Aparar::Direita);
+    f.motorista = texto(r, "NOMEMOT", Aparar::Direita);
+    f.codCliente = texto(r, "CODCLIENTE", Aparar::Direita);
+    f.codFornecedor = texto(r, "CODFOR", Aparar::Direita);
+    f.codTransportadora = texto(r, "CODTRANS", Aparar::Direita);
+    f.codProduto = texto(r, "CODPRODUTO", Aparar::Direita);
     f.tipoCarga = r.value(QStringLiteral("TIPOCARGA")).toInt();
     f.codSilo = r.value(QStringLiteral("COD_SILO")).toInt();
     return std::optional<EntradaFila>(f);
@@ -414,10 +411,10 @@ void EntradaPlaca::verificaCliente(const QString& codigo) {
     }
     if (linhas->empty()) return;
     const QSqlRecord& r = linhas->front();
-    if (texto(r, "STATUS_CLI").trimmed() == u"I")
+    if (texto(r, "STATUS_CLI", Aparar::Direita).trimmed() == u"I")
         m_dm.dialogs().informacao(
             QStringLiteral("Cliente Inativo!\rConfirme o Status no Cadastro de Clientes"));
-    if (texto(r, "CONCEITO").trimmed() == u"5")
+    if (texto(r, "CONCEITO", Aparar::Direita).trimmed() == u"5")
         m_dm.dialogs().informacao(
             QStringLiteral("Cliente Bloqueado!\rConfirme o Conceito no Cadastro de Clientes"));
 }

@@ -3,6 +3,7 @@
 #include <QSqlRecord>
 
 #include "data/qxutil.h"
+#include "data/registro.h"
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
 #include "workflow/entradaplaca.h"
@@ -170,7 +171,7 @@ MudancaProduto EntradaPlaca::mudancaProduto(const QString& texto, const QString&
     }
     if (linhas->empty()) return m;
     const QSqlRecord& r = linhas->front();
-    m.descricao = qxUtil::removeBrancosDireita(r.value(QStringLiteral("DESCRICAO")).toString());
+    m.descricao = qx::texto(r, "DESCRICAO", Aparar::Direita);
     if (tipo == TipoPesagem::Ticket && gravarHabilitado && texto.size() <= m_dm.TamItem && valorUnitario == 0)
         m.valorUnitario = r.value(QStringLiteral("VENDANORM")).toDouble();
     return m;
@@ -265,9 +266,7 @@ SaidaSilo EntradaPlaca::saidaSilo(const QString& texto, bool naFila) {
         m_dm.dialogs().informacao(QStringLiteral("Silo não possui saldo suficiente para o carregamento."));
         return {false, QString()};
     }
-    auto campo = [&r](const char* nome) {
-        return qxUtil::removeBrancosDireita(r.value(QLatin1String(nome)).toString());
-    };
+    auto campo = [&r](const char* nome) { return qx::texto(r, nome, Aparar::Direita); };
     return {true,
             campo("NOME_FORNO") + QStringLiteral(": ") + campo("BOX") + QStringLiteral(", ") + campo("SILO")};
 }

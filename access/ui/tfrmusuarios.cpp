@@ -158,18 +158,18 @@ void TfrmUsuarios::btnGravarClick() {
     for (int i = 0; i < m_ui->lstDireitos->count(); ++i)
         if (m_ui->lstDireitos->item(i)->checkState() == Qt::Checked)
             direitos.insert(m_ui->lstDireitos->item(i)->data(Qt::UserRole).toString());
-    bool ok = false;
+    Sucesso ok;
     if (m_id == 0) {
-        const int id = m_uc.criaUsuario(u, m_ui->edtSenha->text());
-        ok = id != 0;
-        if (ok) m_id = id;
+        const auto id = m_uc.criaUsuario(u, m_ui->edtSenha->text());
+        ok = Sucesso::de(id);
+        if (id) m_id = *id;
     } else {
         ok = m_uc.alteraUsuario(u);
     }
     m_ui->edtSenha->clear();
-    ok = ok && m_uc.defineDireitos(m_id, direitos);
+    if (ok) ok = m_uc.defineDireitos(m_id, direitos);
     if (!ok) {
-        m_dialogs.atencao(m_uc.ultimoErro());
+        m_dialogs.atencao(ok.erro());
         return;
     }
     m_uc.registraLog(m_id, QStringLiteral("Cadastro de usuário gravado: ") + u.nome, 1);
@@ -179,8 +179,8 @@ void TfrmUsuarios::btnGravarClick() {
 void TfrmUsuarios::btnAtivarClick() {
     const auto u = m_uc.usuario(m_id);
     if (!u) return;
-    if (!m_uc.ativa(m_id, u->inativo)) {
-        m_dialogs.atencao(m_uc.ultimoErro());
+    if (const auto feito = m_uc.ativa(m_id, u->inativo); !feito) {
+        m_dialogs.atencao(feito.erro());
         return;
     }
     m_uc.registraLog(
@@ -195,8 +195,8 @@ void TfrmUsuarios::btnRedefinirSenhaClick() {
     if (!u || u->perfil) return;
     const QString senha = m_ui->edtSenha->text();
     m_ui->edtSenha->clear();
-    if (!m_uc.defineSenha(m_id, senha)) {
-        m_dialogs.atencao(m_uc.ultimoErro());
+    if (const auto definida = m_uc.defineSenha(m_id, senha); !definida) {
+        m_dialogs.atencao(definida.erro());
         return;
     }
     m_uc.registraLog(m_id, QStringLiteral("Senha redefinida: ") + u->nome, 1);

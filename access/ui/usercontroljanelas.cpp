@@ -52,17 +52,11 @@ bool UserControlJanelas::executaLoginArgumentos(const QStringList& argumentosSem
 
 bool UserControlJanelas::executaLogin(const QString& loginCmd, const QString& senhaCmd) {
     // UserControl1Login: the support account before the login window.
-    switch (m_uc.preparaSuporte()) {
-        case UserControl::Suporte::SenhaDoDia:
-            break;
-        case UserControl::Suporte::Criado:
-            m_dialogs.informacao(UserControl::mensagemSuporteCriado());
-            emit encerrar();
-            return false;
-        case UserControl::Suporte::Erro:
-            m_dialogs.informacao(m_uc.mensagemErroSuporte());
-            emit encerrar();
-            return false;
+    const auto suporte = m_uc.preparaSuporte();
+    if (!suporte || *suporte == UserControl::Suporte::Criado) {
+        m_dialogs.informacao(suporte ? UserControl::mensagemSuporteCriado() : suporte.erro());
+        emit encerrar();
+        return false;
     }
     if (const auto par = m_uc.parLinhaComando({loginCmd, senhaCmd}); par && confirma(par->login, par->senha))
         return true;
@@ -72,14 +66,14 @@ bool UserControlJanelas::executaLogin(const QString& loginCmd, const QString& se
 bool UserControlJanelas::confirma(const QString& login, const QString& senha) {
     auto sessao = m_uc.entra(login, senha);
     if (!sessao) {
-        m_dialogs.atencao(m_uc.ultimoErro());
+        m_dialogs.atencao(sessao.erro());
         return false;
     }
     if (sessao->trocaSenha && !escolheNovaSenha(*sessao)) {
         m_uc.sai(*sessao);
         return false;
     }
-    m_sessao = std::move(sessao);
+    m_sessao = std::move(sessao).valor();
     UserControl1LoginSucess();
     UserControl1AfterLogin();
     emit loginRealizado(m_sessao->login);
@@ -103,9 +97,9 @@ bool UserControlJanelas::escolheNovaSenha(Sessao& sessao) {
     TfrmAlterarSenha frm(m_principal);
     frm.pedeSoNovaSenha();
     frm.confirmar = [this, &sessao](const QString&, const QString& nova, const QString& confirma) {
-        if (m_uc.defineNovaSenha(sessao, nova, confirma)) return true;
-        m_dialogs.atencao(m_uc.ultimoErro());
-        return false;
+        const auto definida = m_uc.defineNovaSenha(sessao, nova, confirma);
+        if (!definida) m_dialogs.atencao(definida.erro());
+        return bool(definida);
     };
     return frm.exec() == QDialog::Accepted && !sessao.trocaSenha;
 }
@@ -120,7 +114,8 @@ void UserControlJanelas::esqueciSenha(const QString& login) {
     if (login.trimmed().isEmpty()) return m_dialogs.informacao(mensagemSemRecuperacao());
     const auto u = m_uc.usuarioPorLogin(login);
     m_uc.registraLog(u ? u->id : 0, QStringLiteral("Recuperação de senha solicitada"), 1);
-    const auto t = enviaEmail ? m_uc.criaSenhaTemporaria(login) : std::nullopt;
+    if (!enviaEmail) return m_dialogs.informacao(mensagemSemRecuperacao());
+    const auto t = m_uc.criaSenhaTemporaria(login);
     if (!t) return m_dialogs.informacao(mensagemSemRecuperacao());
     const QString validade = t->validade.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     const QString corpo =
@@ -170,12 +165,13 @@ void UserControlJanelas::alterarSenha() {
     if (!m_sessao) return;
     TfrmAlterarSenha frm(m_principal);
     frm.confirmar = [this](const QString& atual, const QString& nova, const QString& confirma) {
-        if (m_uc.alteraSenha(*m_sessao, atual, nova, confirma)) {
-            m_dialogs.informacao(QStringLiteral("Senha alterada com sucesso!"));
-            return true;
+        const auto alterada = m_uc.alteraSenha(*m_sessao, atual, nova, confirma);
+        if (!alterada) {
+            m_dialogs.atencao(alterada.erro());
+            return false;
         }
-        m_dialogs.atencao(m_uc.ultimoErro());
-        return false;
+        m_dialogs.informacao(QStringLiteral("Senha alterada com sucesso!"));
+        return true;
     };
     frm.exec();
 }

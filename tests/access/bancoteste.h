@@ -9,7 +9,15 @@
 #include "access/conexaoacesso.h"
 #include "access/configuracaoacesso.h"
 #include "access/instalacao.h"
+#include "access/usercontrol.h"
 #include "data/seams/clock.h"
+
+// What preparing the support account gave: "SenhaDoDia", "Criado", or the failure's message.
+inline QString suporte(qx::UserControl& uc) {
+    const auto r = uc.preparaSuporte();
+    if (!r) return r.erro();
+    return *r == qx::UserControl::Suporte::Criado ? QStringLiteral("Criado") : QStringLiteral("SenhaDoDia");
+}
 
 struct BancoTeste {
     QTemporaryDir dir;
@@ -34,7 +42,10 @@ struct BancoTeste {
         op.demo = demo;
         op.senhaAdmin = QStringLiteral("admin-demo");
         op.senhaOperador = QStringLiteral("oper-demo");
-        if (!qx::instalaAcesso(cfg, op, clock, nullptr, &erro)) return;
+        if (const auto instalado = qx::instalaAcesso(cfg, op, clock); !instalado) {
+            erro = instalado.erro();
+            return;
+        }
         qx::FalhaConexao falha;
         db = qx::abreConexaoAcesso(cfg, nome, &falha);
         if (!db.isOpen()) erro = falha.texto;

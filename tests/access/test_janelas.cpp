@@ -223,7 +223,7 @@ private slots:
         QVERIFY2(b.ok(), qPrintable(b.erro));
         QCOMPARE(b.cfg.senhaMestra, QStringLiteral("Qx#Mestra01"));  // the default of the settings
         UserControl uc(b.db, b.cfg, m_relogio);
-        QCOMPARE(uc.preparaSuporte(), UserControl::Suporte::SenhaDoDia);
+        QCOMPARE(suporte(uc), QStringLiteral("SenhaDoDia"));
         ScriptedDialogs d;
         Acoes acoes;
         UserControlJanelas acesso(uc, d);

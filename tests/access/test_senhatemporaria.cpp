@@ -27,7 +27,7 @@ namespace {
 const QString kEmail = QStringLiteral("maria@acme.com.br");
 const QString kSenha = QStringLiteral("maria-123");
 
-int criaMaria(UserControl& uc, const QString& email = kEmail, bool inativo = false) {
+Resultado<int> criaMaria(UserControl& uc, const QString& email = kEmail, bool inativo = false) {
     Usuario u;
     u.nome = QStringLiteral("Maria");
     u.login = QStringLiteral("MARIA");
@@ -74,9 +74,10 @@ private slots:
         BancoTeste b(m_relogio);
         QVERIFY2(b.ok(), qPrintable(b.erro));
         UserControl uc(b.db, b.cfg, m_relogio);
-        QVERIFY2(criaMaria(uc), qPrintable(uc.ultimoErro()));
+        const auto maria = criaMaria(uc);
+        QVERIFY2(maria, qPrintable(maria.erro()));
         const auto t = uc.criaSenhaTemporaria(QStringLiteral("maria"));
-        QVERIFY2(t, qPrintable(uc.ultimoErro()));
+        QVERIFY2(t, qPrintable(t.erro()));
         QCOMPARE(t->email, kEmail);
         QCOMPARE(t->senha.size(), 10);
         QCOMPARE(t->validade, m_relogio.now().addSecs(UserControl::kMinutosSenhaTemporaria * 60));
@@ -88,7 +89,7 @@ private slots:
         q.finish();
 
         auto s = uc.entra(QStringLiteral("MARIA"), t->senha);
-        QVERIFY2(s, qPrintable(uc.ultimoErro()));
+        QVERIFY2(s, qPrintable(s.erro()));
         QVERIFY(s->trocaSenha);
         uc.sai(*s);
         // Used once: refused the second time, and the old password now asks for a new one too.
@@ -96,8 +97,9 @@ private slots:
         s = uc.entra(QStringLiteral("MARIA"), kSenha);
         QVERIFY(s && s->trocaSenha);
         QVERIFY(!uc.defineNovaSenha(*s, QStringLiteral("nova-1234"), QStringLiteral("outra-1234")));
-        QVERIFY2(uc.defineNovaSenha(*s, QStringLiteral("nova-1234"), QStringLiteral("nova-1234")),
-                 qPrintable(uc.ultimoErro()));
+        const auto definida =
+            uc.defineNovaSenha(*s, QStringLiteral("nova-1234"), QStringLiteral("nova-1234"));
+        QVERIFY2(definida, qPrintable(definida.erro()));
         uc.sai(*s);
         s = uc.entra(QStringLiteral("MARIA"), QStringLiteral("nova-1234"));
         QVERIFY(s && !s->trocaSenha);
@@ -144,7 +146,7 @@ private slots:
         BancoTeste b(m_relogio);
         QVERIFY2(b.ok(), qPrintable(b.erro));
         UserControl uc(b.db, b.cfg, m_relogio);
-        QCOMPARE(uc.preparaSuporte(), UserControl::Suporte::Criado);
+        QCOMPARE(suporte(uc), QStringLiteral("Criado"));
         QVERIFY(criaMaria(uc, email, inativo));
         QVERIFY(!uc.criaSenhaTemporaria(login));
         // Through the login window's button: the usual message, nothing sent.
@@ -195,7 +197,7 @@ private slots:
         const QString temporaria = m.captured(1);
 
         // The login with it asks for the new password (no current one) before the session starts.
-        QCOMPARE(uc.preparaSuporte(), UserControl::Suporte::Criado);  // a start before this one
+        QCOMPARE(suporte(uc), QStringLiteral("Criado"));  // a start before this one
         bool pediuSoNova = false;
         acesso.aoAbrirLogin = [&](TfrmLogin& frm) {
             quandoAbrir<TfrmAlterarSenha>([&](TfrmAlterarSenha* nova) {

@@ -191,8 +191,8 @@ private slots:
         op.demo = true;
         op.senhaAdmin = QStringLiteral("admin-srv");
         op.senhaOperador = QStringLiteral("oper-srv");
-        QString erro;
-        QVERIFY2(instalaAcesso(cfg, op, relogio, nullptr, &erro), qPrintable(erro));
+        const auto instalado = instalaAcesso(cfg, op, relogio);
+        QVERIFY2(instalado, qPrintable(instalado.erro()));
         const QString arquivo = caminhoBancoAcesso(cfg);
         QVERIFY(QFileInfo::exists(arquivo));
         if (m_uid != 0) QCOMPARE(QFileInfo(arquivo).ownerId(), m_uid);  // written by the server process
@@ -202,9 +202,9 @@ private slots:
             QSqlDatabase db = abreConexaoAcesso(cfg, QStringLiteral("servidor"), &falha);
             QVERIFY2(db.isOpen(), qPrintable(falha.texto));
             UserControl uc(db, cfg, relogio);
-            QCOMPARE(uc.preparaSuporte(), UserControl::Suporte::SenhaDoDia);
+            QCOMPARE(suporte(uc), QStringLiteral("SenhaDoDia"));
             const auto s = uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("oper-srv"));
-            QVERIFY2(s, qPrintable(uc.ultimoErro()));
+            QVERIFY2(s, qPrintable(s.erro()));
             QVERIFY(s->direitos.contains(QStringLiteral("actTicketPesagem")));
             QVERIFY(uc.entra(QStringLiteral("Q.X."), uc.senhaDoDiaHoje())->suporteCompleto);
             QVERIFY(!uc.entra(QStringLiteral("ADMIN"), QStringLiteral("errada")));

@@ -34,8 +34,8 @@ private slots:
         QVERIFY(tabelasAcessoExistem(b.db));
         for (const QString& t : tabelasAcesso()) QVERIFY2(b.db.tables().contains(t), qPrintable(t));
         // A second run of the installer on the same file changes nothing.
-        QString erro;
-        QVERIFY2(instalaAcesso(b.cfg, {}, m_relogio, nullptr, &erro), qPrintable(erro));
+        const auto instalado = instalaAcesso(b.cfg, {}, m_relogio);
+        QVERIFY2(instalado, qPrintable(instalado.erro()));
     }
 
     void primeiroInicioCriaSuporte() {
@@ -43,7 +43,7 @@ private slots:
         QVERIFY2(b.ok(), qPrintable(b.erro));
         UserControl uc(b.db, b.cfg, m_relogio);
         QCOMPARE(contaUsuarios(b.db), 0);
-        QCOMPARE(uc.preparaSuporte(), UserControl::Suporte::Criado);
+        QCOMPARE(suporte(uc), QStringLiteral("Criado"));
         const auto s = uc.usuarioPorLogin(QStringLiteral("Q.X."));
         QVERIFY(s);
         QCOMPARE(s->nome, QStringLiteral("Q.X."));
@@ -56,7 +56,7 @@ private slots:
         QVERIFY(confereHashSenha(b.cfg.senhaInicial, q.value(0).toString()));
         q.finish();
         // The second start sets the password of the day (computed, not stored).
-        QCOMPARE(uc.preparaSuporte(), UserControl::Suporte::SenhaDoDia);
+        QCOMPARE(suporte(uc), QStringLiteral("SenhaDoDia"));
         QCOMPARE(contaUsuarios(b.db), 1);
         QVERIFY(q.exec(QStringLiteral("SELECT UCPassword FROM UCTabUsers")) && q.next());
         QCOMPARE(q.value(0).toString().trimmed(), QString::fromLatin1(kMarcaSenhaDoDia));
@@ -64,7 +64,7 @@ private slots:
         q.finish();
         QVERIFY(!uc.entra(QStringLiteral("Q.X."), b.cfg.senhaInicial));
         const auto sessao = uc.entra(QStringLiteral("Q.X."), uc.senhaDoDiaHoje());
-        QVERIFY2(sessao, qPrintable(uc.ultimoErro()));
+        QVERIFY2(sessao, qPrintable(sessao.erro()));
         QVERIFY(sessao->suporteCompleto);
         // The next day yesterday's password is refused.
         FixedClock amanha(m_relogio.now().addDays(1));
@@ -74,19 +74,18 @@ private slots:
 
     void erroDoSuporteSemBanco() {
         UserControl uc(QSqlDatabase(), configuracaoAcessoPadrao(), m_relogio);
-        QCOMPARE(uc.preparaSuporte(), UserControl::Suporte::Erro);
-        QVERIFY(uc.mensagemErroSuporte().startsWith(QStringLiteral("Erro ao Criar usuário Suporte!\r\n")));
+        QVERIFY(suporte(uc).startsWith(QStringLiteral("Erro ao Criar usuário Suporte!\r\n")));
     }
 
     void loginEDireitos() {
         BancoTeste b(m_relogio, true);
         QVERIFY2(b.ok(), qPrintable(b.erro));
         UserControl uc(b.db, b.cfg, m_relogio);
-        QVERIFY(!uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("errada")));
-        QCOMPARE(uc.ultimoErro(), QStringLiteral("Usuário ou senha inválidos!"));
+        QCOMPARE(uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("errada")).erro(),
+                 QStringLiteral("Usuário ou senha inválidos!"));
         QVERIFY(!uc.entra(QStringLiteral("NINGUEM"), QStringLiteral("oper-demo")));
         const auto op = uc.entra(QStringLiteral("operador"), QStringLiteral("oper-demo"));
-        QVERIFY2(op, qPrintable(uc.ultimoErro()));
+        QVERIFY2(op, qPrintable(op.erro()));
         QVERIFY(!op->suporteCompleto);
         QVERIFY(op->direitos.contains(QStringLiteral("actTicketPesagem")));
         QVERIFY(!op->direitos.contains(QStringLiteral("actConfigurarUsuarios")));
@@ -146,7 +145,7 @@ private slots:
         }
         QCOMPARE(uc.conectados().size(), 4);
         const auto op = uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("oper-demo"));
-        QVERIFY2(op, qPrintable(uc.ultimoErro()));
+        QVERIFY2(op, qPrintable(op.erro()));
         QStringList ids;
         for (const UsuarioConectado& c : uc.conectados()) ids << c.idLogon;
         ids.sort();
@@ -186,31 +185,34 @@ private slots:
         Usuario p;
         p.perfil = true;
         p.nome = QStringLiteral("Balanceiros");
-        const int idPerfil = uc.criaUsuario(p, {});
-        QVERIFY2(idPerfil, qPrintable(uc.ultimoErro()));
+        const auto perfil = uc.criaUsuario(p, {});
+        QVERIFY2(perfil, qPrintable(perfil.erro()));
+        const int idPerfil = *perfil;
         QVERIFY(uc.defineDireitos(idPerfil,
                                   {QStringLiteral("actTicketPesagem"), QStringLiteral("actCheckList")}));
         Usuario u;
         u.login = QStringLiteral("JOAO");
         u.nome = QStringLiteral("João");
         u.idPerfil = idPerfil;
-        const int id = uc.criaUsuario(u, QStringLiteral("joao1234"));
-        QVERIFY2(id, qPrintable(uc.ultimoErro()));
-        QVERIFY(uc.concede(id, QStringLiteral("actLogoff")));
-        QCOMPARE(uc.direitosEfetivos(id), (QSet<QString>{"actTicketPesagem", "actCheckList", "actLogoff"}));
+        const auto joao = uc.criaUsuario(u, QStringLiteral("joao1234"));
+        QVERIFY2(joao, qPrintable(joao.erro()));
+        QVERIFY(uc.concede(*joao, QStringLiteral("actLogoff")));
+        QCOMPARE(uc.direitosEfetivos(*joao),
+                 (QSet<QString>{"actTicketPesagem", "actCheckList", "actLogoff"}));
         // Login names compare without regard to case, accented letters included.
         Usuario acentuado;
         acentuado.login = acentuado.nome = QStringLiteral("Conceição");
-        QVERIFY2(uc.criaUsuario(acentuado, QStringLiteral("ceicao-1")), qPrintable(uc.ultimoErro()));
+        const auto ceicao = uc.criaUsuario(acentuado, QStringLiteral("ceicao-1"));
+        QVERIFY2(ceicao, qPrintable(ceicao.erro()));
         QVERIFY(uc.entra(QStringLiteral("CONCEIÇÃO"), QStringLiteral("ceicao-1")));
         // A profile cannot sign in.
         QVERIFY(!uc.entra(QStringLiteral("Balanceiros"), QString()));
         // Same login twice refused; too short a password refused.
         Usuario outro = u;
-        QCOMPARE(uc.criaUsuario(outro, QStringLiteral("outra123")), 0);
-        QCOMPARE(uc.ultimoErro(), QStringLiteral("Login já cadastrado!"));
+        QCOMPARE(uc.criaUsuario(outro, QStringLiteral("outra123")).erro(),
+                 QStringLiteral("Login já cadastrado!"));
         outro.login = QStringLiteral("MARIA");
-        QCOMPARE(uc.criaUsuario(outro, QStringLiteral("ab")), 0);
+        QVERIFY(!uc.criaUsuario(outro, QStringLiteral("ab")));
     }
 
     void desativado() {
@@ -219,8 +221,8 @@ private slots:
         UserControl uc(b.db, b.cfg, m_relogio);
         const int id = uc.usuarioPorLogin(QStringLiteral("OPERADOR"))->id;
         QVERIFY(uc.ativa(id, false));
-        QVERIFY(!uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("oper-demo")));
-        QCOMPARE(uc.ultimoErro(), QStringLiteral("Usuário inativo! Procure o administrador do sistema."));
+        QCOMPARE(uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("oper-demo")).erro(),
+                 QStringLiteral("Usuário inativo! Procure o administrador do sistema."));
         QVERIFY(uc.ativa(id, true));
         QVERIFY(uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("oper-demo")));
     }
@@ -231,9 +233,10 @@ private slots:
         UserControl uc(b.db, b.cfg, m_relogio);
         const auto s = uc.entra(QStringLiteral("OPERADOR"), QStringLiteral("oper-demo"));
         QVERIFY(s);
-        QVERIFY(!uc.alteraSenha(*s, QStringLiteral("errada"), QStringLiteral("nova-1"),
-                                QStringLiteral("nova-1")));
-        QCOMPARE(uc.ultimoErro(), QStringLiteral("Senha atual não confere!"));
+        QCOMPARE(
+            uc.alteraSenha(*s, QStringLiteral("errada"), QStringLiteral("nova-1"), QStringLiteral("nova-1"))
+                .erro(),
+            QStringLiteral("Senha atual não confere!"));
         QVERIFY(!uc.alteraSenha(*s, QStringLiteral("oper-demo"), QStringLiteral("nova-1"),
                                 QStringLiteral("nova-2")));
         QVERIFY(uc.alteraSenha(*s, QStringLiteral("oper-demo"), QStringLiteral("nova-1"),
@@ -252,7 +255,7 @@ private slots:
         QVERIFY(uc.defineSenha(id, QStringLiteral("outra-senha")));
         QVERIFY(uc.concede(id, QStringLiteral("actSobre")));
         const auto s = uc.entra(QStringLiteral("Q.X."), QStringLiteral("outra-senha"));
-        QVERIFY2(s, qPrintable(uc.ultimoErro()));
+        QVERIFY2(s, qPrintable(s.erro()));
         QVERIFY(!s->suporteCompleto);
         QCOMPARE(s->direitos, QSet<QString>{QStringLiteral("actSobre")});
     }
@@ -270,19 +273,19 @@ private slots:
         BancoTeste b(m_relogio, true);
         QVERIFY2(b.ok(), qPrintable(b.erro));
         UserControl uc(b.db, b.cfg, m_relogio);
-        QVERIFY(!uc.entra(login, QStringLiteral("' OR '1'='1")));
-        QCOMPARE(uc.ultimoErro(), QStringLiteral("Usuário ou senha inválidos!"));
+        QCOMPARE(uc.entra(login, QStringLiteral("' OR '1'='1")).erro(),
+                 QStringLiteral("Usuário ou senha inválidos!"));
         QVERIFY(tabelasAcessoExistem(b.db));
         const int antes = contaUsuarios(b.db);
         // The same text is a valid login name, stored and found as data.
         Usuario u;
         u.login = login;
         u.nome = login;
-        const int id = uc.criaUsuario(u, QStringLiteral("senha-1"));
-        QVERIFY2(id, qPrintable(uc.ultimoErro()));
+        const auto id = uc.criaUsuario(u, QStringLiteral("senha-1"));
+        QVERIFY2(id, qPrintable(id.erro()));
         QCOMPARE(contaUsuarios(b.db), antes + 1);
         const auto s = uc.entra(login, QStringLiteral("senha-1"));
-        QVERIFY2(s, qPrintable(uc.ultimoErro()));
+        QVERIFY2(s, qPrintable(s.erro()));
         QCOMPARE(s->login, login);
         QVERIFY(!uc.entra(QStringLiteral("ADMIN"), QStringLiteral("senha-1")));
     }
@@ -291,7 +294,7 @@ private slots:
         BancoTeste b(m_relogio, true);
         QVERIFY2(b.ok(), qPrintable(b.erro));
         UserControl uc(b.db, b.cfg, m_relogio);
-        QCOMPARE(uc.preparaSuporte(), UserControl::Suporte::SenhaDoDia);
+        QCOMPARE(suporte(uc), QStringLiteral("SenhaDoDia"));
         QVERIFY(uc.entra(QStringLiteral("ADMIN"), QStringLiteral("admin-demo")));
         b.db.close();
         QFile f(caminhoBancoAcesso(b.cfg));

@@ -128,9 +128,9 @@ private slots:
     void diretorioNovo() {
         EmpresaTeste e(EmpresaTeste::SoErp, QStringLiteral("sis/FIRMA1"));
         e.escreveIni();
-        ScriptedDialogs dialogs;
-        FixedClock clock(kAgora);
-        TDM dm(dialogs, clock);
+        e.clock.set(kAgora);
+        ScriptedDialogs& dialogs = e.dialogs;
+        TDM& dm = e.modulo();
         DispositivosBalanca balanca;
         Inicializacao inicio(dm, &balanca);
         bool perguntou = false;
@@ -168,14 +168,14 @@ private slots:
     void segundoInicio() {
         EmpresaTeste e(EmpresaTeste::SoErp, QStringLiteral("sis/FIRMA1"));
         e.escreveIni();
-        ScriptedDialogs dialogs;
-        FixedClock clock(kAgora);
+        e.clock.set(kAgora);
+        ScriptedDialogs& dialogs = e.dialogs;
         {
-            TDM dm(dialogs, clock);
+            TDM& dm = e.modulo();
             Inicializacao(dm, nullptr).criaModuloDados(e.ini);
         }
         const QDateTime antes = QFileInfo(QDir(e.dados).filePath("PESAGEM.dbf")).lastModified();
-        TDM dm(dialogs, clock);
+        TDM& dm = e.modulo();
         Inicializacao inicio(dm, nullptr);
         inicio.criaModuloDados(e.ini);
         QVERIFY(dialogs.shown.empty());
@@ -188,9 +188,8 @@ private slots:
         EmpresaTeste e(EmpresaTeste::SoErp, QStringLiteral("sis/FIRMA1"));
         e.escreveIni();
         QVERIFY(QFile::remove(e.ini));
-        ScriptedDialogs dialogs;
-        FixedClock clock(kAgora);
-        TDM dm(dialogs, clock);
+        e.clock.set(kAgora);
+        TDM& dm = e.modulo();
         Inicializacao inicio(dm, nullptr);
         int perguntas = 0;
         inicio.setAbreConfiguracoes([&] {
@@ -212,9 +211,10 @@ private slots:
         QTemporaryDir dir;
         const QString atual = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        ScriptedDialogs dialogs;
-        FixedClock clock(kAgora);
-        TDM dm(dialogs, clock);
+        EmpresaTeste e(EmpresaTeste::Vazia);
+        e.clock.set(kAgora);
+        ScriptedDialogs& dialogs = e.dialogs;
+        TDM& dm = e.modulo();
         Inicializacao inicio(dm, nullptr);
         inicio.setAbreConfiguracoes([] {});
         inicio.criaModuloDados(dir.filePath(QStringLiteral("Balanca.ini")));
@@ -230,9 +230,8 @@ private slots:
             QStringLiteral("[Balanca]\r\nModelo=7\r\nPesagemAut=A\r\n[Comunicacao]\r\nPorta=COM2\r\n"
                            "[Linux]\r\nCOM2=/dev/ttyUSB0\r\nBibliotecaSaturno=/opt/lib.so\r\n"
                            "PortaSocket=6660\r\n"));
-        ScriptedDialogs dialogs;
-        FixedClock clock(kAgora);
-        TDM dm(dialogs, clock);
+        e.clock.set(kAgora);
+        TDM& dm = e.modulo();
         DispositivosBalanca balanca;
         Inicializacao(dm, &balanca).criaModuloDados(e.ini);
         const ScaleSettings s = configuracaoBalanca(dm);

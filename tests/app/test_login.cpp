@@ -123,8 +123,8 @@ private slots:
         op.senhaAdmin = kSenhaAdmin;
         op.senhaOperador = kSenhaOperador;
         const Clock clock;
-        QString erro;
-        QVERIFY2(instalaAcesso(cfg, op, clock, nullptr, &erro), qPrintable(erro));
+        const auto instalado = instalaAcesso(cfg, op, clock);
+        QVERIFY2(instalado, qPrintable(instalado.erro()));
     }
 
     void conexaoNaCriacaoDoModulo() {

@@ -17,7 +17,7 @@ qx::IniFile iniCom(const QString& texto) {
     f.write(texto.toUtf8());
     f.close();
     qx::IniFile ini;
-    ini.load(caminho);
+    if (const auto lido = ini.load(caminho); !lido) qFatal("%s", qPrintable(lido.erro()));
     return ini;
 }
 

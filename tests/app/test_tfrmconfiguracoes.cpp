@@ -59,7 +59,7 @@ struct Janela {
     Ui::TfrmConfiguracoes& ui() { return frm->ui(); }
     QString noArquivo(const char* secao, const char* chave) const {
         IniFile ini;
-        ini.load(empresa.ini);
+        if (const auto lido = ini.load(empresa.ini); !lido) qFatal("%s", qPrintable(lido.erro()));
         return ini.readString(QLatin1String(secao), QLatin1String(chave));
     }
 };

@@ -11,16 +11,15 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() != 4) return 2;
     qx::IniFile ini;
-    QString erro;
-    if (!ini.load(args[1], &erro)) {
-        QTextStream(stderr) << erro << '\n';
+    if (const auto lido = ini.load(args[1]); !lido) {
+        QTextStream(stderr) << lido.erro() << '\n';
         return 1;
     }
     const int n = args[3].toInt();
     for (int i = 0; i < n; ++i) {
         ini.writeString(args[2], QStringLiteral("K%1").arg(i), QString::number(i));
-        if (!ini.save(&erro)) {
-            QTextStream(stderr) << erro << '\n';
+        if (const auto gravado = ini.save(); !gravado) {
+            QTextStream(stderr) << gravado.erro() << '\n';
             return 1;
         }
     }

@@ -9,6 +9,7 @@
 #include "data/configuracao.h"
 #include "data/inifile.h"
 #include "data/seams/clock.h"
+#include "tests/support/empresateste.h"
 // GCC 12 sees a false "may be used uninitialized" in the double's input queue.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -37,9 +38,8 @@ private slots:
 void TstConfiguracao::arquivoAusenteRecebeTodosOsPadroes() {
     QTemporaryDir dir;
     const QString ini = dir.filePath("Balanca.ini");
-    ScriptedDialogs dialogs;
-    Clock clock;
-    TDM dm(dialogs, clock);
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    TDM& dm = e.modulo();
     QVERIFY(dm.abreIni(ini));
     QVERIFY(dm.bdNomeVazio());
     QVERIFY(dm.gravaChavesFaltantes());
@@ -264,9 +264,8 @@ void TstConfiguracao::leituraDosCampos() {
     QFETCH(QVariant, esperado);
     QTemporaryDir dir;
     QVERIFY(gravaArquivo(dir.filePath("Balanca.ini"), texto.toUtf8()));
-    ScriptedDialogs dialogs;
-    Clock clock;
-    TDM dm(dialogs, clock);
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    TDM& dm = e.modulo();
     QVERIFY(dm.abreIni(dir.filePath("Balanca.ini")));
     QVERIFY(dm.gravaChavesFaltantes());
     dm.leConfiguracao();
@@ -290,10 +289,9 @@ void TstConfiguracao::leituraDosCampos() {
 void TstConfiguracao::tempoIntervaloApagadoVolta4000() {
     QTemporaryDir dir;
     const QString p = dir.filePath("Balanca.ini");
-    ScriptedDialogs dialogs;
-    Clock clock;
+    EmpresaTeste e(EmpresaTeste::Vazia);
     {
-        TDM dm(dialogs, clock);
+        TDM& dm = e.modulo();
         QVERIFY(dm.abreIni(p));
         QVERIFY(dm.gravaChavesFaltantes());
     }
@@ -301,7 +299,7 @@ void TstConfiguracao::tempoIntervaloApagadoVolta4000() {
     QVERIFY(ini.load(p));
     QVERIFY(ini.removeKey("Balanca", "TempoIntervalo"));
     QVERIFY(ini.save());
-    TDM dm(dialogs, clock);
+    TDM& dm = e.modulo();
     QVERIFY(dm.abreIni(p));
     QVERIFY(dm.gravaChavesFaltantes());
     dm.leConfiguracao();
@@ -348,9 +346,8 @@ void TstConfiguracao::senhaDoBancoNaoFicaEmClaro() {
     const QString p = dir.filePath("Balanca.ini");
     QVERIFY(gravaArquivo(p, "[UserControl]\r\nsenha=antiga\r\n[CONFIGMAIL]\r\nSENHA=" +
                                 embaralhaSenha("smtp!").toUtf8() + "\r\n"));
-    ScriptedDialogs dialogs;
-    Clock clock;
-    TDM dm(dialogs, clock);
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    TDM& dm = e.modulo();
     QVERIFY(dm.abreIni(p));
     QVERIFY(dm.gravaChavesFaltantes());
     dm.leConfiguracao();

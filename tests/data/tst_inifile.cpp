@@ -14,6 +14,7 @@
 #include "data/configuracao.h"
 #include "data/inifile.h"
 #include "data/seams/clock.h"
+#include "tests/support/empresateste.h"
 // GCC 12 sees a false "may be used uninitialized" in the double's input queue.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -48,6 +49,7 @@ private slots:
     void arquivoDoWindows();
     void estiloMantemOutroGravadorEEdicaoManual();
     void doisProgramasGravandoAoMesmoTempo();
+    void falhasNomeiamOArquivo();
 };
 
 void TstIniFile::valorLido_data() {
@@ -181,9 +183,8 @@ void TstIniFile::arquivoDoWindows() {
     QTemporaryDir dir;
     const QString p = dir.filePath("Balanca.ini");
     QVERIFY(gravaArquivo(p, paraAnsi(antes)));
-    ScriptedDialogs dialogs;
-    Clock clock;
-    TDM dm(dialogs, clock);
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    TDM& dm = e.modulo();
     QVERIFY(dm.abreIni(p));
     dm.leConfiguracao();
     QCOMPARE(dm.SmtpSenha, kSenhaSmtp);
@@ -207,9 +208,8 @@ void TstIniFile::estiloMantemOutroGravadorEEdicaoManual() {
     QVERIFY(gravaArquivo(p, paraAnsi(QStringLiteral("; configurado na instalação\r\n[CONFIGMAIL]\r\nSENHA=") +
                                      embaralhaSenha(kSenhaSmtp) + QStringLiteral("\r\n"))));
     const QFile::Permissions permissoes = QFile::permissions(p);
-    ScriptedDialogs dialogs;
-    Clock clock;
-    TDM dm(dialogs, clock);
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    TDM& dm = e.modulo();
     QVERIFY(dm.abreIni(p));
     QVERIFY(dm.gravaChavesFaltantes());
     dm.leConfiguracao();
@@ -246,9 +246,8 @@ void TstIniFile::doisProgramasGravandoAoMesmoTempo() {
     QTemporaryDir dir;
     const QString p = dir.filePath("Balanca.ini");
     QVERIFY(gravaArquivo(p, "[Balanca]\r\nESTILO=0\r\n"));
-    ScriptedDialogs dialogs;
-    Clock clock;
-    TDM dm(dialogs, clock);
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    TDM& dm = e.modulo();
     QVERIFY(dm.abreIni(p));
     constexpr int kChaves = 100;
     QProcess a, b;
@@ -273,6 +272,26 @@ void TstIniFile::doisProgramasGravandoAoMesmoTempo() {
     }
     QCOMPARE(ini.readString("Balanca", "ESTILO"), QString::number(estilos % 3));
     qInfo() << "style changes during the two writers:" << estilos;
+}
+
+void TstIniFile::falhasNomeiamOArquivo() {
+    QTemporaryDir dir;
+    // A folder where the file should be: it is there, but cannot be read.
+    const QString pasta = dir.filePath("Balanca.ini");
+    QVERIFY(QDir(dir.path()).mkdir("Balanca.ini"));
+    IniFile ini;
+    const auto lido = ini.load(pasta);
+    QVERIFY(!lido);
+    QVERIFY2(lido.erro().startsWith(pasta + ": "), qPrintable(lido.erro()));
+    // A file in a folder that is gone cannot be written, and nothing claims it was.
+    IniFile novo;
+    const QString ausente = dir.filePath("sumiu/Balanca.ini");
+    QVERIFY(novo.load(ausente));
+    QVERIFY(novo.writeString("Balanca", "ESTILO", "0"));
+    const auto gravado = novo.save();
+    QVERIFY(!gravado);
+    QVERIFY2(gravado.erro().startsWith(ausente + ": "), qPrintable(gravado.erro()));
+    QVERIFY(!novo.existed());
 }
 
 QTEST_GUILESS_MAIN(TstIniFile)

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "data/qxutil.h"
+#include "data/registro.h"
 #include "tests/support/empresateste.h"
 
 using namespace qx;
@@ -42,6 +43,8 @@ private slots:
     void faixa_data();
     void faixa();
     void comandoSoComNomes();
+    void textoDaLinha_data();
+    void textoDaLinha();
 };
 
 void TstQxUtil::valores_data() {
@@ -457,6 +460,33 @@ void TstQxUtil::comandoSoComNomes() {
              QString("SELECT * FROM CLIENTES WHERE trim(CODIGO_CLI) = trim(:CODIGO)"));
     QVERIFY(comandoBusca("CLIENTES; DROP TABLE X", "CODIGO_CLI", u'P', false).isEmpty());
     QVERIFY(comandoBusca("CLIENTES", "A=1 --", u'P', false).isEmpty());
+}
+
+void TstQxUtil::textoDaLinha_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<bool>("ambos");
+    QTest::addColumn<QString>("esperado");
+    // Codes keep the ERP's right alignment unless both sides are asked for.
+    QTest::newRow("codigo direita") << "CODIGO_CLI" << false << "   12";
+    QTest::newRow("codigo ambos") << "CODIGO_CLI" << true << "12";
+    QTest::newRow("nome direita") << "NOME_CLI" << false << QString::fromUtf8("ACME CALCÁRIO LTDA");
+    QTest::newRow("coluna nula") << "NADA" << true << "";
+    QTest::newRow("coluna ausente") << "NAO_EXISTE" << false << "";
+}
+
+void TstQxUtil::textoDaLinha() {
+    QFETCH(QString, campo);
+    QFETCH(bool, ambos);
+    QFETCH(QString, esperado);
+    EmpresaTeste e;
+    QVERIFY(e.abre());
+    QSqlQuery q(e.dm->AdsConnection1());
+    QVERIFY2(q.exec("SELECT CODIGO_CLI, NOME_CLI, NULL AS NADA FROM CLIENTES WHERE CODIGO_CLI = '   12'"),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.next());
+    QCOMPARE(
+        qx::texto(q.record(), campo.toLatin1().constData(), ambos ? qx::Aparar::Ambos : qx::Aparar::Direita),
+        esperado);
 }
 
 QTEST_GUILESS_MAIN(TstQxUtil)

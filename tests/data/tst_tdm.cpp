@@ -17,11 +17,11 @@ using namespace qx;
 namespace {
 
 void criaChaves(const QString& dir, const QString& pesag) {
-    auto t = xbase::Table::create(QDir(dir).filePath("SICHAVES.DBF").toStdString(),
-                                  {{"U_PESAG", 'C', 6, 0}, {"U_RECEB", 'C', 6, 0}});
+    auto t =
+        xbase::Table::create(QDir(dir).filePath("SICHAVES.DBF").toStdString(), qx::sql::fieldsOf("SICHAVES"));
     t->append();
     t->putText("U_PESAG", pesag.toStdString());
-    t->putText("U_RECEB", "000007");
+    t->put("U_RECEB", xbase::Value(7));
     t->post();
 }
 
@@ -163,9 +163,9 @@ void TstTdm::carimbo_data() {
 void TstTdm::carimbo() {
     QFETCH(QString, login);
     QFETCH(QString, carimbo);
-    ScriptedDialogs dialogs;
-    FixedClock clock(kAgora);
-    TDM dm(dialogs, clock);
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    e.clock.set(kAgora);
+    TDM& dm = e.modulo();
     dm.setUsuarioLogado(login);
     QCOMPARE(dm.carimboUsuario(), carimbo);
     QCOMPARE(dm.carimboUsuario().size(), 11);
@@ -184,9 +184,9 @@ void TstTdm::diretorioMinusculo() {
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write(("[Apollo]\r\nBDNome=" + base.filePath("sis/firma2") + "\r\n").toUtf8());
     ini.close();
-    ScriptedDialogs dialogs;
-    FixedClock clock(kAgora);
-    TDM dm(dialogs, clock);
+    EmpresaTeste e(EmpresaTeste::Vazia);
+    e.clock.set(kAgora);
+    TDM& dm = e.modulo();
     QVERIFY(dm.abreIni(base.filePath("Balanca.ini")));
     QVERIFY(!dm.bdNomeVazio());
     QVERIFY(dm.gravaChavesFaltantes());
@@ -221,8 +221,11 @@ void TstTdm::inicioCriaTudo() {
 void TstTdm::empresa() {
     EmpresaTeste e(EmpresaTeste::Vazia);
     {
-        auto item = xbase::Table::create(QDir(e.dados).filePath("ITEM.DBF").toStdString(),
-                                         {{"CODITEM", 'C', 7, 0}, {"DESCRICAO", 'C', 50, 0}});
+        // A company whose item codes have 7 digits.
+        auto campos = qx::sql::fieldsOf("ITEM");
+        for (auto& c : campos)
+            if (c.name == "CODITEM") c.length = 7;
+        auto item = xbase::Table::create(QDir(e.dados).filePath("ITEM.DBF").toStdString(), campos);
         item->append();
         item->putText("CODITEM", "0000001");
         item->post();

@@ -105,7 +105,7 @@ private slots:
             QStringLiteral(QX_SCALE_SIM),
             QStringList{"--device", par.b, "--protocolo", protocolo, "--script", "steady 12340 3600"} + args);
         QVERIFY(sim.waitForStarted(3000));
-        QTest::qWait(200);
+        QVERIFY(sim.waitForReadyRead(10000));  // the simulator has the line open
         TACBrBAL bal;
         bal.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
         QVERIFY(bal.setModelo(TACBrBALModelo(modelo)).isEmpty());

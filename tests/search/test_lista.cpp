@@ -288,8 +288,8 @@ void TestLista::exporta() {
     TListaGrid g;
     g.setModelo(&m);
     const QString arquivo = QDir(e.dados).filePath("lista." + sufixo);
-    QString erro;
-    QVERIFY2(g.exporta(arquivo, &erro), qPrintable(erro));
+    const auto exportado = g.exporta(arquivo);
+    QVERIFY2(exportado, qPrintable(exportado.erro()));
     QFile f(arquivo);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray conteudo = f.readAll();

@@ -78,8 +78,8 @@ void TestPesquisaGeral::perfis() {
     TfrmPesquisaGeral w;
     w.aplicaPerfil(*p, {});
     QSqlQuery q(e.dm->AdsConnection1());
-    QString erro;
-    QVERIFY2(w.carrega(q, false, {}, &erro), qPrintable(erro));
+    const auto carregada = w.carrega(q, false, {});
+    QVERIFY2(carregada, qPrintable(carregada.erro()));
     QCOMPARE(w.windowTitle(), titulo);
     QCOMPARE(w.grade()->columnWidth(foco), largura);
     QVERIFY(w.modelo()->rowCount() > 0);

@@ -1,5 +1,6 @@
 #pragma once
-// A small company directory for the SQL tests, written with the table engine:
+// A small company directory for the SQL tests, written with the table engine
+// in the layouts of the table list (data/sql/layouts.hpp):
 // tickets with their three index files, clients with right-aligned codes,
 // items, silo balances; some deleted rows and empty dates.
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/sql/layouts.hpp"
 #include "sqlbridge/bridge.hpp"
 #include "xbase/table.hpp"
 
@@ -50,13 +52,7 @@ inline void makeCompany(const fs::path& dir) {
     using namespace xbase;
     fs::create_directories(dir);
     {
-        auto t = Table::create((dir / "PESAGEM.dbf").string(), {{"CODIGO", 'C', 6, 0},
-                                                                {"PESO_LIQUI", 'N', 11, 0},
-                                                                {"DATA", 'D', 8, 0},
-                                                                {"PLACA", 'C', 8, 0},
-                                                                {"COD_PROD", 'C', 5, 0},
-                                                                {"COD_CLI", 'C', 5, 0},
-                                                                {"STATUS", 'C', 1, 0}});
+        auto t = Table::create((dir / "PESAGEM.dbf").string(), qx::sql::fieldsOf("PESAGEM"));
         for (const Ticket& k : tickets()) {
             t->append();
             t->put("CODIGO", Value(std::string(k.codigo)));
@@ -76,9 +72,7 @@ inline void makeCompany(const fs::path& dir) {
             {"PEPLAPES", "PLACA+CODIGO+DTOS(DATA)", "", false, false, (dir / "PEPLAPES.cdx").string()});
     }
     {
-        auto t =
-            Table::create((dir / "CLIENTES.DBF").string(),
-                          {{"CODIGO_CLI", 'C', 5, 0}, {"NOME_CLI", 'C', 40, 0}, {"STATUS_CLI", 'C', 1, 0}});
+        auto t = Table::create((dir / "CLIENTES.DBF").string(), qx::sql::fieldsOf("CLIENTES"));
         const char* rows[][3] = {{"   12", "Calcário São João", "A"},
                                  {"  123", "Mineração Açaí", "A"},
                                  {"1234 ", "Transportes Ômega", "I"}};
@@ -93,9 +87,7 @@ inline void makeCompany(const fs::path& dir) {
         t->createTag({"INDNOMCL", "NOME_CLI", "", false, false, ""});
     }
     {
-        auto t =
-            Table::create((dir / "ITEM.DBF").string(),
-                          {{"CODITEM", 'C', 5, 0}, {"DESCRICAO", 'C', 50, 0}, {"VENDANORM", 'N', 12, 2}});
+        auto t = Table::create((dir / "ITEM.DBF").string(), qx::sql::fieldsOf("ITEM"));
         const char* rows[][2] = {{"00001", "Cal virgem"}, {"00002", "Calcário moído"}};
         double price = 150.5;
         for (auto& r : rows) {
@@ -109,11 +101,7 @@ inline void makeCompany(const fs::path& dir) {
         t->createTag({"CODITEM", "CODITEM", "", false, false, ""});
     }
     {
-        auto t = Table::create((dir / "SILOTSAL.DBF").string(), {{"LOTE", 'C', 6, 0},
-                                                                 {"SILO", 'N', 3, 0},
-                                                                 {"SALDO_ATU", 'N', 10, 2},
-                                                                 {"LIBERADO", 'L', 1, 0},
-                                                                 {"RESERVADO", 'L', 1, 0}});
+        auto t = Table::create((dir / "SILOTSAL.DBF").string(), qx::sql::fieldsOf("SILOTSAL"));
         for (int silo = 1; silo <= 3; ++silo) {
             t->append();
             t->put("LOTE", Value(std::string("000042")));

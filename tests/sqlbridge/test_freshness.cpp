@@ -75,9 +75,7 @@ int runStep(const std::string& step, const fs::path& dir) {
         fs::rename(dir / "PECNOVO.cdx", dir / "PECODPES.cdx");
         appendTicket(dir, "000009");
     } else if (step == "replace-table") {
-        auto t = xbase::Table::create(
-            (dir / "NOVO.DBF").string(),
-            {{"CODIGO_CLI", 'C', 5, 0}, {"NOME_CLI", 'C', 40, 0}, {"STATUS_CLI", 'C', 1, 0}});
+        auto t = xbase::Table::create((dir / "NOVO.DBF").string(), qx::sql::fieldsOf("CLIENTES"));
         t->append();
         t->putText("CODIGO_CLI", "   77");
         t->putText("NOME_CLI", "Cliente Novo");

@@ -7,6 +7,7 @@
 //   EmpresaTeste e(EmpresaTeste::SoErp, "sis/FIRMA1");  // before the first start
 //   e.escreveIni("[Balanca]\r\nModelo=7\r\n");   // Balanca.ini beside it (BDNome=e.dados)
 //   QVERIFY(e.abre());                           // e.dm pointed at e.dados
+//   TDM& dm = e.modulo();                        // or a module that reads e.ini itself
 
 #include <QDir>
 #include <QFile>
@@ -40,11 +41,17 @@ struct EmpresaTeste {
         if (conteudo != Vazia) company::writeDbfs(dados.toStdString(), conteudo == SoErp);
     }
 
-    // A new data module on the dialogs and clock above, pointed at the data directory; false when the
-    // connection fails.
-    bool abre() {
+    // A new data module on the dialogs and clock above, pointed nowhere yet: for the steps that find the
+    // data directory themselves (the settings file, the start-up). Any earlier one is gone first.
+    qx::TDM& modulo() {
+        dm.reset();
         dm = std::make_unique<qx::TDM>(dialogs, clock);
-        dm->DiretorioDados = dados;
+        return *dm;
+    }
+
+    // A new data module (modulo()) pointed at the data directory; false when the connection fails.
+    bool abre() {
+        modulo().DiretorioDados = dados;
         return bool(dm->apontaDiretorioDados());
     }
 

@@ -22,8 +22,8 @@ struct Indicador {
         proc.start(QStringLiteral(QX_SCALE_SIM),
                    {QStringLiteral("--device"), dispositivo, QStringLiteral("--protocolo"), protocolo,
                     QStringLiteral("--script"), QStringLiteral("steady 1234 3600")});
-        proc.waitForStarted(3000);
-        QTest::qWait(200);
+        // Ready once the simulator has printed the line it holds open.
+        if (proc.waitForStarted(3000)) proc.waitForReadyRead(10000);
     }
     ~Indicador() {
         proc.terminate();

@@ -123,9 +123,9 @@ private slots:
         Janela j;
         QString exportado, aberto;
         j.nav->escolheArquivo = [&] { return j.dir.filePath(escolhido); };
-        j.nav->exportador = [&](const QString& f, QString*) {
+        j.nav->exportador = [&](const QString& f) {
             exportado = f;
-            return true;
+            return qx::Sucesso();
         };
         j.nav->abreArquivo = [&](const QString& f) { aberto = f; };
         QTest::mouseClick(j.nav->botao(TeDBNavegadorCX::bExportar), Qt::LeftButton);

@@ -42,9 +42,10 @@ int main(int argc, char* argv[]) {
     cfg.usuario = QStringLiteral("SYSDBA");
     if (p.isSet(QStringLiteral("ini"))) {
         qx::IniFile ini;
-        QString erro;
-        if (!ini.load(p.value(QStringLiteral("ini")), &erro) || !ini.existed()) {
-            err << "Não foi possível ler " << p.value(QStringLiteral("ini")) << ": " << erro << Qt::endl;
+        const qx::Sucesso lido = ini.load(p.value(QStringLiteral("ini")));
+        if (!lido || !ini.existed()) {
+            err << "Não foi possível ler " << p.value(QStringLiteral("ini")) << ": " << lido.erro()
+                << Qt::endl;
             return 2;
         }
         cfg = qx::leConfiguracaoAcesso(ini);
@@ -71,11 +72,10 @@ int main(int argc, char* argv[]) {
 
     qx::Clock relogio;
     QStringList relato;
-    QString erro;
-    const bool ok = qx::instalaAcesso(cfg, op, relogio, &relato, &erro);
+    const qx::Sucesso ok = qx::instalaAcesso(cfg, op, relogio, &relato);
     for (const QString& linha : relato) out << linha << Qt::endl;
     if (!ok) {
-        err << "Falha: " << erro << Qt::endl;
+        err << "Falha: " << ok.erro() << Qt::endl;
         return 1;
     }
     out << "Banco de controle de usuários pronto: " << qx::textoConexaoAcesso(cfg) << Qt::endl;

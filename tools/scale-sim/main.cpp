@@ -285,6 +285,9 @@ int main(int argc, char** argv) {
             cfmakeraw(&t);
             tcsetattr(fd, TCSANOW, &t);
         }
+        // The line is open: whoever started us may talk to it from now on.
+        std::printf("%s\n", o.dispositivo.c_str());
+        std::fflush(stdout);
     }
 
     if (o.protocolo == "toledo9091") {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/sql/layouts.hpp"
 #include "xbase/table.hpp"
 
 namespace fs = std::filesystem;
@@ -32,19 +33,7 @@ std::string padLeft(int64_t v, int width) {
 const Date kFirstDay = Date::fromYmd(2023, 1, 1);
 
 void makeTickets(const fs::path& dir, int64_t n) {
-    auto t = Table::create((dir / "PESAGEM.dbf").string(), {{"CODIGO", 'C', 6, 0},
-                                                            {"PESO_BRUTO", 'N', 11, 0},
-                                                            {"PESO_LIQUI", 'N', 11, 0},
-                                                            {"TARA", 'N', 11, 0},
-                                                            {"DATA", 'D', 8, 0},
-                                                            {"HORAINI", 'C', 8, 0},
-                                                            {"HORAFIM", 'C', 8, 0},
-                                                            {"PLACA", 'C', 8, 0},
-                                                            {"COD_PROD", 'C', 5, 0},
-                                                            {"COD_CLI", 'C', 5, 0},
-                                                            {"COD_FOR", 'C', 5, 0},
-                                                            {"STATUS", 'C', 1, 0},
-                                                            {"OBS", 'C', 200, 0}});
+    auto t = Table::create((dir / "PESAGEM.dbf").string(), qx::sql::fieldsOf("PESAGEM"));
     Random rnd;
     for (int64_t i = 1; i <= n; ++i) {
         char code[16], plate[16];
@@ -56,17 +45,17 @@ void makeTickets(const fs::path& dir, int64_t n) {
         double tara = static_cast<double>(8000 + rnd.range(10000));
         double liquido = static_cast<double>(rnd.range(40000));
         t->append();
-        t->put(0, Value(std::string(code)));
-        t->put(1, Value(tara + liquido));
-        t->put(2, Value(liquido));
-        t->put(3, Value(tara));
-        t->put(4, Value(Date{kFirstDay.jdn + static_cast<int32_t>((i - 1) * 1095 / n)}));
-        t->put(5, Value(std::string("07:30:00")));
-        t->put(6, Value(std::string("07:55:00")));
-        t->put(7, Value(std::string(plate)));
-        t->put(8, Value(padLeft(rnd.range(10000), 5)));
-        t->put(9, Value(padLeft(rnd.range(50000), 5)));
-        t->put(11, Value(std::string(rnd.range(100) == 1 ? "C" : "A")));
+        t->put("CODIGO", Value(std::string(code)));
+        t->put("PESO_BRUTO", Value(tara + liquido));
+        t->put("PESO_LIQUI", Value(liquido));
+        t->put("TARA", Value(tara));
+        t->put("DATA", Value(Date{kFirstDay.jdn + static_cast<int32_t>((i - 1) * 1095 / n)}));
+        t->put("HORAINI", Value(std::string("07:30:00")));
+        t->put("HORAFIM", Value(std::string("07:55:00")));
+        t->put("PLACA", Value(std::string(plate)));
+        t->put("COD_PROD", Value(padLeft(rnd.range(10000), 5)));
+        t->put("COD_CLI", Value(padLeft(rnd.range(50000), 5)));
+        t->put("STATUS", Value(std::string(rnd.range(100) == 1 ? "C" : "A")));
         t->post();
     }
     t->flush();
@@ -75,82 +64,64 @@ void makeTickets(const fs::path& dir, int64_t n) {
     t->createTag({"PEPLAPES", "PLACA+CODIGO+DTOS(DATA)", "", false, false, (dir / "PEPLAPES.cdx").string()});
 }
 
-void makeCodes(const fs::path& file, const char* codeField, const char* nameField, const char* tag, int count,
-               const char* prefix, const std::vector<std::pair<std::string, std::string>>& extra = {}) {
-    std::vector<FieldSpec> fields = {{codeField, 'C', 5, 0}, {nameField, 'C', 50, 0}};
-    for (const auto& [name, value] : extra)
-        fields.push_back({name, 'C', static_cast<uint16_t>(value.size()), 0});
-    auto t = Table::create(file.string(), fields);
+void makeCodes(const fs::path& file, const char* table, const char* codeField, const char* nameField,
+               const char* tag, int count, const char* prefix,
+               const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+    auto t = Table::create(file.string(), qx::sql::fieldsOf(table));
     for (int i = 1; i <= count; ++i) {
         t->append();
-        t->put(0, Value(padLeft(i, 5)));
-        t->put(1, Value(std::string(prefix) + " " + std::to_string(i)));
-        for (size_t k = 0; k < extra.size(); ++k) t->put(static_cast<int>(2 + k), Value(extra[k].second));
+        t->put(codeField, Value(padLeft(i, 5)));
+        t->put(nameField, Value(std::string(prefix) + " " + std::to_string(i)));
+        for (const auto& [name, value] : extra) t->put(name, Value(value));
         t->post();
     }
     t->createTag({tag, codeField, "", false, false, ""});
 }
 
 void makeSilos(const fs::path& dir) {
-    auto forno =
-        Table::create((dir / "SIFORNO.DBF").string(), {{"COD_FORNO", 'N', 3, 0}, {"NOME_FORNO", 'C', 20, 0}});
-    auto box = Table::create((dir / "SIBOX.DBF").string(), {{"COD_BOX", 'N', 3, 0},
-                                                            {"NO_BOX", 'N', 3, 0},
-                                                            {"FORNO", 'N', 3, 0},
-                                                            {"NOME_BOX", 'C', 80, 0},
-                                                            {"STATUS_BOX", 'C', 1, 0}});
-    auto silo = Table::create((dir / "SISILO.DBF").string(), {{"COD_SILO", 'N', 3, 0},
-                                                              {"NO_SILO", 'N', 3, 0},
-                                                              {"BOX", 'N', 3, 0},
-                                                              {"CAPACIDADE", 'N', 10, 2},
-                                                              {"STATUS_SIL", 'C', 1, 0},
-                                                              {"DESCRICAO", 'C', 80, 0},
-                                                              {"RESERVADO", 'C', 1, 0}});
-    auto lot =
-        Table::create((dir / "SILOTBAL.DBF").string(), {{"CODIGO_LOT", 'C', 6, 0}, {"DATA_LOT", 'D', 8, 0}});
-    auto sal = Table::create((dir / "SILOTSAL.DBF").string(), {{"LOTE", 'C', 6, 0},
-                                                               {"SILO", 'N', 3, 0},
-                                                               {"SALDO_ATU", 'N', 10, 2},
-                                                               {"LIBERADO", 'L', 1, 0},
-                                                               {"RESERVADO", 'L', 1, 0}});
-    auto fila = Table::create(
-        (dir / "FILA.dbf").string(),
-        {{"CODIGO", 'N', 6, 0}, {"PLACA", 'C', 8, 0}, {"COD_SILO", 'N', 3, 0}, {"STATUS", 'N', 6, 0}});
-    auto veic = Table::create((dir / "VEICULO.DBF").string(),
-                              {{"CODIGO", 'C', 5, 0}, {"PLACA", 'C', 8, 0}, {"CARGA_EST", 'N', 10, 2}});
+    auto create = [&dir](const char* file, const char* table) {
+        return Table::create((dir / file).string(), qx::sql::fieldsOf(table));
+    };
+    auto forno = create("SIFORNO.DBF", "SIFORNO");
+    auto box = create("SIBOX.DBF", "SIBOX");
+    auto silo = create("SISILO.DBF", "SISILO");
+    auto lot = create("SILOTBAL.DBF", "SILOTBAL");
+    auto sal = create("SILOTSAL.DBF", "SILOTSAL");
+    auto fila = create("FILA.dbf", "FILA");
+    auto veic = create("VEICULO.DBF", "VEICULO");
     lot->append();
-    lot->put(0, Value(std::string("000042")));
-    lot->put(1, Value(Date::fromYmd(2025, 12, 31)));
+    lot->put("CODIGO_LOT", Value(std::string("000042")));
+    lot->put("DATA_LOT", Value(Date::fromYmd(2025, 12, 31)));
     lot->post();
     int silos = 0;
     for (int f = 1; f <= 3; ++f) {
         forno->append();
-        forno->put(0, Value(f));
-        forno->put(1, Value("FORNO " + std::to_string(f)));
+        forno->put("COD_FORNO", Value(f));
+        forno->put("NOME_FORNO", Value("FORNO " + std::to_string(f)));
         forno->post();
         for (int b = 1; b <= 2; ++b) {
             int codBox = (f - 1) * 2 + b;
             box->append();
-            box->put(0, Value(codBox));
-            box->put(1, Value(codBox));
-            box->put(2, Value(f));
-            box->put(4, Value(std::string("A")));
+            box->put("COD_BOX", Value(codBox));
+            box->put("NO_BOX", Value(codBox));
+            box->put("FORNO", Value(f));
+            box->put("STATUS_BOX", Value(std::string("A")));
             box->post();
             for (int s = 1; s <= 4; ++s) {
                 ++silos;
                 silo->append();
-                silo->put(0, Value(silos));
-                silo->put(1, Value(silos));
-                silo->put(2, Value(codBox));
-                silo->put(3, Value(500000.0));
-                silo->put(4, Value(std::string("A")));
+                silo->put("COD_SILO", Value(silos));
+                silo->put("NO_SILO", Value(silos));
+                silo->put("BOX", Value(codBox));
+                silo->put("CAPACIDADE", Value(500000.0));
+                silo->put("STATUS_SIL", Value(std::string("A")));
                 silo->post();
                 sal->append();
-                sal->put(0, Value(std::string("000042")));
-                sal->put(1, Value(silos));
-                sal->put(2, Value(100000.0));
-                sal->put(3, Value(true));
-                sal->put(4, Value(silos % 7 == 0));
+                sal->put("LOTE", Value(std::string("000042")));
+                sal->put("SILO", Value(silos));
+                sal->put("SALDO_ATU", Value(100000.0));
+                sal->put("LIBERADO", Value(true));
+                sal->put("RESERVADO", Value(silos % 7 == 0));
                 sal->post();
             }
         }
@@ -158,15 +129,15 @@ void makeSilos(const fs::path& dir) {
     for (int v = 1; v <= 500; ++v) {
         std::string plate = "FIL" + padLeft(v, 4);
         veic->append();
-        veic->put(0, Value(padLeft(v, 5)));
-        veic->put(1, Value(plate));
-        veic->put(2, Value(25000.0 + v));
+        veic->put("CODIGO", Value(padLeft(v, 5)));
+        veic->put("PLACA", Value(plate));
+        veic->put("CARGA_EST", Value(25000.0 + v));
         veic->post();
         if (v <= 30) {
             fila->append();
-            fila->put(0, Value(v));
-            fila->put(1, Value(plate));
-            fila->put(2, Value(1 + v % silos));
+            fila->put("CODIGO", Value(v));
+            fila->put("PLACA", Value(plate));
+            fila->put("COD_SILO", Value(1 + v % silos));
             fila->post();
         }
     }
@@ -177,10 +148,10 @@ void makeSilos(const fs::path& dir) {
 void makeCompany(const fs::path& dir, int64_t tickets) {
     fs::create_directories(dir);
     makeTickets(dir, tickets);
-    makeCodes(dir / "CLIENTES.DBF", "CODIGO_CLI", "NOME_CLI", "INDCODCL", 50000, "Cliente",
+    makeCodes(dir / "CLIENTES.DBF", "CLIENTES", "CODIGO_CLI", "NOME_CLI", "INDCODCL", 50000, "Cliente",
               {{"STATUS_CLI", "A"}});
-    makeCodes(dir / "ITEM.DBF", "CODITEM", "DESCRICAO", "CODITEM", 10000, "Produto");
-    makeCodes(dir / "FORNECED.DBF", "CODIGO_FOR", "NOME_FOR", "LFCODFOR", 500, "Fornecedor");
+    makeCodes(dir / "ITEM.DBF", "ITEM", "CODITEM", "DESCRICAO", "CODITEM", 10000, "Produto");
+    makeCodes(dir / "FORNECED.DBF", "FORNECED", "CODIGO_FOR", "NOME_FOR", "LFCODFOR", 500, "Fornecedor");
     makeSilos(dir);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The benchmark's generated company: tickets with their three tag files,
-// clients, items, suppliers and the silo tables, written with the engine.
+// clients, items, suppliers and the silo tables, written with the engine in
+// the layouts of the table list (data/sql/layouts.hpp).
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,5 @@
 #include "scale/dispositivosbalanca.h"
 
-#include "scale/balancapesagem.h"
 #include "scale/protocolos.h"
 
 namespace qx {
@@ -59,12 +58,6 @@ QString DispositivosBalanca::configuraDispositivo(const ScaleSettings& s) {
     return ConfiguraACBRIni(s);
 }
 
-void DispositivosBalanca::setJanelaPesagem(BalancaPesagem* janela) { m_janela = janela; }
-
-BalancaPesagem* DispositivosBalanca::janelaPesagem() const {
-    return qobject_cast<BalancaPesagem*>(m_janela.data());
-}
-
 void DispositivosBalanca::setTesteCom(bool ativo, TextLog* log) {
     m_testeComAtivo = ativo;
     m_logTeste = ativo ? log : nullptr;
@@ -78,17 +71,17 @@ void DispositivosBalanca::ComPort1RxChar(const QByteArray& lido) {
     }
     const auto peso = pesoQuadro9091(q);
     if (!peso) return;
-    if (BalancaPesagem* j = janelaPesagem()) j->MostraPeso(*peso);
+    if (DestinoPeso* j = janelaPesagem()) j->MostraPeso(*peso);
 }
 
 void DispositivosBalanca::ACBrBAL1LePeso(const QString& peso, const QByteArray&) {
     if (m_testeComAtivo) return;
     if (peso == QLatin1String("-1") && m_settings.Modelo == QLatin1String("5")) return;
-    if (BalancaPesagem* j = janelaPesagem()) j->MostraPeso(SomenteDigitos(peso));
+    if (DestinoPeso* j = janelaPesagem()) j->MostraPeso(SomenteDigitos(peso));
 }
 
 void DispositivosBalanca::S_ServerClientRead(const QByteArray& mensagem) {
-    BalancaPesagem* j = janelaPesagem();
+    DestinoPeso* j = janelaPesagem();
     // Without a ticket window nothing is shown; the message is still echoed.
     const MensagemSocket m = interpretaMensagemSocket(mensagem, j && j->seletorSocket(), m_settings.Modelo);
     if (m.descarta) return;

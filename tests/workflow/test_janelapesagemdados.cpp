@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "data/dbftable.h"
-#include "scale/terminalconsulta.h"
+#include "workflow/terminalconsulta.h"
 #include "tests/support/empresateste.h"
 #include "workflow/janelapesagemdados.h"
 #include "workflow/janelapesagemterminal.h"

@@ -1,13 +1,12 @@
-#include "scale/balancapesagem.h"
+#include "workflow/balancapesagem.h"
 
 #include <QLoggingCategory>
 
-#include "scale/dispositivosbalanca.h"
 #include "scale/protocolos.h"
 
 namespace qx {
 
-Q_LOGGING_CATEGORY(lcRoad, "qx.scale.road")
+Q_LOGGING_CATEGORY(lcRoad, "qx.workflow.road")
 
 namespace {
 const QString A = QStringLiteral("A");
@@ -15,9 +14,9 @@ const QString M = QStringLiteral("M");
 const QString S = QStringLiteral("S");
 }  // namespace
 
-BalancaPesagem::BalancaPesagem(DispositivosBalanca& d, PainelPesagem& painel, OperatorDialogs& dialogs,
-                               QObject* parent)
-    : QObject(parent), m_disp(d), m_painel(painel), m_dialogs(dialogs), m_terminal(painel) {
+BalancaPesagem::BalancaPesagem(DispositivosBalanca& d, VisaoPesos& pesos, VisaoTerminal& terminal,
+                               OperatorDialogs& dialogs, QObject* parent)
+    : QObject(parent), m_disp(d), m_painel(pesos), m_dialogs(dialogs), m_terminal(pesos, terminal) {
     m_tmSaturno.setSingleShot(false);
     connect(&m_tmSaturno, &QTimer::timeout, this, &BalancaPesagem::tmSaturnoTimer);
     m_disp.setJanelaPesagem(this);
@@ -181,8 +180,9 @@ void BalancaPesagem::GaranteConexaoBalanca() {
             if (modelo() != QLatin1String("9"))
                 m_dialogs.messageBox(kMsgPortaDesconectada, MsgKind::Information, BtnOk);
             m_painel.setSeletor(SelManual);
-            m_painel.setTaraEditavel(true);
-            m_painel.setBrutoEditavel(true);
+            MudancaPesos editaveis;
+            editaveis.taraEditavel = editaveis.brutoEditavel = true;
+            m_painel.aplicaPesos(editaveis);
         }
         return;  // connected: ConectaBalanca has shown "Automática"
     }
@@ -214,21 +214,14 @@ bool BalancaPesagem::iniciaSocket(bool relatar) {
 }
 
 void BalancaPesagem::cbbComboBPesagemClick() {
-    const int item = m_painel.seletor();
+    const CaixaPesos caixa = m_painel.caixaPesos();
+    const int item = caixa.seletor;
     if (item == SelManual) {
         FormaPesagem = M;
-        if (m_painel.gravarHabilitado()) {
-            m_painel.setTaraEditavel(true);
-            m_painel.setTaraHabilitada(true);
-            m_painel.setBrutoEditavel(true);
-            m_painel.setBrutoHabilitado(true);
-        }
+        if (caixa.gravarHabilitado) editores(true);
     } else if (item == SelAutomatica || item == SelSocket) {
         FormaPesagem = item == SelAutomatica ? A : S;
-        m_painel.setTaraEditavel(false);
-        m_painel.setTaraHabilitada(false);
-        m_painel.setBrutoEditavel(false);
-        m_painel.setBrutoHabilitado(false);
+        editores(false);
     }
     if (item == SelAutomatica || item == SelSocket)
         GaranteConexaoBalanca();
@@ -237,19 +230,17 @@ void BalancaPesagem::cbbComboBPesagemClick() {
 }
 
 void BalancaPesagem::cbbComboBPesagemExit() {
-    const int item = m_painel.seletor();
+    const CaixaPesos caixa = m_painel.caixaPesos();
+    const int item = caixa.seletor;
     if (item == SelAutomatica || item == SelSocket) {
-        m_painel.setTaraEditavel(false);
-        m_painel.setTaraHabilitada(false);
-        m_painel.setBrutoEditavel(false);
-        m_painel.setBrutoHabilitado(false);
+        editores(false);
         if (item == SelSocket) iniciaSocket(true);
     } else if (item == SelManual) {
-        m_painel.setBrutoEditavel(true);
-        m_painel.setBrutoHabilitado(true);
-        const bool fixa = m_painel.taraFixaMarcada();
-        m_painel.setTaraEditavel(!fixa);
-        if (!fixa) m_painel.setTaraHabilitada(true);
+        MudancaPesos m;
+        m.taraEditavel = !caixa.taraFixa;
+        if (!caixa.taraFixa) m.taraHabilitada = true;
+        m.brutoEditavel = m.brutoHabilitado = true;
+        m_painel.aplicaPesos(m);
     }
 }
 
@@ -274,15 +265,20 @@ void BalancaPesagem::novoTicket() {
 
 void BalancaPesagem::definePesoAtual(const QString& texto) {
     const QString antes = m_painel.pesoAtual();
-    m_painel.escrevePesoAtual(texto);
+    MudancaPesos m;
+    m.pesoAtual = texto;
+    m_painel.aplicaPesos(m);
     if (m_painel.pesoAtual() != antes) edtEdBPesoChange();
 }
 
 void BalancaPesagem::recalculaLiquido() {
-    const Liquido l = calculaLiquido(m_painel.valorTara(), m_painel.valorBruto(), m_painel.pesoAtual());
-    if (l.zeraTara) m_painel.setValorTara(0);
-    if (l.zeraBruto) m_painel.setValorBruto(0);
-    m_painel.setValorLiquido(l.liquido);
+    const CaixaPesos caixa = m_painel.caixaPesos();
+    const Liquido l = calculaLiquido(caixa.tara, caixa.bruto, caixa.pesoAtual);
+    MudancaPesos m;
+    if (l.zeraTara) m.tara = 0;
+    if (l.zeraBruto) m.bruto = 0;
+    m.liquido = l.liquido;
+    m_painel.aplicaPesos(m);
 }
 
 void BalancaPesagem::MostraPeso(const QString& texto) {
@@ -293,15 +289,17 @@ void BalancaPesagem::MostraPeso(const QString& texto) {
 }
 
 void BalancaPesagem::edtEdBPesoChange() {
-    if (m_painel.terminalAtivo() && !m_painel.linhasFila().isEmpty()) {
-        m_painel.selecionaLinhaFila(0);
-        m_terminal.lstFilaClick();
-    }
-    const int item = m_painel.seletor();
-    const bool copia = m_painel.gravarHabilitado() && !m_painel.brutoTemFoco() &&
-                       (FormaPesagem == A || FormaPesagem == S) && m_painel.taraFixaMarcada() &&
+    m_terminal.pesoMudou();
+    const CaixaPesos caixa = m_painel.caixaPesos();
+    const int item = caixa.seletor;
+    const bool copia = caixa.gravarHabilitado && !caixa.brutoTemFoco &&
+                       (FormaPesagem == A || FormaPesagem == S) && caixa.taraFixa &&
                        !m_disp.settings().FilaPesagem && (item == SelAutomatica || item == SelSocket);
-    if (copia) m_painel.setTextoBruto(m_painel.pesoAtual());
+    if (copia) {
+        MudancaPesos m;
+        m.textoBruto = caixa.pesoAtual;
+        m_painel.aplicaPesos(m);
+    }
 }
 
 void BalancaPesagem::tmSaturnoTimer() {

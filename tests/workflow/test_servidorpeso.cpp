@@ -7,7 +7,7 @@
 
 #include "data/seams/scripteddialogs.h"
 #include "painelfalso.h"
-#include "scale/balancapesagem.h"
+#include "workflow/balancapesagem.h"
 #include "scale/dispositivosbalanca.h"
 #include "scale/protocolos.h"
 
@@ -52,7 +52,7 @@ private slots:
         disp.setSettings(socketCom("0"));
         PainelFalso painel;
         ScriptedDialogs dialogs;
-        BalancaPesagem road(disp, painel, dialogs);
+        BalancaPesagem road(disp, painel, painel, dialogs);
         road.FormCreate();
         road.FormActivate();
         QVERIFY(disp.S_Server().ativo());
@@ -104,7 +104,7 @@ private slots:
         disp.setSettings(socketCom("5"));
         PainelFalso painel;
         ScriptedDialogs dialogs;
-        BalancaPesagem road(disp, painel, dialogs);
+        BalancaPesagem road(disp, painel, painel, dialogs);
         road.FormCreate();
         road.ConectaBalanca();
         auto a = conecta(disp.S_Server().porta());
@@ -134,7 +134,7 @@ private slots:
         disp.setSettings(s);
         PainelFalso painel;
         ScriptedDialogs dialogs;
-        BalancaPesagem road(disp, painel, dialogs);
+        BalancaPesagem road(disp, painel, painel, dialogs);
         road.FormCreate();
         road.FormActivate();
         road.FormActivate();
@@ -150,7 +150,7 @@ private slots:
         disp.setSettings(socketCom("0"));
         PainelFalso painel;
         ScriptedDialogs dialogs;
-        BalancaPesagem road(disp, painel, dialogs);
+        BalancaPesagem road(disp, painel, painel, dialogs);
         road.FormCreate();
         road.ConectaBalanca();
         const quint16 porta = disp.S_Server().porta();
@@ -180,4 +180,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestServidor)
-#include "test_servidor.moc"
+#include "test_servidorpeso.moc"

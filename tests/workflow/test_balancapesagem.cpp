@@ -7,7 +7,7 @@
 
 #include "data/seams/scripteddialogs.h"
 #include "painelfalso.h"
-#include "scale/balancapesagem.h"
+#include "workflow/balancapesagem.h"
 #include "scale/dispositivosbalanca.h"
 #include "tests/support/socatpar.h"
 
@@ -22,7 +22,7 @@ struct Janela {
     std::unique_ptr<BalancaPesagem> road;
     explicit Janela(const ScaleSettings& s) {
         disp.configuraDispositivo(s);
-        road = std::make_unique<BalancaPesagem>(disp, painel, dialogs);
+        road = std::make_unique<BalancaPesagem>(disp, painel, painel, dialogs);
         road->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     }
 };
@@ -47,7 +47,7 @@ QStringList chamadas(const QString& log) {
 
 }  // namespace
 
-class TestEstrada : public QObject {
+class TestBalancaPesagem : public QObject {
     Q_OBJECT
 private slots:
     void init() {
@@ -433,5 +433,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEstrada)
-#include "test_estrada.moc"
+QTEST_GUILESS_MAIN(TestBalancaPesagem)
+#include "test_balancapesagem.moc"

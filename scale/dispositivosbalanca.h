@@ -44,6 +44,14 @@ public:
     // What the data module does at start-up: one or the other by Modelo.
     QString configuraDispositivo(const ScaleSettings& s);
 
+    // The serial line of the configured model, for the communication test: the raw port
+    // (Toledo 9091 frames) or the scale component's device. Opening returns the error text
+    // (empty: success) and whether the line is open.
+    bool linhaBruta() const { return m_settings.perfil().estrada == EstradaPeso::PortaBruta; }
+    QString abreLinha(bool* aberta);
+    void fechaLinha();
+    QStringList avisosLinha();
+
     ComPortBruta& ComPort1() { return m_comPort1; }
     TACBrBAL& ACBrBAL1() { return m_acbrBal1; }
     ServidorPeso& S_Server() { return m_server; }

@@ -190,7 +190,7 @@ void TfrmPesagem::conectaComandos() {
     // Net weight and title value while editing.
     connect(m_ui->EvNumEdTara, &QLineEdit::textEdited, this, [this] { recalculaLiquido(); });
     connect(m_ui->EvNumEdPBruto, &QLineEdit::textEdited, this, [this] {
-        if (m_balanca->FormaPesagem == QLatin1String("M") || seletor() == SelManual) recalculaLiquido();
+        if (m_balanca->FormaPesagem == FormaPesagem::Manual || seletor() == SelManual) recalculaLiquido();
         if (gravarHabilitado() && m_ui->cbbComboBTPCarga->currentData().toInt() == int(TipoPesagem::Ticket))
             recalculaTitulo();
     });

@@ -9,9 +9,11 @@ namespace qx {
 Q_LOGGING_CATEGORY(lcRoad, "qx.workflow.road")
 
 namespace {
-const QString A = QStringLiteral("A");
-const QString M = QStringLiteral("M");
-const QString S = QStringLiteral("S");
+constexpr auto A = FormaPesagem::Automatica;
+constexpr auto M = FormaPesagem::Manual;
+constexpr auto S = FormaPesagem::Socket;
+constexpr auto PortaBruta = EstradaPeso::PortaBruta;
+constexpr auto Biblioteca = EstradaPeso::Biblioteca;
 }  // namespace
 
 BalancaPesagem::BalancaPesagem(DispositivosBalanca& d, VisaoPesos& pesos, VisaoTerminal& terminal,
@@ -26,7 +28,13 @@ BalancaPesagem::~BalancaPesagem() {
     if (m_disp.janelaPesagem() == this) m_disp.setJanelaPesagem(nullptr);
 }
 
-QString BalancaPesagem::modelo() const { return m_disp.settings().Modelo; }
+PerfilModelo BalancaPesagem::perfil() const { return m_disp.settings().perfil(); }
+
+FormaPesagem BalancaPesagem::formaConfigurada() const { return m_disp.settings().PesagemAut; }
+
+EstradaPeso BalancaPesagem::estrada() const { return perfil().estrada; }
+
+bool BalancaPesagem::reconecta() const { return perfil().reconecta; }
 
 void BalancaPesagem::modoManualPorFalha() {
     m_dialogs.messageBox(kMsgErroComunicacao, MsgKind::Information, BtnOk);
@@ -37,12 +45,12 @@ void BalancaPesagem::FormCreate() {
     const ScaleSettings& s = m_disp.settings();
     FormaPesagem = s.PesagemAut;
     TACBrBAL& bal = m_disp.ACBrBAL1();
-    if (s.Modelo != QLatin1String("7")) {
+    if (estrada() != PortaBruta) {
         bal.setFormPesagem(this);
         bal.setMemoTesteCom(nullptr);
     }
     if (FormaPesagem == A) {
-        if (s.Modelo == QLatin1String("7")) {
+        if (estrada() == PortaBruta) {
             ComPortBruta& porta = m_disp.ComPort1();
             porta.fecha();
             QString erro;
@@ -55,7 +63,7 @@ void BalancaPesagem::FormCreate() {
             } else if (!porta.avisos().isEmpty()) {
                 m_dialogs.messageBox(porta.avisos().join(QLatin1Char('\n')), MsgKind::Information, BtnOk);
             }
-        } else if (s.Modelo == QLatin1String("6")) {
+        } else if (estrada() == Biblioteca) {
             SConexaoSaturno& lib = m_disp.sConexaoSaturno();
             lib.PortaSaturno = portaSaturnoDe(bal.Porta());
             const bool aberta = lib.AbreComSaturno(lib.PortaSaturno);
@@ -91,8 +99,8 @@ void BalancaPesagem::FormCreate() {
 
 void BalancaPesagem::FormActivate() {
     if (FormaPesagem == A) {
-        const bool bibliotecaConectada = modelo() == QLatin1String("6") && BalancaConectada == -1;
-        if (!bibliotecaConectada && modelo() != QLatin1String("9")) ConectaBalanca();
+        const bool bibliotecaConectada = estrada() == Biblioteca && BalancaConectada == -1;
+        if (!bibliotecaConectada && reconecta()) ConectaBalanca();
     } else if (FormaPesagem == S) {
         iniciaSocket(true);
     }
@@ -115,13 +123,12 @@ void BalancaPesagem::ConectaBalanca() {
         m_painel.setSeletor(SelManual);
         return;
     }
-    const QString mod = modelo();
-    if (mod == QLatin1String("9")) return;
-    if (mod == QLatin1String("7")) {
+    if (!reconecta()) return;
+    if (estrada() == PortaBruta) {
         ComPortBruta& porta = m_disp.ComPort1();
         if (!porta.estaAberta()) porta.abre();
         BalancaConectada = porta.estaAberta() ? -1 : 0;
-    } else if (mod == QLatin1String("6")) {
+    } else if (estrada() == Biblioteca) {
         if (BalancaConectada == 0) {
             SConexaoSaturno& lib = m_disp.sConexaoSaturno();
             m_tmSaturno.stop();
@@ -150,11 +157,10 @@ void BalancaPesagem::ConectaBalanca() {
 
 void BalancaPesagem::DesconectaBalanca() {
     if (FormaPesagem == A) {
-        const QString mod = modelo();
-        if (mod == QLatin1String("7")) {
+        if (estrada() == PortaBruta) {
             m_disp.ComPort1().fecha();
             BalancaConectada = 0;
-        } else if (mod == QLatin1String("6")) {
+        } else if (estrada() == Biblioteca) {
             if (BalancaConectada == -1) {
                 m_tmSaturno.stop();
                 SConexaoSaturno& lib = m_disp.sConexaoSaturno();
@@ -177,8 +183,7 @@ void BalancaPesagem::GaranteConexaoBalanca() {
     if (FormaPesagem == A) {
         if (BalancaConectada != -1) {
             m_painel.setSeletor(SelDesconectado);
-            if (modelo() != QLatin1String("9"))
-                m_dialogs.messageBox(kMsgPortaDesconectada, MsgKind::Information, BtnOk);
+            if (reconecta()) m_dialogs.messageBox(kMsgPortaDesconectada, MsgKind::Information, BtnOk);
             m_painel.setSeletor(SelManual);
             MudancaPesos editaveis;
             editaveis.taraEditavel = editaveis.brutoEditavel = true;
@@ -248,10 +253,9 @@ void BalancaPesagem::novoTicket() {
     GaranteConexaoBalanca();
     definePesoAtual(QStringLiteral("0"));
     if (FormaPesagem == A) {
-        const QString mod = modelo();
-        if (mod == QLatin1String("7")) {
+        if (estrada() == PortaBruta) {
             if (m_disp.ComPort1().estaAberta()) m_painel.setSeletor(SelAutomatica);
-        } else if (mod == QLatin1String("6")) {
+        } else if (estrada() == Biblioteca) {
             if (!m_tmSaturno.isActive()) m_tmSaturno.start(m_disp.settings().TempoIntervalo);
             m_painel.setSeletor(SelAutomatica);
         } else if (m_disp.ACBrBAL1().Aberta()) {

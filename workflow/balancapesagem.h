@@ -29,8 +29,8 @@ public:
     ~BalancaPesagem() override;
 
     // State of the window.
-    QString FormaPesagem;      // "A", "M" or "S"
-    int BalancaConectada = 0;  // -1 connected, 0 not
+    qx::FormaPesagem FormaPesagem = qx::FormaPesagem::Manual;  // Automatica, Manual or Socket
+    int BalancaConectada = 0;                                  // -1 connected, 0 not
 
     // Window steps.
     void FormCreate();
@@ -54,6 +54,10 @@ public:
     void tmSaturnoTimer();
     QTimer& tmSaturno() { return m_tmSaturno; }
 
+    // The configured model's differences, and the form it asks for.
+    PerfilModelo perfil() const;
+    qx::FormaPesagem formaConfigurada() const;
+
     // The weight service asks these.
     bool seletorSocket() const override;
 
@@ -68,7 +72,9 @@ private:
     void modoManualPorFalha();
     void editores(bool on) { m_painel.aplicaPesos(editoresPesos(on)); }
     bool iniciaSocket(bool relatar);
-    QString modelo() const;
+    // The road of the configured model (PerfilModelo decides per model).
+    EstradaPeso estrada() const;
+    bool reconecta() const;
 
     DispositivosBalanca& m_disp;
     VisaoPesos& m_painel;

@@ -148,8 +148,6 @@ public:
 
 // LimpaCampos: the form emptied (date, number, plate and type stay); the silo only with silo control.
 FormularioPesagem limpaCampos(const FormularioPesagem& atual, bool controleSilo);
-// Whether LimpaCampos also puts "0" in the live weight (every model but "4").
-bool limpaZeraPeso(const QString& modelo);
 
 // The weighing type of a stored TIPCARGA as the window shows it, and whether the silo stays visible.
 struct TipoMostrado {

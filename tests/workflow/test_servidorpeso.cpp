@@ -7,9 +7,9 @@
 
 #include "data/seams/scripteddialogs.h"
 #include "painelfalso.h"
-#include "workflow/balancapesagem.h"
 #include "scale/dispositivosbalanca.h"
 #include "scale/protocolos.h"
+#include "workflow/balancapesagem.h"
 
 using namespace qx;
 
@@ -17,8 +17,8 @@ namespace {
 
 ScaleSettings socketCom(const QString& modelo) {
     ScaleSettings s;
-    s.Modelo = modelo;
-    s.PesagemAut = QStringLiteral("S");
+    s.Modelo = modeloBalancaDe(modelo);
+    s.PesagemAut = FormaPesagem::Socket;
     s.PortaSocket = 0;  // any free port
     return s;
 }

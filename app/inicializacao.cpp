@@ -61,8 +61,8 @@ QString caminhoIni(const LinhaComando& linha, const QString& diretorioPrograma,
 
 ScaleSettings configuracaoBalanca(TDM& dm) {
     ScaleSettings s;
-    s.Modelo = dm.Modelo.trimmed();
-    s.PesagemAut = dm.PesagemAut;
+    s.Modelo = modeloBalancaDe(dm.Modelo);
+    s.PesagemAut = formaPesagemDe(dm.PesagemAut);
     s.TempoIntervalo = dm.TempoIntervalo;
     s.FilaPesagem = dm.FilaPesagem;
     s.Porta = dm.Porta;

@@ -265,8 +265,9 @@ ValoresConfiguracao TfrmConfiguracoes::valores() const {
     const LinhaTela tela{u.cboPorta->currentText(),    u.cboBaudRate->currentText(),
                          u.cboDataBits->currentText(), u.cboParidade->currentText(),
                          u.cboStopBits->currentText(), u.cboFluxo->currentText()};
-    v.linha = linhaParaArquivo(tela, v.modelo == QLatin1String("7"),
-                               {dm.Porta, dm.BaudRate, dm.DataBits, dm.Parity, dm.StopBits, dm.FlowControl});
+    v.linha =
+        linhaParaArquivo(tela, perfilModelo(modeloBalancaDe(v.modelo)).estrada == EstradaPeso::PortaBruta,
+                         {dm.Porta, dm.BaudRate, dm.DataBits, dm.Parity, dm.StopBits, dm.FlowControl});
     v.portaLinux = tela.porta;
     v.caminhoLinux = m_caminhos.value(tela.porta);
     v.ordPesagem = u.cboOrdenacao->currentIndex() == 1 ? QStringLiteral("A") : QStringLiteral("C");

@@ -271,14 +271,24 @@ void TACBrBAL::monitorTick() {
     aplicaIntervalo();
 }
 
-std::optional<TACBrBALModelo> modeloDriver(const QString& s) {
-    if (s == QLatin1String("0")) return balToledo;
-    if (s == QLatin1String("1")) return balAlphaDigital;
-    if (s == QLatin1String("2")) return balDigitron;
-    if (s == QLatin1String("3")) return balNenhum;
-    if (s == QLatin1String("4")) return balJundiai;
-    if (s == QLatin1String("5") || s == QLatin1String("6")) return balSaturno;
-    return std::nullopt;
+std::optional<TACBrBALModelo> modeloDriver(ModeloBalanca m) {
+    switch (m) {
+        case ModeloBalanca::Toledo:
+            return balToledo;
+        case ModeloBalanca::AlfaDigital:
+            return balAlphaDigital;
+        case ModeloBalanca::Digitron:
+            return balDigitron;
+        case ModeloBalanca::SemBalanca:
+            return balNenhum;
+        case ModeloBalanca::Jundiai:
+            return balJundiai;
+        case ModeloBalanca::Saturno:
+        case ModeloBalanca::SaturnoDll:
+            return balSaturno;
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace qx

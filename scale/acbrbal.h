@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "scale/linhaserial.h"
+#include "scale/scalesettings.h"
 #include "scale/textlog.h"
 
 namespace qx {
@@ -176,6 +177,6 @@ private:
 };
 
 // The driver model a Modelo setting selects; nullopt leaves the component's.
-std::optional<TACBrBALModelo> modeloDriver(const QString& modeloSetting);
+std::optional<TACBrBALModelo> modeloDriver(ModeloBalanca modelo);
 
 }  // namespace qx

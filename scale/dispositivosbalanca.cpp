@@ -1,6 +1,5 @@
 #include "scale/dispositivosbalanca.h"
 
-#include "scale/balancapesagem.h"
 #include "scale/protocolos.h"
 
 namespace qx {
@@ -52,17 +51,34 @@ QString DispositivosBalanca::ConfiguraACBRIni(const ScaleSettings& s) {
 }
 
 QString DispositivosBalanca::configuraDispositivo(const ScaleSettings& s) {
-    if (s.Modelo == QLatin1String("7")) {
+    if (s.perfil().estrada == EstradaPeso::PortaBruta) {
         ConfiguraComportIni(s);
         return {};
     }
     return ConfiguraACBRIni(s);
 }
 
-void DispositivosBalanca::setJanelaPesagem(BalancaPesagem* janela) { m_janela = janela; }
+QString DispositivosBalanca::abreLinha(bool* aberta) {
+    QString erro;
+    if (linhaBruta()) {
+        const bool ok = m_comPort1.abre(&erro);
+        if (aberta) *aberta = ok;
+        return erro;
+    }
+    erro = m_acbrBal1.AbrirBalanca();
+    if (aberta) *aberta = m_acbrBal1.Aberta();
+    return erro;
+}
 
-BalancaPesagem* DispositivosBalanca::janelaPesagem() const {
-    return qobject_cast<BalancaPesagem*>(m_janela.data());
+void DispositivosBalanca::fechaLinha() {
+    if (linhaBruta())
+        m_comPort1.fecha();
+    else
+        m_acbrBal1.FecharBalanca();  // nothing when it is closed
+}
+
+QStringList DispositivosBalanca::avisosLinha() {
+    return linhaBruta() ? m_comPort1.avisos() : m_acbrBal1.Device().avisos();
 }
 
 void DispositivosBalanca::setTesteCom(bool ativo, TextLog* log) {
@@ -78,19 +94,20 @@ void DispositivosBalanca::ComPort1RxChar(const QByteArray& lido) {
     }
     const auto peso = pesoQuadro9091(q);
     if (!peso) return;
-    if (BalancaPesagem* j = janelaPesagem()) j->MostraPeso(*peso);
+    if (DestinoPeso* j = janelaPesagem()) j->MostraPeso(*peso);
 }
 
 void DispositivosBalanca::ACBrBAL1LePeso(const QString& peso, const QByteArray&) {
     if (m_testeComAtivo) return;
-    if (peso == QLatin1String("-1") && m_settings.Modelo == QLatin1String("5")) return;
-    if (BalancaPesagem* j = janelaPesagem()) j->MostraPeso(SomenteDigitos(peso));
+    if (peso == QLatin1String("-1") && m_settings.perfil().descartaMenosUm) return;
+    if (DestinoPeso* j = janelaPesagem()) j->MostraPeso(SomenteDigitos(peso));
 }
 
 void DispositivosBalanca::S_ServerClientRead(const QByteArray& mensagem) {
-    BalancaPesagem* j = janelaPesagem();
+    DestinoPeso* j = janelaPesagem();
     // Without a ticket window nothing is shown; the message is still echoed.
-    const MensagemSocket m = interpretaMensagemSocket(mensagem, j && j->seletorSocket(), m_settings.Modelo);
+    const MensagemSocket m =
+        interpretaMensagemSocket(mensagem, j && j->seletorSocket(), m_settings.perfil().descartaMenosUm);
     if (m.descarta) return;
     if (m.peso && j) j->MostraPeso(*m.peso);
     m_server.enviaATodos(mensagem);

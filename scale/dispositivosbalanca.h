@@ -5,7 +5,6 @@
 // The data module TDM owns one of these for the whole run.
 
 #include <QObject>
-#include <QPointer>
 
 #include "scale/acbrbal.h"
 #include "scale/comportbruta.h"
@@ -16,7 +15,15 @@
 
 namespace qx {
 
-class BalancaPesagem;
+// Where the readings go: the ticket window's weight logic while a ticket window exists.
+class DestinoPeso {
+public:
+    virtual ~DestinoPeso() = default;
+    // Display step shared by the raw frames, the driver event and the socket.
+    virtual void MostraPeso(const QString& texto) = 0;
+    // The window's selector stands on "Socket".
+    virtual bool seletorSocket() const = 0;
+};
 
 class DispositivosBalanca : public QObject {
     Q_OBJECT
@@ -37,14 +44,22 @@ public:
     // What the data module does at start-up: one or the other by Modelo.
     QString configuraDispositivo(const ScaleSettings& s);
 
+    // The serial line of the configured model, for the communication test: the raw port
+    // (Toledo 9091 frames) or the scale component's device. Opening returns the error text
+    // (empty: success) and whether the line is open.
+    bool linhaBruta() const { return m_settings.perfil().estrada == EstradaPeso::PortaBruta; }
+    QString abreLinha(bool* aberta);
+    void fechaLinha();
+    QStringList avisosLinha();
+
     ComPortBruta& ComPort1() { return m_comPort1; }
     TACBrBAL& ACBrBAL1() { return m_acbrBal1; }
     ServidorPeso& S_Server() { return m_server; }
     SConexaoSaturno& sConexaoSaturno() { return m_saturno; }
 
-    // The ticket window's road, while a ticket window exists.
-    void setJanelaPesagem(BalancaPesagem* janela);
-    BalancaPesagem* janelaPesagem() const;
+    // The ticket window's road, while a ticket window exists (it clears itself when it goes).
+    void setJanelaPesagem(DestinoPeso* janela) { m_janela = janela; }
+    DestinoPeso* janelaPesagem() const { return m_janela; }
     // TesteComAtivo: the communication test window exists; raw frames go to its log.
     bool TesteComAtivo() const { return m_testeComAtivo; }
     void setTesteCom(bool ativo, TextLog* log);
@@ -60,7 +75,7 @@ private:
     TACBrBAL m_acbrBal1;
     ServidorPeso m_server;
     SConexaoSaturno m_saturno;
-    QPointer<QObject> m_janela;  // a BalancaPesagem
+    DestinoPeso* m_janela = nullptr;
     bool m_testeComAtivo = false;
     TextLog* m_logTeste = nullptr;
 };

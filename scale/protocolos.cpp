@@ -138,11 +138,11 @@ QString pesoDigitron(const QByteArray& pacote, const QLocale& locale) {
 }
 
 MensagemSocket interpretaMensagemSocket(const QByteArray& mensagem, bool seletorSocket,
-                                        const QString& modelo) {
+                                        bool descartaMenosUm) {
     MensagemSocket m;
     if (!seletorSocket) return m;
     const QString texto = bytesComoTexto(mensagem);
-    if (texto.trimmed() == QLatin1String("-1") && modelo == QLatin1String("5")) {
+    if (texto.trimmed() == QLatin1String("-1") && descartaMenosUm) {
         m.descarta = true;
         return m;
     }

@@ -66,9 +66,9 @@ struct MensagemSocket {
     std::optional<QString> peso;  // live weight text to show, when shown
 };
 // What one message does: seletorSocket is whether the ticket window's
-// selector shows "Socket" (false when there is no ticket window).
-MensagemSocket interpretaMensagemSocket(const QByteArray& mensagem, bool seletorSocket,
-                                        const QString& modelo);
+// selector shows "Socket" (false when there is no ticket window);
+// descartaMenosUm: the model drops a reading "-1" (PerfilModelo).
+MensagemSocket interpretaMensagemSocket(const QByteArray& mensagem, bool seletorSocket, bool descartaMenosUm);
 
 // ---- MostraPeso: the net of the ticket --------------------------------------
 struct Liquido {

@@ -8,12 +8,50 @@
 
 namespace qx {
 
+// Balanca.Modelo: the position in the settings window's model list. Any other integer drives the scale
+// component with its design-time model; "9" does too, and is never reconnected by itself.
+enum class ModeloBalanca {
+    Toledo = 0,
+    AlfaDigital = 1,
+    Digitron = 2,
+    SemBalanca = 3,
+    Jundiai = 4,
+    Saturno = 5,
+    SaturnoDll = 6,
+    Toledo9091 = 7,
+    SemReconexao = 9,
+    Outro = -1,
+};
+// The setting's text, read once ("7", " 7 "); anything that is not one of the values above is Outro.
+ModeloBalanca modeloBalancaDe(const QString& texto);
+
+// "Forma de Pesagem": the selector's items in order; Balanca.PesagemAut gives one of the last three.
+enum class FormaPesagem { Desconectado = 0, Automatica = 1, Manual = 2, Socket = 3 };
+// Balanca.PesagemAut: "A" automatic, "S" socket, anything else manual (as written, no folding).
+FormaPesagem formaPesagemDe(const QString& codigo);
+
+// How the live weight reaches the ticket window for a model.
+enum class EstradaPeso {
+    PortaBruta,  // Toledo 9091 frames on the raw serial port
+    Biblioteca,  // the scale library, polled by a timer
+    Driver,      // the scale component's model driver and its reading event
+};
+
+// What the roads do differently per model, decided here and nowhere else.
+struct PerfilModelo {
+    EstradaPeso estrada = EstradaPeso::Driver;
+    bool reconecta = true;         // connected again by the window's activation; the port-lost message
+    bool descartaMenosUm = false;  // a reading "-1" is dropped (driver event and weight service)
+    bool zeraAoLimpar = true;      // clearing the ticket form puts "0" in the live weight
+};
+PerfilModelo perfilModelo(ModeloBalanca modelo);
+
 struct ScaleSettings {
     // [Balanca]
-    QString Modelo = QStringLiteral("0");      // indicator model, "0" to "7" (and "9", never reconnected)
-    QString PesagemAut = QStringLiteral("M");  // "A" automatic, "M" manual, "S" socket
-    int TempoIntervalo = 4000;                 // ms: driver monitor and library poll
-    bool FilaPesagem = true;                   // the weighing queue is in use: no automatic gross copy
+    ModeloBalanca Modelo = ModeloBalanca::Toledo;
+    FormaPesagem PesagemAut = FormaPesagem::Manual;
+    int TempoIntervalo = 4000;  // ms: driver monitor and library poll
+    bool FilaPesagem = true;    // the weighing queue is in use: no automatic gross copy
 
     // [Comunicacao], in the vocabulary of whichever port wrote them.
     QString Porta = QStringLiteral("COM1");
@@ -43,6 +81,8 @@ struct ScaleSettings {
 
     // The device path a port name stands for: COMn (any case) through the
     // map, anything else unchanged.
+    PerfilModelo perfil() const { return perfilModelo(Modelo); }
+
     QString devicePath(const QString& name) const {
         const QString upper = name.trimmed().toUpper();
         auto it = PortasCOM.constFind(upper);

@@ -24,7 +24,7 @@ TfrmPesagem::TfrmPesagem(TDM& dm, DispositivosBalanca& d, OperatorDialogs& dialo
                          OpcoesPesagem opcoes)
     : QDialog(parent), m_dm(dm), m_dialogs(dialogs), m_ui(std::make_unique<Ui::TfrmPesagem>()) {
     m_ui->setupUi(this);
-    m_balanca = std::make_unique<BalancaPesagem>(d, *this, dialogs);
+    m_balanca = std::make_unique<BalancaPesagem>(d, *this, *this, dialogs);
     m_balanca->setLocale(m_locale);
     // Without a source of its own the terminal tab reads the queue table.
     if (!opcoes.fila) m_fila = std::make_unique<FonteFilaDm>(m_dm);
@@ -190,7 +190,7 @@ void TfrmPesagem::conectaComandos() {
     // Net weight and title value while editing.
     connect(m_ui->EvNumEdTara, &QLineEdit::textEdited, this, [this] { recalculaLiquido(); });
     connect(m_ui->EvNumEdPBruto, &QLineEdit::textEdited, this, [this] {
-        if (m_balanca->FormaPesagem == QLatin1String("M") || seletor() == SelManual) recalculaLiquido();
+        if (m_balanca->FormaPesagem == FormaPesagem::Manual || seletor() == SelManual) recalculaLiquido();
         if (gravarHabilitado() && m_ui->cbbComboBTPCarga->currentData().toInt() == int(TipoPesagem::Ticket))
             recalculaTitulo();
     });
@@ -376,24 +376,42 @@ double TfrmPesagem::numero(const QString& t) const {
 
 QString TfrmPesagem::texto(double v) const { return numeroLocal(v, m_locale); }
 
-QString TfrmPesagem::pesoAtual() const { return m_ui->edtEdBPeso->text(); }
+// ---- The weights box and the terminal tab
+// ------------------------------------------------------------------
+
+CaixaPesos TfrmPesagem::caixaPesos() const {
+    CaixaPesos c;
+    c.pesoAtual = m_ui->edtEdBPeso->text();
+    c.tara = numero(m_ui->EvNumEdTara->text());
+    c.bruto = numero(m_ui->EvNumEdPBruto->text());
+    c.brutoTemFoco = m_ui->EvNumEdPBruto->hasFocus();
+    c.gravarHabilitado = gravarHabilitado();
+    c.taraFixa = taraFixaMarcada();
+    c.seletor = m_ui->cbbComboBPesagem->currentIndex();
+    return c;
+}
+
+void TfrmPesagem::aplicaPesos(const MudancaPesos& m) {
+    if (m.pesoAtual) escrevePesoAtual(*m.pesoAtual);
+    if (m.tara) setValorTara(*m.tara);
+    if (m.bruto) setValorBruto(*m.bruto);
+    if (m.textoBruto) m_ui->EvNumEdPBruto->setText(*m.textoBruto);
+    if (m.liquido) m_ui->EvNumEdPLiq->setText(texto(*m.liquido));
+    if (m.taraEditavel) setTaraEditavel(*m.taraEditavel);
+    if (m.taraHabilitada) m_ui->EvNumEdTara->setEnabled(*m.taraHabilitada);
+    if (m.brutoEditavel) setBrutoEditavel(*m.brutoEditavel);
+    if (m.brutoHabilitado) m_ui->EvNumEdPBruto->setEnabled(*m.brutoHabilitado);
+    if (m.seletor) m_ui->cbbComboBPesagem->setCurrentIndex(*m.seletor);
+}
+
 void TfrmPesagem::escrevePesoAtual(const QString& t) { m_ui->edtEdBPeso->setText(t); }
 void TfrmPesagem::repintaPeso() { m_ui->edtEdBPeso->repaint(); }
-double TfrmPesagem::valorTara() const { return numero(m_ui->EvNumEdTara->text()); }
 void TfrmPesagem::setValorTara(double v) { m_ui->EvNumEdTara->setText(texto(v)); }
-double TfrmPesagem::valorBruto() const { return numero(m_ui->EvNumEdPBruto->text()); }
 void TfrmPesagem::setValorBruto(double v) { m_ui->EvNumEdPBruto->setText(texto(v)); }
-void TfrmPesagem::setTextoBruto(const QString& t) { m_ui->EvNumEdPBruto->setText(t); }
-void TfrmPesagem::setValorLiquido(double v) { m_ui->EvNumEdPLiq->setText(texto(v)); }
-bool TfrmPesagem::brutoTemFoco() const { return m_ui->EvNumEdPBruto->hasFocus(); }
 void TfrmPesagem::setTaraEditavel(bool e) { m_ui->EvNumEdTara->setReadOnly(!e); }
-void TfrmPesagem::setTaraHabilitada(bool h) { m_ui->EvNumEdTara->setEnabled(h); }
 void TfrmPesagem::setBrutoEditavel(bool e) { m_ui->EvNumEdPBruto->setReadOnly(!e); }
-void TfrmPesagem::setBrutoHabilitado(bool h) { m_ui->EvNumEdPBruto->setEnabled(h); }
 bool TfrmPesagem::gravarHabilitado() const { return m_ui->btnGravar->isEnabled(); }
 bool TfrmPesagem::taraFixaMarcada() const { return m_ui->chkBitCheckBTaraFixa->isChecked(); }
-int TfrmPesagem::seletor() const { return m_ui->cbbComboBPesagem->currentIndex(); }
-void TfrmPesagem::setSeletor(int item) { m_ui->cbbComboBPesagem->setCurrentIndex(item); }
 
 void TfrmPesagem::statusConexao(bool conectado) {
     m_ui->lblStatusBalanca->setStyleSheet(conectado ? QStringLiteral("background: green; border-radius: 8px;")
@@ -405,30 +423,32 @@ bool TfrmPesagem::terminalAtivo() const {
     return m_ui->pgcPesagem->currentWidget() == m_ui->tsConsultaPesoAtual;
 }
 
-QStringList TfrmPesagem::linhasFila() const {
-    QStringList out;
-    for (int i = 0; i < m_ui->lstFila->count(); ++i) out << m_ui->lstFila->item(i)->text();
-    return out;
-}
-void TfrmPesagem::setLinhasFila(const QStringList& l) {
-    m_ui->lstFila->clear();
-    m_ui->lstFila->addItems(l);
-}
-void TfrmPesagem::selecionaLinhaFila(int l) { m_ui->lstFila->setCurrentRow(l); }
-QString TfrmPesagem::linhaFilaSelecionada() const {
+TelaTerminal TfrmPesagem::telaTerminal() const {
+    TelaTerminal t;
+    t.ativo = terminalAtivo();
+    for (int i = 0; i < m_ui->lstFila->count(); ++i) t.linhas << m_ui->lstFila->item(i)->text();
     const auto* it = m_ui->lstFila->currentItem();
-    return it ? it->text() : QString();
+    t.linhaSelecionada = it ? it->text() : QString();
+    t.tara = numero(m_ui->EdtTara->text());
+    t.bruto = numero(m_ui->edtPesoBruto->text());
+    return t;
 }
-void TfrmPesagem::setTerminalPesoAtual(const QString& t) { m_ui->edtPesoAtual->setText(t); }
-void TfrmPesagem::setTipoCarga(const QString& t) { m_ui->lblTipoCarga->setText(t); }
-double TfrmPesagem::terminalTara() const { return numero(m_ui->EdtTara->text()); }
-void TfrmPesagem::setTerminalTara(double v) { m_ui->EdtTara->setText(texto(v)); }
-double TfrmPesagem::terminalBruto() const { return numero(m_ui->edtPesoBruto->text()); }
-void TfrmPesagem::setTerminalBruto(double v) { m_ui->edtPesoBruto->setText(texto(v)); }
-void TfrmPesagem::setTerminalLiquido(double v) { m_ui->EdtPesoLiquido->setText(texto(v)); }
-void TfrmPesagem::setTerminalTaraHabilitada(bool on) { m_ui->EdtTara->setEnabled(on); }
-void TfrmPesagem::setTerminalBrutoHabilitado(bool on) { m_ui->edtPesoBruto->setEnabled(on); }
-void TfrmPesagem::mostraExtenso(bool visivel, const QString& t) {
-    m_ui->lblExtenso->setText(t);
-    m_ui->lblExtenso->setVisible(visivel);
+
+void TfrmPesagem::aplicaTerminal(const MudancaTerminal& m) {
+    if (m.linhas) {
+        m_ui->lstFila->clear();
+        m_ui->lstFila->addItems(*m.linhas);
+    }
+    if (m.selecionada) m_ui->lstFila->setCurrentRow(*m.selecionada);
+    if (m.pesoAtual) m_ui->edtPesoAtual->setText(*m.pesoAtual);
+    if (m.tipoCarga) m_ui->lblTipoCarga->setText(*m.tipoCarga);
+    if (m.tara) m_ui->EdtTara->setText(texto(*m.tara));
+    if (m.bruto) m_ui->edtPesoBruto->setText(texto(*m.bruto));
+    if (m.liquido) m_ui->EdtPesoLiquido->setText(texto(*m.liquido));
+    if (m.taraHabilitada) m_ui->EdtTara->setEnabled(*m.taraHabilitada);
+    if (m.brutoHabilitado) m_ui->edtPesoBruto->setEnabled(*m.brutoHabilitado);
+    if (m.extenso) {
+        m_ui->lblExtenso->setText(m.extenso->texto);
+        m_ui->lblExtenso->setVisible(m.extenso->visivel);
+    }
 }

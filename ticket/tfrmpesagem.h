@@ -30,11 +30,11 @@
 #include <memory>
 
 #include "data/seams/operatordialogs.h"
-#include "scale/balancapesagem.h"
-#include "scale/painelpesagem.h"
+#include "workflow/balancapesagem.h"
 #include "workflow/entradaplaca.h"
 #include "workflow/gravacao.h"
 #include "workflow/janelapesagem.h"
+#include "workflow/painelpesagem.h"
 
 namespace Ui {
 class TfrmPesagem;
@@ -65,7 +65,10 @@ struct OpcoesPesagem {
     std::function<std::unique_ptr<qx::rel::SaidaRelatorio>()> saida;
 };
 
-class TfrmPesagem : public QDialog, public qx::PainelPesagem {
+class TfrmPesagem : public QDialog,
+                    public qx::VisaoIdentificacao,
+                    public qx::VisaoPesos,
+                    public qx::VisaoTerminal {
     Q_OBJECT
 public:
     TfrmPesagem(qx::TDM& dm, qx::DispositivosBalanca& dispositivos, qx::OperatorDialogs& dialogs,
@@ -100,8 +103,8 @@ public:
     void EnabledReceber();
     void recalculaTitulo();
     // The form as values, and back.
-    qx::FormularioPesagem formulario() const;
-    void aplicaFormulario(const qx::FormularioPesagem& f);
+    qx::FormularioPesagem formulario() const override;
+    void aplicaFormulario(const qx::FormularioPesagem& f) override;
     qx::VistaPesagem& vista() { return *m_vista; }
     qx::TDM& dm() { return m_dm; }
     qx::OperatorDialogs& dialogs() { return m_dialogs; }
@@ -121,41 +124,13 @@ public:
     void btnUltimoClick();
     void btnCheckListClick();
 
-    // PainelPesagem
-    QString pesoAtual() const override;
-    void escrevePesoAtual(const QString& texto) override;
+    // The weights box and the terminal tab.
+    qx::CaixaPesos caixaPesos() const override;
+    void aplicaPesos(const qx::MudancaPesos& m) override;
     void repintaPeso() override;
-    double valorTara() const override;
-    void setValorTara(double v) override;
-    double valorBruto() const override;
-    void setValorBruto(double v) override;
-    void setTextoBruto(const QString& texto) override;
-    void setValorLiquido(double v) override;
-    bool brutoTemFoco() const override;
-    void setTaraEditavel(bool editavel) override;
-    void setTaraHabilitada(bool habilitada) override;
-    void setBrutoEditavel(bool editavel) override;
-    void setBrutoHabilitado(bool habilitado) override;
-    bool gravarHabilitado() const override;
-    bool taraFixaMarcada() const override;
-    int seletor() const override;
-    void setSeletor(int item) override;
     void statusConexao(bool conectado) override;
-    bool terminalAtivo() const override;
-    QStringList linhasFila() const override;
-    void setLinhasFila(const QStringList& linhas) override;
-    void selecionaLinhaFila(int linha) override;
-    QString linhaFilaSelecionada() const override;
-    void setTerminalPesoAtual(const QString& texto) override;
-    void setTipoCarga(const QString& texto) override;
-    double terminalTara() const override;
-    void setTerminalTara(double v) override;
-    double terminalBruto() const override;
-    void setTerminalBruto(double v) override;
-    void setTerminalLiquido(double v) override;
-    void setTerminalTaraHabilitada(bool on) override;
-    void setTerminalBrutoHabilitado(bool on) override;
-    void mostraExtenso(bool visivel, const QString& texto) override;
+    qx::TelaTerminal telaTerminal() const override;
+    void aplicaTerminal(const qx::MudancaTerminal& m) override;
 
     // Preview, print, invoice and e-mail of the ticket shown; a button whose action is not set stays
     // disabled.
@@ -191,6 +166,15 @@ private:
     double numero(const QString& texto) const;
     QString texto(double v) const;
     void fecha();
+    // The window's own uses of the weights box.
+    void escrevePesoAtual(const QString& texto);
+    void setValorTara(double v);
+    void setValorBruto(double v);
+    void setTaraEditavel(bool editavel);
+    void setBrutoEditavel(bool editavel);
+    bool gravarHabilitado() const;
+    bool taraFixaMarcada() const;
+    bool terminalAtivo() const;
 
     qx::TDM& m_dm;
     qx::OperatorDialogs& m_dialogs;

@@ -207,7 +207,7 @@ void TfrmPesagem::aplicaFormulario(const FormularioPesagem& f) {
 void TfrmPesagem::LimpaCampos() {
     aplicaFormulario(limpaCampos(formulario(), m_dm.ControleSilo));
     if (m_ui->cbbComboBEspecie->count() > 0) m_ui->cbbComboBEspecie->setCurrentIndex(0);
-    if (limpaZeraPeso(m_dm.Modelo)) escrevePesoAtual(QStringLiteral("0"));
+    if (m_balanca->perfil().zeraAoLimpar) escrevePesoAtual(QStringLiteral("0"));
 }
 
 void TfrmPesagem::MostraPesagem() {
@@ -222,10 +222,10 @@ void TfrmPesagem::MostraPesagem() {
     if (p.especie == 0 && p.qtdEspecie.isEmpty()) f.especie = m_ui->cbbComboBEspecie->itemData(0).toInt();
     NumeroTicket = f.numeroTicket;
     aplicaFormulario(f);
-    const QString forma = m_balanca->FormaPesagem;
-    setSeletor(forma == QLatin1String("A")   ? SelAutomatica
-               : forma == QLatin1String("S") ? SelSocket
-                                             : SelManual);
+    const FormaPesagem forma = m_balanca->FormaPesagem;
+    setSeletor(forma == FormaPesagem::Automatica ? SelAutomatica
+               : forma == FormaPesagem::Socket   ? SelSocket
+                                                 : SelManual);
     if (EmEdicao) m_balanca->cbbComboBPesagemClick();
     m_ui->btnAlterar->setEnabled(!m_semLote);
     m_ui->BtnExcluir->setEnabled(true);
@@ -367,7 +367,7 @@ void TfrmPesagem::BtnCancelarClick() {
     MostraPesagem();
     ConfiguraBotoes(4);
     m_ui->lblCargaEstimada->setVisible(false);
-    m_balanca->FormaPesagem = m_dm.PesagemAut;
+    m_balanca->FormaPesagem = m_balanca->formaConfigurada();
     if (m_ui->btnIncluir->isEnabled() && m_ui->btnIncluir->isVisible()) m_ui->btnIncluir->setFocus();
     m_ui->pgcPesagem->setTabVisible(m_ui->pgcPesagem->indexOf(m_ui->tsPedidos), false);
     m_ui->chkPrecoFixo->setVisible(false);

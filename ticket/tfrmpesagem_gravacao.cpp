@@ -166,7 +166,7 @@ void TfrmPesagem::aplicaDesfecho(const DesfechoGravacao& d) {
         m_ui->chkPrecoFixo->setVisible(false);
     }
     posicionaAposGravar();
-    m_balanca->FormaPesagem = m_dm.PesagemAut;
+    m_balanca->FormaPesagem = m_balanca->formaConfigurada();
     TaraFixaPermitida = m_dm.TaraFixa;
     if (m_ui->btnIncluir->isVisible() && m_ui->btnIncluir->isEnabled()) m_ui->btnIncluir->setFocus();
     m_ui->pgcPesagem->setTabVisible(m_ui->pgcPesagem->indexOf(m_ui->tsPedidos), false);
@@ -200,8 +200,8 @@ void TfrmPesagem::PesquisaGridConsulta(bool porDuploClique) {
     HabilitaIdentificacao(false);
     HabilitaEdicao(true);
     // CarregaFila: weights, species, silo, trailers and the choices of the entry.
-    const CargaFila c = cargaFila(e, m_dm.ControleSilo, m_balanca->BalancaConectada != 0,
-                                  formaDeCodigo(m_balanca->FormaPesagem));
+    const CargaFila c =
+        cargaFila(e, m_dm.ControleSilo, m_balanca->BalancaConectada != 0, m_balanca->FormaPesagem);
     CodigoFilaAtual = e.codigo;
     FormularioPesagem f = formulario();
     f.data = e.data.toString(QStringLiteral("dd/MM/yyyy"));

@@ -12,7 +12,7 @@ TfrmUtiTesteCom::TfrmUtiTesteCom(DispositivosBalanca& d, OperatorDialogs& dialog
     setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowMinMaxButtonsHint) |
                    Qt::WindowCloseButtonHint);
     m_disp.setTesteCom(true, this);
-    if (!modelo7()) m_disp.ACBrBAL1().setMonitorarBalanca(true);
+    if (!m_disp.linhaBruta()) m_disp.ACBrBAL1().setMonitorarBalanca(true);
     connect(m_ui->btnConectar, &QPushButton::clicked, this, &TfrmUtiTesteCom::btnConectarClick);
     connect(m_ui->btnDesconectar, &QPushButton::clicked, this, &TfrmUtiTesteCom::btnDesconectarClick);
     connect(m_ui->btnReceber, &QPushButton::clicked, this, &TfrmUtiTesteCom::btnReceberClick);
@@ -21,19 +21,11 @@ TfrmUtiTesteCom::TfrmUtiTesteCom(DispositivosBalanca& d, OperatorDialogs& dialog
 
 TfrmUtiTesteCom::~TfrmUtiTesteCom() { liberaLinha(); }
 
-bool TfrmUtiTesteCom::modelo7() const { return m_disp.settings().Modelo == QLatin1String("7"); }
-
 void TfrmUtiTesteCom::btnConectarClick() {
     m_ui->lblStatus->setText(QStringLiteral("Status: Conectando..."));
     m_ui->lblStatus->repaint();
-    QString erro;
     bool sucesso = false;
-    if (modelo7()) {
-        sucesso = m_disp.ComPort1().abre(&erro);
-    } else {
-        erro = m_disp.ACBrBAL1().AbrirBalanca();
-        sucesso = m_disp.ACBrBAL1().Aberta();
-    }
+    const QString erro = m_disp.abreLinha(&sucesso);
     if (!erro.isEmpty()) {
         m_ui->lblStatus->setText(QStringLiteral("Status: Erro ao conectar"));
         m_dialogs.messageBox(QStringLiteral("Verifique configuração básica: ") + erro, MsgKind::Information,
@@ -46,14 +38,13 @@ void TfrmUtiTesteCom::btnConectarClick() {
     m_ui->btnReceber->setEnabled(sucesso);
     m_ui->lblStatus->repaint();
     // Line settings the port refused go to the log, where the installer looks.
-    const QStringList avisos = modelo7() ? m_disp.ComPort1().avisos() : m_disp.ACBrBAL1().Device().avisos();
-    for (const QString& a : avisos) adiciona(a);
+    for (const QString& a : m_disp.avisosLinha()) adiciona(a);
 }
 
 void TfrmUtiTesteCom::btnReceberClick() {
-    if (modelo7()) {
-        m_disp.ComPort1().fecha();
-        m_disp.ComPort1().abre();
+    if (m_disp.linhaBruta()) {  // the raw port reads by itself: opening it again restarts the frames
+        m_disp.fechaLinha();
+        m_disp.abreLinha(nullptr);
         return;
     }
     TACBrBAL& bal = m_disp.ACBrBAL1();
@@ -66,27 +57,18 @@ void TfrmUtiTesteCom::btnDesconectarClick() {
     m_ui->lblStatus->setText(QStringLiteral("Status: Desconectado"));
     m_ui->btnConectar->setEnabled(true);
     m_ui->btnReceber->setEnabled(false);
-    if (modelo7())
-        m_disp.ComPort1().fecha();
-    else
-        m_disp.ACBrBAL1().FecharBalanca();
+    m_disp.fechaLinha();
 }
 
 void TfrmUtiTesteCom::btnFecharClick() {
-    if (modelo7())
-        m_disp.ComPort1().fecha();
-    else if (m_disp.ACBrBAL1().Aberta())
-        m_disp.ACBrBAL1().FecharBalanca();
+    m_disp.fechaLinha();
     close();
 }
 
 void TfrmUtiTesteCom::liberaLinha() {
     if (m_liberada) return;
     m_liberada = true;
-    if (modelo7())
-        m_disp.ComPort1().fecha();
-    else
-        m_disp.ACBrBAL1().FecharBalanca();
+    m_disp.fechaLinha();
     // The component must not keep a log that is about to be freed.
     if (m_disp.ACBrBAL1().MemoTesteCom() == this) m_disp.ACBrBAL1().setMemoTesteCom(nullptr);
     m_disp.setTesteCom(false, nullptr);

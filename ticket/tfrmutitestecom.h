@@ -42,7 +42,6 @@ protected:
     void done(int r) override;
 
 private:
-    bool modelo7() const;
     void liberaLinha();
 
     std::unique_ptr<Ui::TfrmUtiTesteCom> m_ui;

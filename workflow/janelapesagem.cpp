@@ -133,8 +133,6 @@ FormularioPesagem limpaCampos(const FormularioPesagem& atual, bool controleSilo)
     return f;
 }
 
-bool limpaZeraPeso(const QString& modelo) { return modelo.trimmed() != QLatin1String("4"); }
-
 TipoMostrado tipoMostrado(const QString& tipCarga) {
     const QString t = tipCarga.trimmed();
     const QString u = t.toUpper();

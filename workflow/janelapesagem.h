@@ -137,10 +137,17 @@ struct FormularioPesagem {
     bool operator==(const FormularioPesagem&) const = default;
 };
 
+// The identification box and the rest of the first tab's ticket fields, as the window shows them: read
+// and written as one value.
+class VisaoIdentificacao {
+public:
+    virtual ~VisaoIdentificacao() = default;
+    virtual FormularioPesagem formulario() const = 0;
+    virtual void aplicaFormulario(const FormularioPesagem& f) = 0;
+};
+
 // LimpaCampos: the form emptied (date, number, plate and type stay); the silo only with silo control.
 FormularioPesagem limpaCampos(const FormularioPesagem& atual, bool controleSilo);
-// Whether LimpaCampos also puts "0" in the live weight (every model but "4").
-bool limpaZeraPeso(const QString& modelo);
 
 // The weighing type of a stored TIPCARGA as the window shows it, and whether the silo stays visible.
 struct TipoMostrado {

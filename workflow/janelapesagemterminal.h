@@ -2,7 +2,7 @@
 // The terminal tab's rows ("Terminal Consulta (F9)"): the queue table FILA and, for its plates, the vehicle
 // rows of VEICULO found through the plate tag (only the queued vehicles are read, whatever the fleet).
 
-#include "scale/painelpesagem.h"
+#include "workflow/painelpesagem.h"
 
 namespace qx {
 

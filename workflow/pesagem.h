@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "data/resultado.h"
+#include "scale/scalesettings.h"
 
 namespace qx {
 
@@ -28,8 +29,7 @@ TipoPesagem tipoDeTipCarga(const QString& texto);
 // Whether the first weighing of the type gives the gross (only Descarga) or the tare.
 bool primeiraPesagemEhBruto(TipoPesagem tipo);
 
-// "Forma de Pesagem": selector items in order, and the one-letter code kept by the window.
-enum class FormaPesagem { Desconectado = 0, Automatica = 1, Manual = 2, Socket = 3 };
+// "Forma de Pesagem" (FormaPesagem, scale/scalesettings.h): the captions and the one-letter code of a ticket.
 QString legendaForma(FormaPesagem forma);           // "Desconectado", "Automática", "Manual", "Socket"
 FormaPesagem formaDeCodigo(const QString& codigo);  // "A", "M", "S"; anything else Manual
 QString codigoForma(FormaPesagem forma);            // Automatica "A", Socket "S", others "M"

@@ -235,13 +235,13 @@ private slots:
         DispositivosBalanca balanca;
         Inicializacao(dm, &balanca).criaModuloDados(e.ini);
         const ScaleSettings s = configuracaoBalanca(dm);
-        QCOMPARE(s.Modelo, QStringLiteral("7"));
-        QCOMPARE(s.PesagemAut, QStringLiteral("A"));
+        QCOMPARE(s.Modelo, ModeloBalanca::Toledo9091);
+        QCOMPARE(s.PesagemAut, FormaPesagem::Automatica);
         QCOMPARE(s.devicePath(s.Porta), QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(s.devicePath(QStringLiteral("COM1")), QStringLiteral("/dev/ttyS0"));
         QCOMPARE(s.BibliotecaSaturno, QStringLiteral("/opt/lib.so"));
         QCOMPARE(s.PortaSocket, quint16(6660));
-        QCOMPARE(balanca.settings().Modelo, QStringLiteral("7"));
+        QCOMPARE(balanca.settings().Modelo, ModeloBalanca::Toledo9091);
     }
 };
 

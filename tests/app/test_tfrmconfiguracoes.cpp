@@ -482,7 +482,7 @@ private slots:
         QCOMPARE(j.dm.Modelo, QStringLiteral("7"));
         QCOMPARE(j.dm.SmtpHost, QStringLiteral("smtp.exemplo.com.br"));
         QVERIFY(j.dm.BalancaNF);
-        QCOMPARE(j.balanca.settings().Modelo, QStringLiteral("7"));
+        QCOMPARE(j.balanca.settings().Modelo, ModeloBalanca::Toledo9091);
         QCOMPARE(j.balanca.settings().TempoIntervalo, 6000);
         QCOMPARE(j.balanca.settings().devicePath(QStringLiteral("COM4")), QStringLiteral("/dev/ttyACM0"));
     }

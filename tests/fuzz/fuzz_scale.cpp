@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)qx::pesoToledo(in);
     static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     (void)qx::pesoDigitron(in, br);
-    (void)qx::interpretaMensagemSocket(in, true, QStringLiteral("5"));
+    (void)qx::interpretaMensagemSocket(in, true, true);
     const QString texto = QString::fromLatin1(in);
     (void)qx::calculaLiquido(0, 0, texto);
     if (auto v = qx::textoParaInteiro(texto)) (void)qx::pesoPorExtenso(double(*v % 1000000000000LL));

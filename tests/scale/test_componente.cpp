@@ -64,7 +64,7 @@ private slots:
         // ConfiguraACBRIni: a rejected rate is reported and later keys keep their defaults.
         DispositivosBalanca disp;
         ScaleSettings s;
-        s.Modelo = QStringLiteral("5");
+        s.Modelo = modeloBalancaDe(QStringLiteral("5"));
         s.BaudRate = QStringLiteral("110");
         s.DataBits = QStringLiteral("7");
         QCOMPARE(disp.ConfiguraACBRIni(s), kErroBaud);
@@ -74,7 +74,7 @@ private slots:
         s.DataBits = QStringLiteral("4");
         QCOMPARE(disp.ConfiguraACBRIni(s), kErroDataBits);
         QCOMPARE(disp.ACBrBAL1().Device().linha().baud, 19200);
-        s.Modelo = QStringLiteral("8");  // any other integer keeps the model
+        s.Modelo = modeloBalancaDe(QStringLiteral("8"));  // any other integer keeps the model
         s.DataBits = QStringLiteral("8");
         QVERIFY(disp.ConfiguraACBRIni(s).isEmpty());
         QCOMPARE(disp.ACBrBAL1().Modelo(), balSaturno);
@@ -193,7 +193,7 @@ private slots:
                                  : 5;
         DispositivosBalanca disp;
         ScaleSettings s;
-        s.Modelo = QStringLiteral("7");
+        s.Modelo = modeloBalancaDe(QStringLiteral("7"));
         s.Porta = par.a;
         s.BaudRate = QStringLiteral("57600");
         disp.ConfiguraComportIni(s);

@@ -2,9 +2,11 @@
 // MostraPeso, the number in words and the serial vocabularies, as tables.
 #include <QTest>
 
+#include "scale/acbrbal.h"
 #include "scale/extenso.h"
 #include "scale/linhaserial.h"
 #include "scale/protocolos.h"
+#include "scale/scalesettings.h"
 
 using namespace qx;
 
@@ -268,6 +270,65 @@ private slots:
         QCOMPARE(qx::numeroLocal(valor, QLocale(QLocale::Portuguese, QLocale::Brazil)), texto);
     }
 
+    // Balanca.Modelo read once, and what each model does differently.
+    void modelo_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("modelo");
+        QTest::addColumn<int>("estrada");
+        QTest::addColumn<bool>("reconecta");
+        QTest::addColumn<bool>("descartaMenosUm");
+        QTest::addColumn<bool>("zeraAoLimpar");
+        QTest::addColumn<int>("driver");  // -1: the component keeps its model
+        const int bruta = int(EstradaPeso::PortaBruta), lib = int(EstradaPeso::Biblioteca),
+                  drv = int(EstradaPeso::Driver);
+        QTest::newRow("0 Toledo") << "0" << 0 << drv << true << false << true << int(balToledo);
+        QTest::newRow("1 Alfa") << "1" << 1 << drv << true << false << true << int(balAlphaDigital);
+        QTest::newRow("2 Digitron") << "2" << 2 << drv << true << false << true << int(balDigitron);
+        QTest::newRow("3 sem balança") << "3" << 3 << drv << true << false << true << int(balNenhum);
+        QTest::newRow("4 Jundiaí") << "4" << 4 << drv << true << false << false << int(balJundiai);
+        QTest::newRow("5 Saturno") << "5" << 5 << drv << true << true << true << int(balSaturno);
+        QTest::newRow("6 biblioteca") << "6" << 6 << lib << true << false << true << int(balSaturno);
+        QTest::newRow("7 Toledo 9091") << "7" << 7 << bruta << true << false << true << -1;
+        QTest::newRow("9 sem reconexão") << "9" << 9 << drv << false << false << true << -1;
+        QTest::newRow("8 outro") << "8" << -1 << drv << true << false << true << -1;
+        QTest::newRow("espaços") << " 7 " << 7 << bruta << true << false << true << -1;
+        QTest::newRow("zero à esquerda") << "07" << -1 << drv << true << false << true << -1;
+        QTest::newRow("texto") << "A" << -1 << drv << true << false << true << -1;
+        QTest::newRow("vazio") << "" << -1 << drv << true << false << true << -1;
+    }
+    void modelo() {
+        QFETCH(QString, texto);
+        QFETCH(int, modelo);
+        QFETCH(int, estrada);
+        QFETCH(bool, reconecta);
+        QFETCH(bool, descartaMenosUm);
+        QFETCH(bool, zeraAoLimpar);
+        QFETCH(int, driver);
+        const ModeloBalanca m = modeloBalancaDe(texto);
+        QCOMPARE(int(m), modelo);
+        const PerfilModelo p = perfilModelo(m);
+        QCOMPARE(int(p.estrada), estrada);
+        QCOMPARE(p.reconecta, reconecta);
+        QCOMPARE(p.descartaMenosUm, descartaMenosUm);
+        QCOMPARE(p.zeraAoLimpar, zeraAoLimpar);
+        QCOMPARE(int(modeloDriver(m).value_or(TACBrBALModelo(-1))), driver);
+    }
+
+    void formaPesagem_data() {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<int>("forma");
+        QTest::newRow("A") << "A" << int(FormaPesagem::Automatica);
+        QTest::newRow("S") << "S" << int(FormaPesagem::Socket);
+        QTest::newRow("M") << "M" << int(FormaPesagem::Manual);
+        QTest::newRow("minúscula é manual") << "a" << int(FormaPesagem::Manual);
+        QTest::newRow("vazio") << "" << int(FormaPesagem::Manual);
+    }
+    void formaPesagem() {
+        QFETCH(QString, codigo);
+        QFETCH(int, forma);
+        QCOMPARE(int(formaPesagemDe(codigo)), forma);
+    }
+
     void socket_data() {
         QTest::addColumn<QByteArray>("msg");
         QTest::addColumn<bool>("seletorSocket");
@@ -289,7 +350,8 @@ private slots:
         QFETCH(QString, modelo);
         QFETCH(bool, descarta);
         QFETCH(QString, peso);
-        const MensagemSocket m = interpretaMensagemSocket(msg, seletorSocket, modelo);
+        const MensagemSocket m = interpretaMensagemSocket(
+            msg, seletorSocket, perfilModelo(modeloBalancaDe(modelo)).descartaMenosUm);
         QCOMPARE(m.descarta, descarta);
         QCOMPARE(m.peso.value_or(QStringLiteral("<nada>")), peso);
     }

@@ -41,8 +41,8 @@ private slots:
     void criacaoAutomaticaSemPorta() {
         DispositivosBalanca disp;
         ScaleSettings s;
-        s.Modelo = QStringLiteral("7");
-        s.PesagemAut = QStringLiteral("A");
+        s.Modelo = modeloBalancaDe(QStringLiteral("7"));
+        s.PesagemAut = FormaPesagem::Automatica;
         s.Porta = QStringLiteral("/dev/qx-nao-existe");
         disp.configuraDispositivo(s);
         ScriptedDialogs dialogs;
@@ -50,7 +50,7 @@ private slots:
         QVERIFY(e.abre());
         TfrmPesagem frm(*e.dm, disp, dialogs);
         QCOMPARE(dialogs.texts(), QStringList{kMsgErroComunicacao});
-        QCOMPARE(frm.balanca().FormaPesagem, QStringLiteral("M"));
+        QCOMPARE(frm.balanca().FormaPesagem, FormaPesagem::Manual);
         frm.btnIncluirClick();  // a new ticket: the selector falls to "Manual"
         QCOMPARE(frm.ui().cbbComboBPesagem->currentText(), QStringLiteral("Manual"));
         QVERIFY(frm.ui().btnGravar->isEnabled());
@@ -59,8 +59,8 @@ private slots:
     void pesoPorSocketEnoBruto() {
         DispositivosBalanca disp;
         ScaleSettings s;
-        s.Modelo = QStringLiteral("0");
-        s.PesagemAut = QStringLiteral("S");
+        s.Modelo = modeloBalancaDe(QStringLiteral("0"));
+        s.PesagemAut = FormaPesagem::Socket;
         s.PortaSocket = 0;
         s.FilaPesagem = false;
         s.ExibirAbaTerminalConsulta = QStringLiteral("S");

@@ -303,8 +303,9 @@ private slots:
         QCOMPARE(j.ui().edtTipoDocumento->text(), QStringLiteral("199"));
         QCOMPARE(j.ui().edtVencimento->text(), QStringLiteral("14/04/2024"));
         QVERIFY(j.ui().chkPrecoFixo->isVisible());
-        j.frm->setTaraEditavel(true);
-        j.frm->setBrutoEditavel(true);
+        MudancaPesos editaveis;
+        editaveis.taraEditavel = editaveis.brutoEditavel = true;
+        j.frm->aplicaPesos(editaveis);
         QTest::keyClicks(j.ui().EvNumEdTara, "15000");
         QTest::keyClicks(j.ui().EvNumEdPBruto, "27500");
         QCOMPARE(j.ui().EvNumEdPLiq->text(), QStringLiteral("12500"));
@@ -337,7 +338,7 @@ private slots:
         QVERIFY(j.abre());
         j.tecla(Qt::Key_F9);
         QCOMPARE(j.ui().pgcPesagem->currentWidget(), j.ui().tsConsultaPesoAtual);
-        QCOMPARE(j.frm->linhasFila(), (QStringList{"ABC1D23  - ", "XYZ9A01  - "}));
+        QCOMPARE(j.frm->telaTerminal().linhas, (QStringList{"ABC1D23  - ", "XYZ9A01  - "}));
         j.tecla(Qt::Key_Escape);  // from the terminal tab the window just closes
         QTRY_VERIFY(!j.frm->isVisible());
     }

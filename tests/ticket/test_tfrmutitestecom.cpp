@@ -33,7 +33,7 @@ struct Indicador {
 
 ScaleSettings com(const QString& modelo, const QString& porta) {
     ScaleSettings s;
-    s.Modelo = modelo;
+    s.Modelo = modeloBalancaDe(modelo);
     s.Porta = porta;
     s.TempoIntervalo = 1000;
     return s;

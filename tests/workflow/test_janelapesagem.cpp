@@ -205,8 +205,9 @@ private slots:
         QCOMPARE(comSilo.quantidade, QStringLiteral("1"));
         QCOMPARE(limpaCampos(f, false).silo,
                  QStringLiteral("3"));  // the silo is cleared only with silo control
-        QVERIFY(limpaZeraPeso(QStringLiteral("7")));
-        QVERIFY(!limpaZeraPeso(QStringLiteral("4")));
+        // The live weight is cleared with the form for every model but "4".
+        QVERIFY(perfilModelo(modeloBalancaDe(QStringLiteral("7"))).zeraAoLimpar);
+        QVERIFY(!perfilModelo(modeloBalancaDe(QStringLiteral("4"))).zeraAoLimpar);
     }
 
     void tipoDeUmTicketGuardado_data() {

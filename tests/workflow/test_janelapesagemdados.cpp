@@ -3,10 +3,10 @@
 #include <QtTest>
 
 #include "data/dbftable.h"
-#include "scale/terminalconsulta.h"
 #include "tests/support/empresateste.h"
 #include "workflow/janelapesagemdados.h"
 #include "workflow/janelapesagemterminal.h"
+#include "workflow/terminalconsulta.h"
 #include "xbase/table.hpp"
 
 using namespace qx;

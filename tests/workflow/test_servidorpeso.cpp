@@ -7,9 +7,9 @@
 
 #include "data/seams/scripteddialogs.h"
 #include "painelfalso.h"
-#include "scale/balancapesagem.h"
 #include "scale/dispositivosbalanca.h"
 #include "scale/protocolos.h"
+#include "workflow/balancapesagem.h"
 
 using namespace qx;
 
@@ -17,8 +17,8 @@ namespace {
 
 ScaleSettings socketCom(const QString& modelo) {
     ScaleSettings s;
-    s.Modelo = modelo;
-    s.PesagemAut = QStringLiteral("S");
+    s.Modelo = modeloBalancaDe(modelo);
+    s.PesagemAut = FormaPesagem::Socket;
     s.PortaSocket = 0;  // any free port
     return s;
 }
@@ -52,7 +52,7 @@ private slots:
         disp.setSettings(socketCom("0"));
         PainelFalso painel;
         ScriptedDialogs dialogs;
-        BalancaPesagem road(disp, painel, dialogs);
+        BalancaPesagem road(disp, painel, painel, dialogs);
         road.FormCreate();
         road.FormActivate();
         QVERIFY(disp.S_Server().ativo());
@@ -104,7 +104,7 @@ private slots:
         disp.setSettings(socketCom("5"));
         PainelFalso painel;
         ScriptedDialogs dialogs;
-        BalancaPesagem road(disp, painel, dialogs);
+        BalancaPesagem road(disp, painel, painel, dialogs);
         road.FormCreate();
         road.ConectaBalanca();
         auto a = conecta(disp.S_Server().porta());
@@ -134,7 +134,7 @@ private slots:
         disp.setSettings(s);
         PainelFalso painel;
         ScriptedDialogs dialogs;
-        BalancaPesagem road(disp, painel, dialogs);
+        BalancaPesagem road(disp, painel, painel, dialogs);
         road.FormCreate();
         road.FormActivate();
         road.FormActivate();
@@ -150,7 +150,7 @@ private slots:
         disp.setSettings(socketCom("0"));
         PainelFalso painel;
         ScriptedDialogs dialogs;
-        BalancaPesagem road(disp, painel, dialogs);
+        BalancaPesagem road(disp, painel, painel, dialogs);
         road.FormCreate();
         road.ConectaBalanca();
         const quint16 porta = disp.S_Server().porta();
@@ -180,4 +180,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestServidor)
-#include "test_servidor.moc"
+#include "test_servidorpeso.moc"

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "scale/painelpesagem.h"
+#include "workflow/painelpesagem.h"
 
 namespace qx {
 
@@ -17,16 +17,19 @@ int linhaFilaDe(const QString& linhaLista, const QList<LinhaFilaTerminal>& fila)
 
 class TerminalConsulta {
 public:
-    explicit TerminalConsulta(PainelPesagem& painel) : m_painel(painel) {}
+    TerminalConsulta(VisaoPesos& pesos, VisaoTerminal& tela) : m_pesos(pesos), m_tela(tela) {}
     void setFonte(FonteFila* fonte) { m_fonte = fonte; }
 
     void tsConsultaPesoAtualShow();
     void lstFilaClick();
     // Leaving EdtTara or edtPesoBruto.
     void editorExit();
+    // The live weight changed: with the tab showing, its first vehicle is taken again.
+    void pesoMudou();
 
 private:
-    PainelPesagem& m_painel;
+    VisaoPesos& m_pesos;
+    VisaoTerminal& m_tela;
     FonteFila* m_fonte = nullptr;
 };
 

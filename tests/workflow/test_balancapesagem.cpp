@@ -7,9 +7,9 @@
 
 #include "data/seams/scripteddialogs.h"
 #include "painelfalso.h"
-#include "scale/balancapesagem.h"
 #include "scale/dispositivosbalanca.h"
 #include "tests/support/socatpar.h"
+#include "workflow/balancapesagem.h"
 
 using namespace qx;
 
@@ -22,7 +22,7 @@ struct Janela {
     std::unique_ptr<BalancaPesagem> road;
     explicit Janela(const ScaleSettings& s) {
         disp.configuraDispositivo(s);
-        road = std::make_unique<BalancaPesagem>(disp, painel, dialogs);
+        road = std::make_unique<BalancaPesagem>(disp, painel, painel, dialogs);
         road->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     }
 };
@@ -30,8 +30,8 @@ struct Janela {
 ScaleSettings com(const QString& modelo, const QString& forma,
                   const QString& porta = QStringLiteral("COM1")) {
     ScaleSettings s;
-    s.Modelo = modelo;
-    s.PesagemAut = forma;
+    s.Modelo = modeloBalancaDe(modelo);
+    s.PesagemAut = formaPesagemDe(forma);
     s.Porta = porta;
     s.FilaPesagem = false;
     s.BibliotecaSaturno = QStringLiteral(QX_PESOSATURNO);
@@ -47,7 +47,7 @@ QStringList chamadas(const QString& log) {
 
 }  // namespace
 
-class TestEstrada : public QObject {
+class TestBalancaPesagem : public QObject {
     Q_OBJECT
 private slots:
     void init() {
@@ -89,8 +89,9 @@ private slots:
         ScaleSettings s = com("0", "A");
         s.FilaPesagem = falta == QLatin1String("fila");
         Janela j(s);
-        j.road->FormaPesagem = falta == QLatin1String("forma") ? QStringLiteral("M") : QStringLiteral("A");
-        if (falta == QLatin1String("socket")) j.road->FormaPesagem = QStringLiteral("S");
+        j.road->FormaPesagem =
+            falta == QLatin1String("forma") ? FormaPesagem::Manual : FormaPesagem::Automatica;
+        if (falta == QLatin1String("socket")) j.road->FormaPesagem = FormaPesagem::Socket;
         j.painel.gravar = falta != QLatin1String("gravar");
         j.painel.focoBruto = falta == QLatin1String("foco");
         j.painel.fixa = falta != QLatin1String("fixa");
@@ -111,10 +112,10 @@ private slots:
         Janela j(com("0", "M"));
         j.painel.gravar = true;
         j.painel.item = SelManual;
-        j.road->FormaPesagem = QStringLiteral("A");
+        j.road->FormaPesagem = FormaPesagem::Automatica;
         j.painel.peso = QStringLiteral("500");
         j.road->cbbComboBPesagemClick();
-        QCOMPARE(j.road->FormaPesagem, QStringLiteral("M"));
+        QCOMPARE(j.road->FormaPesagem, FormaPesagem::Manual);
         QCOMPARE(j.painel.peso, QStringLiteral("0"));
         QVERIFY(j.painel.taraEditavel && j.painel.taraHabilitada && j.painel.brutoEditavel &&
                 j.painel.brutoHabilitado);
@@ -122,7 +123,7 @@ private slots:
         // "Desconectado" keeps the form.
         j.painel.item = SelDesconectado;
         j.road->cbbComboBPesagemClick();
-        QCOMPARE(j.road->FormaPesagem, QStringLiteral("M"));
+        QCOMPARE(j.road->FormaPesagem, FormaPesagem::Manual);
 
         // Leaving on "Manual": tare read-only exactly when "Fixa" is checked.
         j.painel.item = SelManual;
@@ -150,11 +151,11 @@ private slots:
         QFETCH(bool, mensagem);
         Janela j(
             com(modelo, "A", modelo == QLatin1String("6") ? QStringLiteral("COM5") : QStringLiteral("COM1")));
-        j.road->FormaPesagem = QStringLiteral("A");
+        j.road->FormaPesagem = FormaPesagem::Automatica;
         j.painel.item = SelAutomatica;
         j.road->cbbComboBPesagemClick();
         QCOMPARE(j.dialogs.texts().contains(kMsgPortaDesconectada), mensagem);
-        QCOMPARE(j.road->FormaPesagem, QStringLiteral("A"));  // left as it was
+        QCOMPARE(j.road->FormaPesagem, FormaPesagem::Automatica);  // left as it was
         if (modelo == QLatin1String("9")) return;
         QCOMPARE(j.painel.item, int(SelManual));
         QVERIFY(j.painel.historicoSeletor.contains(SelDesconectado));
@@ -176,7 +177,7 @@ private slots:
             com(modelo, "A", modelo == QLatin1String("6") ? QStringLiteral("COM5") : QStringLiteral("COM1")));
         j.road->FormCreate();
         QCOMPARE(j.dialogs.texts(), QStringList{kMsgErroComunicacao});
-        QCOMPARE(j.road->FormaPesagem, QStringLiteral("M"));
+        QCOMPARE(j.road->FormaPesagem, FormaPesagem::Manual);
         QCOMPARE(j.road->BalancaConectada, 0);
         QVERIFY(!j.road->tmSaturno().isActive());
         QVERIFY(!j.disp.ComPort1().estaAberta());
@@ -222,7 +223,7 @@ private slots:
         if (forma == QLatin1String("S")) QCOMPARE(j.painel.luz, 1);
         j.painel.luz = 0;
         j.road->ConectaBalanca();
-        if (j.road->FormaPesagem != QLatin1String("M")) QCOMPARE(j.painel.luz, luz);
+        if (j.road->FormaPesagem != FormaPesagem::Manual) QCOMPARE(j.painel.luz, luz);
         j.road->FormClose();
     }
 
@@ -259,7 +260,7 @@ private slots:
 
     void bibliotecaFechamentoFalhoContaComoAberta() {
         Janela j(com("6", "A", QStringLiteral("COM1")));
-        j.road->FormaPesagem = QStringLiteral("A");
+        j.road->FormaPesagem = FormaPesagem::Automatica;
         j.disp.sConexaoSaturno().PortaSaturno = 1;
         qputenv("PESOSATURNO_FECHA", "0");
         j.road->ConectaBalanca();
@@ -281,9 +282,9 @@ private slots:
         s.BibliotecaSaturno = QStringLiteral("libNaoExiste_qx.so");
         Janela j(s);
         j.road->FormCreate();
-        QCOMPARE(j.road->FormaPesagem, QStringLiteral("M"));
+        QCOMPARE(j.road->FormaPesagem, FormaPesagem::Manual);
         QCOMPARE(j.dialogs.texts(), QStringList{kMsgErroComunicacao});
-        j.road->FormaPesagem = QStringLiteral("A");
+        j.road->FormaPesagem = FormaPesagem::Automatica;
         j.road->GaranteConexaoBalanca();
         QCOMPARE(j.road->BalancaConectada, 0);
         QVERIFY(j.dialogs.texts().contains(kMsgPortaDesconectada));
@@ -318,7 +319,7 @@ private slots:
         QTRY_COMPARE(j.painel.peso, QStringLiteral("500"));
 
         // "Desconectado" with the form "A" closes the port; "Automática" opens it again.
-        j.road->FormaPesagem = QStringLiteral("A");
+        j.road->FormaPesagem = FormaPesagem::Automatica;
         j.painel.item = SelDesconectado;
         j.road->cbbComboBPesagemClick();
         QVERIFY(!j.disp.ComPort1().estaAberta());
@@ -433,5 +434,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEstrada)
-#include "test_estrada.moc"
+QTEST_GUILESS_MAIN(TestBalancaPesagem)
+#include "test_balancapesagem.moc"

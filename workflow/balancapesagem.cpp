@@ -1,23 +1,24 @@
-#include "scale/balancapesagem.h"
+#include "workflow/balancapesagem.h"
 
 #include <QLoggingCategory>
 
-#include "scale/dispositivosbalanca.h"
 #include "scale/protocolos.h"
 
 namespace qx {
 
-Q_LOGGING_CATEGORY(lcRoad, "qx.scale.road")
+Q_LOGGING_CATEGORY(lcRoad, "qx.workflow.road")
 
 namespace {
-const QString A = QStringLiteral("A");
-const QString M = QStringLiteral("M");
-const QString S = QStringLiteral("S");
+constexpr auto A = FormaPesagem::Automatica;
+constexpr auto M = FormaPesagem::Manual;
+constexpr auto S = FormaPesagem::Socket;
+constexpr auto PortaBruta = EstradaPeso::PortaBruta;
+constexpr auto Biblioteca = EstradaPeso::Biblioteca;
 }  // namespace
 
-BalancaPesagem::BalancaPesagem(DispositivosBalanca& d, PainelPesagem& painel, OperatorDialogs& dialogs,
-                               QObject* parent)
-    : QObject(parent), m_disp(d), m_painel(painel), m_dialogs(dialogs), m_terminal(painel) {
+BalancaPesagem::BalancaPesagem(DispositivosBalanca& d, VisaoPesos& pesos, VisaoTerminal& terminal,
+                               OperatorDialogs& dialogs, QObject* parent)
+    : QObject(parent), m_disp(d), m_painel(pesos), m_dialogs(dialogs), m_terminal(pesos, terminal) {
     m_tmSaturno.setSingleShot(false);
     connect(&m_tmSaturno, &QTimer::timeout, this, &BalancaPesagem::tmSaturnoTimer);
     m_disp.setJanelaPesagem(this);
@@ -27,7 +28,13 @@ BalancaPesagem::~BalancaPesagem() {
     if (m_disp.janelaPesagem() == this) m_disp.setJanelaPesagem(nullptr);
 }
 
-QString BalancaPesagem::modelo() const { return m_disp.settings().Modelo; }
+PerfilModelo BalancaPesagem::perfil() const { return m_disp.settings().perfil(); }
+
+FormaPesagem BalancaPesagem::formaConfigurada() const { return m_disp.settings().PesagemAut; }
+
+EstradaPeso BalancaPesagem::estrada() const { return perfil().estrada; }
+
+bool BalancaPesagem::reconecta() const { return perfil().reconecta; }
 
 void BalancaPesagem::modoManualPorFalha() {
     m_dialogs.messageBox(kMsgErroComunicacao, MsgKind::Information, BtnOk);
@@ -38,12 +45,12 @@ void BalancaPesagem::FormCreate() {
     const ScaleSettings& s = m_disp.settings();
     FormaPesagem = s.PesagemAut;
     TACBrBAL& bal = m_disp.ACBrBAL1();
-    if (s.Modelo != QLatin1String("7")) {
+    if (estrada() != PortaBruta) {
         bal.setFormPesagem(this);
         bal.setMemoTesteCom(nullptr);
     }
     if (FormaPesagem == A) {
-        if (s.Modelo == QLatin1String("7")) {
+        if (estrada() == PortaBruta) {
             ComPortBruta& porta = m_disp.ComPort1();
             porta.fecha();
             QString erro;
@@ -56,7 +63,7 @@ void BalancaPesagem::FormCreate() {
             } else if (!porta.avisos().isEmpty()) {
                 m_dialogs.messageBox(porta.avisos().join(QLatin1Char('\n')), MsgKind::Information, BtnOk);
             }
-        } else if (s.Modelo == QLatin1String("6")) {
+        } else if (estrada() == Biblioteca) {
             SConexaoSaturno& lib = m_disp.sConexaoSaturno();
             lib.PortaSaturno = portaSaturnoDe(bal.Porta());
             const bool aberta = lib.AbreComSaturno(lib.PortaSaturno);
@@ -92,8 +99,8 @@ void BalancaPesagem::FormCreate() {
 
 void BalancaPesagem::FormActivate() {
     if (FormaPesagem == A) {
-        const bool bibliotecaConectada = modelo() == QLatin1String("6") && BalancaConectada == -1;
-        if (!bibliotecaConectada && modelo() != QLatin1String("9")) ConectaBalanca();
+        const bool bibliotecaConectada = estrada() == Biblioteca && BalancaConectada == -1;
+        if (!bibliotecaConectada && reconecta()) ConectaBalanca();
     } else if (FormaPesagem == S) {
         iniciaSocket(true);
     }
@@ -116,13 +123,12 @@ void BalancaPesagem::ConectaBalanca() {
         m_painel.setSeletor(SelManual);
         return;
     }
-    const QString mod = modelo();
-    if (mod == QLatin1String("9")) return;
-    if (mod == QLatin1String("7")) {
+    if (!reconecta()) return;
+    if (estrada() == PortaBruta) {
         ComPortBruta& porta = m_disp.ComPort1();
         if (!porta.estaAberta()) porta.abre();
         BalancaConectada = porta.estaAberta() ? -1 : 0;
-    } else if (mod == QLatin1String("6")) {
+    } else if (estrada() == Biblioteca) {
         if (BalancaConectada == 0) {
             SConexaoSaturno& lib = m_disp.sConexaoSaturno();
             m_tmSaturno.stop();
@@ -151,11 +157,10 @@ void BalancaPesagem::ConectaBalanca() {
 
 void BalancaPesagem::DesconectaBalanca() {
     if (FormaPesagem == A) {
-        const QString mod = modelo();
-        if (mod == QLatin1String("7")) {
+        if (estrada() == PortaBruta) {
             m_disp.ComPort1().fecha();
             BalancaConectada = 0;
-        } else if (mod == QLatin1String("6")) {
+        } else if (estrada() == Biblioteca) {
             if (BalancaConectada == -1) {
                 m_tmSaturno.stop();
                 SConexaoSaturno& lib = m_disp.sConexaoSaturno();
@@ -178,11 +183,11 @@ void BalancaPesagem::GaranteConexaoBalanca() {
     if (FormaPesagem == A) {
         if (BalancaConectada != -1) {
             m_painel.setSeletor(SelDesconectado);
-            if (modelo() != QLatin1String("9"))
-                m_dialogs.messageBox(kMsgPortaDesconectada, MsgKind::Information, BtnOk);
+            if (reconecta()) m_dialogs.messageBox(kMsgPortaDesconectada, MsgKind::Information, BtnOk);
             m_painel.setSeletor(SelManual);
-            m_painel.setTaraEditavel(true);
-            m_painel.setBrutoEditavel(true);
+            MudancaPesos editaveis;
+            editaveis.taraEditavel = editaveis.brutoEditavel = true;
+            m_painel.aplicaPesos(editaveis);
         }
         return;  // connected: ConectaBalanca has shown "Automática"
     }
@@ -214,21 +219,14 @@ bool BalancaPesagem::iniciaSocket(bool relatar) {
 }
 
 void BalancaPesagem::cbbComboBPesagemClick() {
-    const int item = m_painel.seletor();
+    const CaixaPesos caixa = m_painel.caixaPesos();
+    const int item = caixa.seletor;
     if (item == SelManual) {
         FormaPesagem = M;
-        if (m_painel.gravarHabilitado()) {
-            m_painel.setTaraEditavel(true);
-            m_painel.setTaraHabilitada(true);
-            m_painel.setBrutoEditavel(true);
-            m_painel.setBrutoHabilitado(true);
-        }
+        if (caixa.gravarHabilitado) editores(true);
     } else if (item == SelAutomatica || item == SelSocket) {
         FormaPesagem = item == SelAutomatica ? A : S;
-        m_painel.setTaraEditavel(false);
-        m_painel.setTaraHabilitada(false);
-        m_painel.setBrutoEditavel(false);
-        m_painel.setBrutoHabilitado(false);
+        editores(false);
     }
     if (item == SelAutomatica || item == SelSocket)
         GaranteConexaoBalanca();
@@ -237,19 +235,17 @@ void BalancaPesagem::cbbComboBPesagemClick() {
 }
 
 void BalancaPesagem::cbbComboBPesagemExit() {
-    const int item = m_painel.seletor();
+    const CaixaPesos caixa = m_painel.caixaPesos();
+    const int item = caixa.seletor;
     if (item == SelAutomatica || item == SelSocket) {
-        m_painel.setTaraEditavel(false);
-        m_painel.setTaraHabilitada(false);
-        m_painel.setBrutoEditavel(false);
-        m_painel.setBrutoHabilitado(false);
+        editores(false);
         if (item == SelSocket) iniciaSocket(true);
     } else if (item == SelManual) {
-        m_painel.setBrutoEditavel(true);
-        m_painel.setBrutoHabilitado(true);
-        const bool fixa = m_painel.taraFixaMarcada();
-        m_painel.setTaraEditavel(!fixa);
-        if (!fixa) m_painel.setTaraHabilitada(true);
+        MudancaPesos m;
+        m.taraEditavel = !caixa.taraFixa;
+        if (!caixa.taraFixa) m.taraHabilitada = true;
+        m.brutoEditavel = m.brutoHabilitado = true;
+        m_painel.aplicaPesos(m);
     }
 }
 
@@ -257,10 +253,9 @@ void BalancaPesagem::novoTicket() {
     GaranteConexaoBalanca();
     definePesoAtual(QStringLiteral("0"));
     if (FormaPesagem == A) {
-        const QString mod = modelo();
-        if (mod == QLatin1String("7")) {
+        if (estrada() == PortaBruta) {
             if (m_disp.ComPort1().estaAberta()) m_painel.setSeletor(SelAutomatica);
-        } else if (mod == QLatin1String("6")) {
+        } else if (estrada() == Biblioteca) {
             if (!m_tmSaturno.isActive()) m_tmSaturno.start(m_disp.settings().TempoIntervalo);
             m_painel.setSeletor(SelAutomatica);
         } else if (m_disp.ACBrBAL1().Aberta()) {
@@ -274,15 +269,20 @@ void BalancaPesagem::novoTicket() {
 
 void BalancaPesagem::definePesoAtual(const QString& texto) {
     const QString antes = m_painel.pesoAtual();
-    m_painel.escrevePesoAtual(texto);
+    MudancaPesos m;
+    m.pesoAtual = texto;
+    m_painel.aplicaPesos(m);
     if (m_painel.pesoAtual() != antes) edtEdBPesoChange();
 }
 
 void BalancaPesagem::recalculaLiquido() {
-    const Liquido l = calculaLiquido(m_painel.valorTara(), m_painel.valorBruto(), m_painel.pesoAtual());
-    if (l.zeraTara) m_painel.setValorTara(0);
-    if (l.zeraBruto) m_painel.setValorBruto(0);
-    m_painel.setValorLiquido(l.liquido);
+    const CaixaPesos caixa = m_painel.caixaPesos();
+    const Liquido l = calculaLiquido(caixa.tara, caixa.bruto, caixa.pesoAtual);
+    MudancaPesos m;
+    if (l.zeraTara) m.tara = 0;
+    if (l.zeraBruto) m.bruto = 0;
+    m.liquido = l.liquido;
+    m_painel.aplicaPesos(m);
 }
 
 void BalancaPesagem::MostraPeso(const QString& texto) {
@@ -293,15 +293,17 @@ void BalancaPesagem::MostraPeso(const QString& texto) {
 }
 
 void BalancaPesagem::edtEdBPesoChange() {
-    if (m_painel.terminalAtivo() && !m_painel.linhasFila().isEmpty()) {
-        m_painel.selecionaLinhaFila(0);
-        m_terminal.lstFilaClick();
-    }
-    const int item = m_painel.seletor();
-    const bool copia = m_painel.gravarHabilitado() && !m_painel.brutoTemFoco() &&
-                       (FormaPesagem == A || FormaPesagem == S) && m_painel.taraFixaMarcada() &&
+    m_terminal.pesoMudou();
+    const CaixaPesos caixa = m_painel.caixaPesos();
+    const int item = caixa.seletor;
+    const bool copia = caixa.gravarHabilitado && !caixa.brutoTemFoco &&
+                       (FormaPesagem == A || FormaPesagem == S) && caixa.taraFixa &&
                        !m_disp.settings().FilaPesagem && (item == SelAutomatica || item == SelSocket);
-    if (copia) m_painel.setTextoBruto(m_painel.pesoAtual());
+    if (copia) {
+        MudancaPesos m;
+        m.textoBruto = caixa.pesoAtual;
+        m_painel.aplicaPesos(m);
+    }
 }
 
 void BalancaPesagem::tmSaturnoTimer() {

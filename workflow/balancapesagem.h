@@ -3,35 +3,34 @@
 // the scale at creation, activation, a new ticket and close, the selector
 // "Forma de Pesagem:", the display step MostraPeso, the automatic gross copy,
 // the library timer tmSaturno and the terminal tab. The window forwards its
-// events here; everything it shows goes through PainelPesagem.
+// events here; everything it shows goes through its views of the weights box and the terminal tab.
 
 #include <QLocale>
 #include <QObject>
 #include <QTimer>
 
 #include "data/seams/operatordialogs.h"
-#include "scale/painelpesagem.h"
-#include "scale/terminalconsulta.h"
+#include "scale/dispositivosbalanca.h"
+#include "workflow/painelpesagem.h"
+#include "workflow/terminalconsulta.h"
 
 namespace qx {
-
-class DispositivosBalanca;
 
 inline const QString kMsgErroComunicacao =
     QStringLiteral("Nas Configurações está Pesagem automática, porém houve erro comunicação com a Balança.");
 inline const QString kMsgPortaDesconectada =
     QStringLiteral("Porta Serial Desconectada. O Sistema entrará no modo de Pesagem Manual.");
 
-class BalancaPesagem : public QObject {
+class BalancaPesagem : public QObject, public DestinoPeso {
     Q_OBJECT
 public:
-    BalancaPesagem(DispositivosBalanca& dispositivos, PainelPesagem& painel, OperatorDialogs& dialogs,
-                   QObject* parent = nullptr);
+    BalancaPesagem(DispositivosBalanca& dispositivos, VisaoPesos& pesos, VisaoTerminal& terminal,
+                   OperatorDialogs& dialogs, QObject* parent = nullptr);
     ~BalancaPesagem() override;
 
     // State of the window.
-    QString FormaPesagem;      // "A", "M" or "S"
-    int BalancaConectada = 0;  // -1 connected, 0 not
+    qx::FormaPesagem FormaPesagem = qx::FormaPesagem::Manual;  // Automatica, Manual or Socket
+    int BalancaConectada = 0;                                  // -1 connected, 0 not
 
     // Window steps.
     void FormCreate();
@@ -48,15 +47,19 @@ public:
     void cbbComboBPesagemExit();
 
     // Display step shared by the raw frames, the driver event and the socket.
-    void MostraPeso(const QString& texto);
+    void MostraPeso(const QString& texto) override;
     // Sets the live-weight text; a change runs edtEdBPesoChange.
     void definePesoAtual(const QString& texto);
     void edtEdBPesoChange();
     void tmSaturnoTimer();
     QTimer& tmSaturno() { return m_tmSaturno; }
 
+    // The configured model's differences, and the form it asks for.
+    PerfilModelo perfil() const;
+    qx::FormaPesagem formaConfigurada() const;
+
     // The weight service asks these.
-    bool seletorSocket() const;
+    bool seletorSocket() const override;
 
     TerminalConsulta& terminal() { return m_terminal; }
     void setFonteFila(FonteFila* fonte) { m_terminal.setFonte(fonte); }
@@ -67,11 +70,14 @@ public:
 private:
     void recalculaLiquido();
     void modoManualPorFalha();
+    void editores(bool on) { m_painel.aplicaPesos(editoresPesos(on)); }
     bool iniciaSocket(bool relatar);
-    QString modelo() const;
+    // The road of the configured model (PerfilModelo decides per model).
+    EstradaPeso estrada() const;
+    bool reconecta() const;
 
     DispositivosBalanca& m_disp;
-    PainelPesagem& m_painel;
+    VisaoPesos& m_painel;
     OperatorDialogs& m_dialogs;
     TerminalConsulta m_terminal;
     QTimer m_tmSaturno;

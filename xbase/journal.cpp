@@ -35,8 +35,6 @@ constexpr size_t kRecHead = 20;
 constexpr uint64_t kBlock = 512;
 constexpr uint8_t kStart = 1, kBefore = 2, kEnd = 3, kAfter = 4, kCommit = 5, kApplied = 6;
 constexpr uint64_t kLockByte = 0x7FFFFFF0;
-// Read-locked by every process that waits for kLockByte.
-constexpr uint64_t kWaitByte = 0x7FFFFFF1;
 // A log of durable changes longer than this is checkpointed.
 constexpr uint64_t kLogLimit = 1u << 20;
 
@@ -322,24 +320,6 @@ Settled settle(File& j, const std::vector<File*>& known, OpenMode mode, bool kee
     return st;
 }
 
-// The journal lock in turn: every change of every station takes it, and a
-// station that has just let it go would otherwise take it again before a
-// waiting one polls (on a network share a poll is a round trip to the server).
-// Waiters say so with a read lock on kWaitByte; while one waits, a newcomer
-// waits with them instead of going first.
-void takeJournalLock(File& j) {
-    if (j.lock(kWaitByte, 1, true, false)) {
-        j.unlock(kWaitByte, 1);
-        if (j.lock(kLockByte, 1, true, false)) return;
-    }
-    j.lockOrFail(kWaitByte, 1, false, "the journal's waiting lock");
-    struct Unlock {
-        File& j;
-        ~Unlock() { j.unlock(kWaitByte, 1); }
-    } waiting{j};
-    j.lockOrFail(kLockByte, 1, true, "the journal lock");
-}
-
 std::unique_ptr<File> openJournalFile(const std::string& path, bool create) {
     if (!fileExists(path)) {
         if (!create) return nullptr;
@@ -405,7 +385,7 @@ bool Journal::begin(bool hold) {
     if (m_active) return false;
     m_hold = hold || m_durable;
     openJournal();
-    takeJournalLock(*m_journal);
+    m_journal->lockOrFail(kLockByte, 1, true, "the journal lock");
     bool recovered = false;
     try {
         Header h;
@@ -632,11 +612,7 @@ void Journal::checkpoint() {
 
 void Journal::close(const std::vector<File*>& files) {
     if (m_logTail == 0 || !m_journal || files.empty() || m_active) return;
-    try {
-        takeJournalLock(*m_journal);
-    } catch (const Error&) {
-        return;  // the log stays for the next writer (or the next open) to settle
-    }
+    if (!m_journal->lock(kLockByte, 1, true, true)) return;
     try {
         Header h;
         if (readHeader(*m_journal, h) && h.salt == m_logSalt)
@@ -689,7 +665,7 @@ void Journal::finish() {
 bool Journal::recover(File& tableFile, OpenMode mode) {
     auto j = openJournalFile(journalPath(tableFile.path()), false);
     if (!j || j->rawSize() < kHeader) return false;
-    takeJournalLock(*j);
+    j->lockOrFail(kLockByte, 1, true, "the journal lock");
     struct Unlock {
         File* j;
         ~Unlock() { j->unlock(kLockByte, 1); }

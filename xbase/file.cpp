@@ -167,7 +167,7 @@ std::atomic<int64_t> g_lockWaitMs{60000};
 // server in step; gives up after the wait limit.
 class LockWait {
 public:
-    explicit LockWait(bool share) : m_max(share ? 20000 : 5000) {}
+    explicit LockWait(bool share) : m_max(share ? 5000 : 2000) {}
     bool again() {
         auto now = std::chrono::steady_clock::now();
         if (m_since == std::chrono::steady_clock::time_point{}) m_since = now;

@@ -87,7 +87,7 @@ public:
             return;
         }
         File& f = m_store->file();
-        if (!f.lock(kLockByte, 1, false, true)) fail(ErrorCode::Lock, m_path + ": index read lock refused");
+        f.lockOrFail(kLockByte, 1, false, "the index read lock");
         try {
             // The file's end belongs with the change counter read under this
             // lock: measured before it, another writer's new pages would be
@@ -136,8 +136,12 @@ public:
     void lockRead() override {
         if (!m_shared) return;
         if (m_readDepth++ == 0 && m_writeDepth == 0) {
-            if (!m_store->file().lock(kLockByte, 1, false, true))
-                fail(ErrorCode::Lock, m_path + ": index read lock refused");
+            try {
+                m_store->file().lockOrFail(kLockByte, 1, false, "the index read lock");
+            } catch (...) {
+                m_readDepth = 0;
+                throw;
+            }
             checkVersion();
         }
     }
@@ -151,9 +155,12 @@ public:
         if (!m_state.writable) fail(ErrorCode::Access, m_path + ": index opened read-only");
         if (!m_shared) return;
         if (m_writeDepth++ == 0) {
-            if (!m_store->file().lock(kLockByte, 1, true, true)) {
+            // Under a read lock of this bag the one lock becomes a write lock.
+            if (!m_store->file().relock(kLockByte, 1, true, true)) {
                 m_writeDepth = 0;
-                fail(ErrorCode::Lock, m_path + ": index write lock refused");
+                fail(ErrorCode::Lock, m_path + ": the index write lock was not granted within " +
+                                          std::to_string(lockWaitLimit().count() / 1000) +
+                                          " s: another program or computer keeps it");
             }
             checkVersion();
         }
@@ -162,7 +169,6 @@ public:
     void unlockWrite() override {
         if (!m_shared || m_writeDepth == 0) return;
         if (--m_writeDepth > 0) return;
-        File& f = m_store->file();
         try {
             if (!m_written || m_store->hasDirty()) {
                 writeDirty();
@@ -171,13 +177,19 @@ public:
             }
             m_written = false;
         } catch (...) {
-            f.unlock(kLockByte, 1);
+            releaseWrite();
             throw;
         }
-        if (m_readDepth > 0)
-            f.lock(kLockByte, 1, false, true);
-        else
-            f.unlock(kLockByte, 1);
+        releaseWrite();
+    }
+
+    // The write lock's end: back to the read lock when one is still held
+    // (the same lock, turned), otherwise free.
+    void releaseWrite() {
+        File& f = m_store->file();
+        if (m_readDepth == 0) return f.unlock(kLockByte, 1);
+        f.relock(kLockByte, 1, false, true);
+        checkVersion();
     }
 
     void flushWrite() override {

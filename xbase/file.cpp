@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "error.hpp"
@@ -22,10 +23,18 @@ namespace xbase {
 
 namespace {
 
+// A lock a handle holds: exclusive among the handles of this process; write
+// is the system lock it needs (a read-only descriptor takes read locks only).
 struct HeldLock {
     uint64_t offset, length;
-    bool exclusive;
+    bool exclusive, write;
     const File* owner;
+};
+
+// A lock this process holds on a network share, as the server keeps it.
+struct SysLock {
+    uint64_t offset, length;
+    short type;
 };
 
 }  // namespace
@@ -43,6 +52,7 @@ struct SharedFd {
     int sharedOpens = 0;
     int exclusiveOpens = 0;
     std::vector<HeldLock> locks;
+    std::vector<SysLock> sysLocks;  // network shares only
     ~SharedFd();
 };
 
@@ -148,6 +158,186 @@ private:
 
 }  // namespace
 
+namespace {
+
+std::atomic<int64_t> g_lockWaitMs{60000};
+
+// Polls a lock another holder keeps: short pauses first, longer ones later,
+// with some jitter so that stations waiting for one lock do not ask the
+// server in step; gives up after the wait limit.
+class LockWait {
+public:
+    explicit LockWait(bool share) : m_max(share ? 5000 : 2000) {}
+    bool again() {
+        auto now = std::chrono::steady_clock::now();
+        if (m_since == std::chrono::steady_clock::time_point{}) m_since = now;
+        if (now - m_since >= std::chrono::milliseconds(g_lockWaitMs.load())) return false;
+        thread_local std::minstd_rand jitter(std::random_device{}());
+        std::this_thread::sleep_for(std::chrono::microseconds(m_pause / 2 + jitter() % m_pause));
+        m_pause = std::min(m_max, m_pause * 3 / 2);
+        return true;
+    }
+
+private:
+    int64_t m_pause = 200, m_max;
+    std::chrono::steady_clock::time_point m_since{};
+};
+
+short lockType(const HeldLock& h) { return h.write ? F_WRLCK : F_RDLCK; }
+
+// A local disk keeps one lock state per byte: every byte of [from, to) gets
+// the strongest lock a handle of this process holds on it (none, read,
+// write). Converting is atomic there, so only a stronger lock can be refused.
+bool applyLocal(SharedFd& e, uint64_t from, uint64_t to) {
+    std::vector<uint64_t> cuts{from, to};
+    for (const HeldLock& h : e.locks) {
+        if (!overlaps(h.offset, h.length, from, to - from)) continue;
+        if (h.offset > from) cuts.push_back(h.offset);
+        if (h.offset + h.length < to) cuts.push_back(h.offset + h.length);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    short runType = F_UNLCK;
+    uint64_t runStart = from;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        short type = F_UNLCK;
+        for (const HeldLock& h : e.locks)
+            if (overlaps(h.offset, h.length, cuts[i], cuts[i + 1] - cuts[i]))
+                type = type == F_WRLCK ? F_WRLCK : lockType(h);
+        if (i > 0 && type != runType) {
+            if (!setLock(e.fd, runType, runStart, cuts[i] - runStart, false)) return false;
+            runStart = cuts[i];
+        }
+        runType = type;
+    }
+    if (!setLock(e.fd, runType, runStart, to - runStart, false)) return false;
+    return true;
+}
+
+// On a network share the server keeps each lock taken as a lock of its own:
+// a second lock over a byte this process holds is stacked (or refused when it
+// is a write lock), and an unlock removes every lock of this process that lies
+// wholly inside its range. So the locks taken there are kept as a list, and
+// brought to one lock per distinct range held (the strongest of its holders),
+// leaving out ranges that lie inside a held write lock.
+struct Wanted {
+    uint64_t offset, length;
+    short type;
+};
+
+std::vector<Wanted> wantedOnShare(const SharedFd& e) {
+    std::vector<Wanted> want;
+    for (const HeldLock& h : e.locks) {
+        short type = lockType(h);
+        auto same = std::find_if(want.begin(), want.end(), [&](const Wanted& w) {
+            return w.offset == h.offset && w.length == h.length;
+        });
+        if (same == want.end())
+            want.push_back({h.offset, h.length, type});
+        else if (type == F_WRLCK)
+            same->type = F_WRLCK;
+    }
+    auto inside = [&](const Wanted& w) {
+        return std::any_of(want.begin(), want.end(), [&](const Wanted& o) {
+            return &o != &w && o.type == F_WRLCK && o.offset <= w.offset &&
+                   w.offset + w.length <= o.offset + o.length &&
+                   (o.offset != w.offset || o.length != w.length);
+        });
+    };
+    std::vector<Wanted> out;
+    for (const Wanted& w : want)
+        if (!inside(w)) out.push_back(w);
+    // Write locks first: taking one first removes what this process holds under it.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Wanted& a, const Wanted& b) { return a.type == F_WRLCK && b.type != F_WRLCK; });
+    return out;
+}
+
+void unlockOnShare(SharedFd& e, uint64_t offset, uint64_t length) {
+    setLock(e.fd, F_UNLCK, offset, length, false);
+    auto& sys = e.sysLocks;
+    sys.erase(std::remove_if(sys.begin(), sys.end(),
+                             [&](const SysLock& s) {
+                                 return s.offset >= offset && s.offset + s.length <= offset + length;
+                             }),
+              sys.end());
+}
+
+bool applyShare(SharedFd& e) {
+    std::vector<Wanted> want = wantedOnShare(e);
+    auto wanted = [&](const SysLock& s) {
+        return std::any_of(want.begin(), want.end(), [&](const Wanted& w) {
+            return w.offset == s.offset && w.length == s.length && w.type == s.type;
+        });
+    };
+    for (size_t i = 0; i < e.sysLocks.size();) {
+        if (wanted(e.sysLocks[i])) {
+            ++i;
+            continue;
+        }
+        SysLock s = e.sysLocks[i];
+        unlockOnShare(e, s.offset, s.length);
+        i = 0;
+    }
+    for (const Wanted& w : want) {
+        bool held = std::any_of(e.sysLocks.begin(), e.sysLocks.end(), [&](const SysLock& s) {
+            return s.offset == w.offset && s.length == w.length && s.type == w.type;
+        });
+        if (held) continue;
+        if (w.type == F_WRLCK) {
+            // The server refuses a write lock over one this process holds.
+            for (size_t i = 0; i < e.sysLocks.size();) {
+                const SysLock& s = e.sysLocks[i];
+                if (!overlaps(s.offset, s.length, w.offset, w.length)) {
+                    ++i;
+                    continue;
+                }
+                unlockOnShare(e, s.offset, s.length);
+                i = 0;
+            }
+        }
+        if (!setLock(e.fd, w.type, w.offset, w.length, false)) return false;
+        e.sysLocks.push_back({w.offset, w.length, w.type});
+    }
+    return true;
+}
+
+// Brings the system's locks to what the handles hold; false (errno set) when
+// another holder refused a lock.
+bool applyLocks(SharedFd& e, uint64_t offset, uint64_t length) {
+    return e.shareLocks == ShareLocks::ShareByte ? applyShare(e) : applyLocal(e, offset, offset + length);
+}
+
+// After a refused lock the handles' earlier locks are put back. Only on a
+// network share can that fail: a lock given up there to be converted may
+// have been taken by another computer meanwhile.
+void restoreLocks(SharedFd& e, uint64_t offset, uint64_t length, const std::string& path,
+                  std::unique_lock<std::mutex>& guard) {
+    LockWait wait(e.shareLocks == ShareLocks::ShareByte);
+    while (!applyLocks(e, offset, length)) {
+        int err = errno;
+        if (!lockConflict(err))
+            fail(ErrorCode::Lock,
+                 path + ": lock failed at offset " + std::to_string(offset) + ": " + errnoText(err));
+        guard.unlock();
+        bool again = wait.again();
+        guard.lock();
+        if (!again)
+            fail(ErrorCode::Lock, path + ": a lock held at offset " + std::to_string(offset) +
+                                      " was taken by another computer and not given back within " +
+                                      std::to_string(g_lockWaitMs.load() / 1000) + " s");
+    }
+}
+
+bool conflictInProcess(const SharedFd& e, const File* self, uint64_t offset, uint64_t length,
+                       bool exclusive) {
+    return std::any_of(e.locks.begin(), e.locks.end(), [&](const HeldLock& h) {
+        return h.owner != self && overlaps(h.offset, h.length, offset, length) && (h.exclusive || exclusive);
+    });
+}
+
+}  // namespace
+
 SharedFd::~SharedFd() {
     registry().erase({dev, ino});
     if (fd >= 0) ::close(fd);
@@ -163,7 +353,7 @@ std::unique_ptr<File> File::open(const std::string& requested, OpenMode mode) {
     // Closing any descriptor of a file drops every fcntl lock this process
     // holds on it, so a file this process already has open is not opened (and
     // closed) again: the registry is consulted first, by the path's inode.
-    std::lock_guard guard(registryMutex());
+    std::unique_lock guard(registryMutex());
     std::shared_ptr<SharedFd> entry;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
@@ -176,9 +366,14 @@ std::unique_ptr<File> File::open(const std::string& requested, OpenMode mode) {
         if (wantWrite && !entry->writable) {
             int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
             if (fd < 0) failOpen(errno, path, "cannot open");
+            // A share keeps locks per descriptor: those of the read-only one
+            // move to the new one, where this process's writes go.
+            for (const SysLock& s : entry->sysLocks) setLock(entry->fd, F_UNLCK, s.offset, s.length, false);
+            entry->sysLocks.clear();
             entry->spare.push_back(entry->fd);
             entry->fd = fd;
             entry->writable = true;
+            if (entry->shareLocks == ShareLocks::ShareByte) restoreLocks(*entry, 0, 0, path, guard);
         }
         // Only suspended handles have it open: take the share mode afresh.
         if (unused(*entry)) {
@@ -389,65 +584,93 @@ void File::sync() {
         fail(ErrorCode::Io, m_path + ": cannot sync: " + errnoText(errno));
 }
 
+void setLockWaitLimit(std::chrono::milliseconds limit) { g_lockWaitMs = limit.count(); }
+std::chrono::milliseconds lockWaitLimit() { return std::chrono::milliseconds(g_lockWaitMs.load()); }
+
 bool File::lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) {
+    LockWait pause(m_fd->shareLocks == ShareLocks::ShareByte);
     for (;;) {
         {
             std::unique_lock guard(registryMutex());
-            bool conflict = false;
-            for (const HeldLock& h : m_fd->locks)
-                if (h.owner != this && overlaps(h.offset, h.length, offset, length) &&
-                    (h.exclusive || exclusive))
-                    conflict = true;
-            if (!conflict) {
-                short type = exclusive && m_fd->writable ? F_WRLCK : F_RDLCK;
-                // On a network share the server stacks locks instead of
-                // converting them, and refuses a write lock over the
-                // process's own read lock: what this process holds on the
-                // range is given up first, as a local disk converts it.
-                if (m_fd->shareLocks == ShareLocks::ShareByte &&
-                    std::any_of(m_fd->locks.begin(), m_fd->locks.end(), [&](const HeldLock& h) {
-                        return overlaps(h.offset, h.length, offset, length);
-                    }))
-                    setLock(m_fd->fd, F_UNLCK, offset, length, false);
-                // Another process may hold it; wait outside our mutex.
-                if (setLock(m_fd->fd, type, offset, length, false)) {
-                    m_fd->locks.push_back({offset, length, exclusive, this});
+            if (!conflictInProcess(*m_fd, this, offset, length, exclusive)) {
+                m_fd->locks.push_back({offset, length, exclusive, exclusive && m_fd->writable, this});
+                if (applyLocks(*m_fd, offset, length)) {
                     m_held.push_back({offset, length, exclusive});
                     return true;
                 }
-                if (errno != EACCES && errno != EAGAIN)
+                int err = errno;
+                m_fd->locks.pop_back();
+                restoreLocks(*m_fd, offset, length, m_path, guard);
+                if (!lockConflict(err))
                     fail(ErrorCode::Lock, m_path + ": lock failed at offset " + std::to_string(offset) +
-                                              ": " + errnoText(errno));
+                                              ": " + errnoText(err));
             }
         }
-        if (!wait) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!wait || !pause.again()) return false;
+    }
+}
+
+void File::lockOrFail(uint64_t offset, uint64_t length, bool exclusive, const char* what) {
+    if (lock(offset, length, exclusive, true)) return;
+    fail(ErrorCode::Lock, m_path + ": " + what + " not granted within " +
+                              std::to_string(g_lockWaitMs.load() / 1000) +
+                              " s: another program or computer keeps it");
+}
+
+bool File::relock(uint64_t offset, uint64_t length, bool exclusive, bool wait) {
+    LockWait pause(m_fd->shareLocks == ShareLocks::ShareByte);
+    for (;;) {
+        {
+            std::unique_lock guard(registryMutex());
+            auto mine = std::find_if(m_fd->locks.rbegin(), m_fd->locks.rend(), [&](const HeldLock& h) {
+                return h.owner == this && h.offset == offset && h.length == length;
+            });
+            auto held = std::find_if(m_held.rbegin(), m_held.rend(),
+                                     [&](const Held& h) { return h.offset == offset && h.length == length; });
+            if (mine == m_fd->locks.rend() || held == m_held.rend()) {
+                guard.unlock();
+                return lock(offset, length, exclusive, wait);
+            }
+            if (mine->exclusive == exclusive) return true;
+            if (!exclusive) {
+                // Giving up the write lock cannot be refused; on a share the
+                // read lock is taken anew and may have to wait for it.
+                mine->exclusive = mine->write = held->exclusive = false;
+                restoreLocks(*m_fd, offset, length, m_path, guard);
+                return true;
+            }
+            if (!conflictInProcess(*m_fd, this, offset, length, true)) {
+                mine->exclusive = true;
+                mine->write = m_fd->writable;
+                if (applyLocks(*m_fd, offset, length)) {
+                    held->exclusive = true;
+                    return true;
+                }
+                int err = errno;
+                mine->exclusive = mine->write = false;
+                restoreLocks(*m_fd, offset, length, m_path, guard);
+                if (!lockConflict(err))
+                    fail(ErrorCode::Lock, m_path + ": lock failed at offset " + std::to_string(offset) +
+                                              ": " + errnoText(err));
+            }
+        }
+        if (!wait || !pause.again()) return false;
     }
 }
 
 void File::unlock(uint64_t offset, uint64_t length) {
-    std::lock_guard guard(registryMutex());
-    auto mine = std::find_if(m_held.begin(), m_held.end(),
+    std::unique_lock guard(registryMutex());
+    auto mine = std::find_if(m_held.rbegin(), m_held.rend(),
                              [&](const Held& h) { return h.offset == offset && h.length == length; });
-    if (mine == m_held.end()) return;
-    m_held.erase(mine);
+    if (mine == m_held.rend()) return;
+    m_held.erase(std::next(mine).base());
     auto& all = m_fd->locks;
-    auto it = std::find_if(all.begin(), all.end(), [&](const HeldLock& h) {
+    auto it = std::find_if(all.rbegin(), all.rend(), [&](const HeldLock& h) {
         return h.owner == this && h.offset == offset && h.length == length;
     });
-    if (it != all.end()) all.erase(it);
-    // Release only the parts no other handle of this process still holds.
-    std::vector<std::pair<uint64_t, uint64_t>> kept;
-    for (const HeldLock& h : all)
-        if (overlaps(h.offset, h.length, offset, length)) kept.push_back({h.offset, h.offset + h.length});
-    std::sort(kept.begin(), kept.end());
-    uint64_t pos = offset, end = offset + length;
-    for (auto [a, b] : kept) {
-        if (a > pos) setLock(m_fd->fd, F_UNLCK, pos, std::min(a, end) - pos, false);
-        pos = std::max(pos, b);
-        if (pos >= end) break;
-    }
-    if (pos < end) setLock(m_fd->fd, F_UNLCK, pos, end - pos, false);
+    if (it != all.rend()) all.erase(std::next(it).base());
+    // What is still held (also by other handles of this process) stays.
+    restoreLocks(*m_fd, offset, length, m_path, guard);
 }
 
 void File::unlockAll() {

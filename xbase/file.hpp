@@ -7,6 +7,7 @@
 // inode) in this process shares one descriptor, and locks taken through
 // different handles of this process are checked against each other here.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -74,8 +75,19 @@ public:
     uint64_t rawSize() const;
 
     // Byte-range lock. exclusive → F_WRLCK (F_RDLCK when opened read-only),
-    // otherwise F_RDLCK. wait → F_SETLKW (in-process conflicts are polled).
+    // otherwise F_RDLCK. A handle may take one range more than once (each is
+    // released by its own unlock). wait polls a lock another holder keeps, up
+    // to lockWaitLimit(); false when it was not granted.
     bool lock(uint64_t offset, uint64_t length, bool exclusive, bool wait);
+    // lock() with wait, or Error(Lock) naming what was waited for.
+    void lockOrFail(uint64_t offset, uint64_t length, bool exclusive, const char* what);
+    // Turns this handle's lock on exactly this range into a write or a read
+    // lock, instead of taking a second one (a plain lock() when none is held).
+    // Turning a write lock into a read lock is never refused; on a network
+    // share the range is briefly free in between (the server cannot convert),
+    // so what was read under the lock must be checked again.
+    bool relock(uint64_t offset, uint64_t length, bool exclusive, bool wait);
+    // Releases this handle's most recent lock on exactly this range.
     void unlock(uint64_t offset, uint64_t length);
     // Releases every lock this handle holds.
     void unlockAll();
@@ -105,6 +117,10 @@ private:
     FileHook* m_hook = nullptr;
     bool m_suspended = false;
 };
+
+// How long lock waits last before they give up (60 s unless set).
+void setLockWaitLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds lockWaitLimit();
 
 // Finds an existing file whose name matches path's last component without
 // regard to case, in path's directory (the directory part is matched the same

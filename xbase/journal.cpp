@@ -396,8 +396,7 @@ bool Journal::begin(bool hold) {
     if (m_active) return false;
     m_hold = hold || m_durable;
     openJournal();
-    if (!m_journal->lock(kLockByte, 1, true, true))
-        fail(ErrorCode::Lock, m_path + ": cannot take the journal lock");
+    m_journal->lockOrFail(kLockByte, 1, true, "the journal lock");
     bool recovered = false;
     try {
         Header h;
@@ -677,7 +676,7 @@ void Journal::finish() {
 bool Journal::recover(File& tableFile, OpenMode mode) {
     auto j = openJournalFile(journalPath(tableFile.path()), false);
     if (!j || j->rawSize() < kHeader) return false;
-    if (!j->lock(kLockByte, 1, true, true)) return false;
+    j->lockOrFail(kLockByte, 1, true, "the journal lock");
     struct Unlock {
         File* j;
         ~Unlock() { j->unlock(kLockByte, 1); }

@@ -96,7 +96,7 @@ void MemoFile::setNextFree(uint32_t block) {
 }
 
 void MemoFile::lockMemo() {
-    if (m_file->mode() == OpenMode::Shared) m_file->lock(0, 1, true, true);
+    if (m_file->mode() == OpenMode::Shared) m_file->lockOrFail(0, 1, true, "the memo lock");
 }
 void MemoFile::unlockMemo() {
     if (m_file->mode() == OpenMode::Shared) m_file->unlock(0, 1);

@@ -148,8 +148,7 @@ void Bag::create() {
 // them under the read lock never sees one without the other (a root past the file size read first).
 void Bag::open() {
     if (!m_shared) return readHeader(true);
-    if (!m_file->lock(kLockPos, 1, false, true))
-        fail(ErrorCode::Lock, m_file->path() + ": index read lock failed");
+    m_file->lockOrFail(kLockPos, 1, false, "the index read lock");
     try {
         readHeader(true);
     } catch (...) {
@@ -469,8 +468,12 @@ void Bag::checkSignature() {
 void Bag::lockRead() {
     if (!m_shared) return;
     if (m_readLocks++ == 0 && m_writeLocks == 0) {
-        if (!m_file->lock(kLockPos, 1, false, true))
-            fail(ErrorCode::Lock, m_file->path() + ": index read lock failed");
+        try {
+            m_file->lockOrFail(kLockPos, 1, false, "the index read lock");
+        } catch (...) {
+            m_readLocks = 0;
+            throw;
+        }
         checkSignature();
     }
 }
@@ -484,8 +487,13 @@ void Bag::lockWrite() {
     if (!m_shared) return;
     requireWritable();
     if (m_writeLocks++ == 0) {
-        if (!m_file->lock(kLockPos, 1, true, true))
-            fail(ErrorCode::Lock, m_file->path() + ": index write lock failed");
+        // Under a read lock of this bag the one lock becomes a write lock.
+        if (!m_file->relock(kLockPos, 1, true, true)) {
+            m_writeLocks = 0;
+            fail(ErrorCode::Lock, m_file->path() + ": the index write lock was not granted within " +
+                                      std::to_string(lockWaitLimit().count() / 1000) +
+                                      " s: another program or computer keeps it");
+        }
         checkSignature();
         m_changed = false;
     }
@@ -501,11 +509,18 @@ void Bag::unlockWrite() {
             m_changed = false;
         }
     } catch (...) {
-        m_file->unlock(kLockPos, 1);
+        releaseWrite();
         throw;
     }
-    m_file->unlock(kLockPos, 1);
-    if (m_readLocks > 0) m_file->lock(kLockPos, 1, false, true);
+    releaseWrite();
+}
+
+// The write lock's end: back to the read lock when one is still held (the
+// same lock, turned), otherwise free.
+void Bag::releaseWrite() {
+    if (m_readLocks == 0) return m_file->unlock(kLockPos, 1);
+    m_file->relock(kLockPos, 1, false, true);
+    checkSignature();
 }
 
 void Bag::flush() {

@@ -172,6 +172,7 @@ private:
     void readHeader(bool reloadTags);
     void writeRootHeader();
     void checkSignature();
+    void releaseWrite();
     void writeDirty();
     // Writes pages (sorted by offset), adjacent ones in one call, and marks them clean.
     void writePages(const std::vector<Page*>& pages);

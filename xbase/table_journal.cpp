@@ -97,7 +97,9 @@ void Table::holdBag(IndexBag* bag) {
 bool Table::holdAppendLock() {
     if (m_appendLocked) return false;
     if (!m_file->lock(headerLockOffset(), 1, true, true))
-        fail(ErrorCode::AppendLock, path() + ": cannot take the append lock");
+        fail(ErrorCode::AppendLock, path() + ": the append lock was not granted within " +
+                                        std::to_string(lockWaitLimit().count() / 1000) +
+                                        " s: another program or computer keeps it");
     if (m_journal && m_journal->active()) {
         m_appendLocked = true;
         return false;

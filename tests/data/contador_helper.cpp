@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <QThread>
+#include <random>
 
 #include "data/seams/clock.h"
 // GCC 12 sees a false "may be used uninitialized" in the double's input queue.
@@ -15,15 +16,23 @@
 
 namespace {
 
-// The operator who always waits: every timed message ends by itself.
+// The operator who always waits: every timed message ends by itself, after
+// a pause far shorter than the message's seconds. The pause varies so that
+// the processes do not retry in step, and is long enough that retries (each
+// an open of the table: on a network share a round trip that also makes the
+// holder's computer give up its caching of the file) leave the holder time
+// to finish.
 class SempreEspera : public qx::ScriptedDialogs {
 public:
     int esperas = 0;
     qx::MsgButton mensagemTempo(int, const QString&, const QString&, bool) override {
         ++esperas;
-        QThread::usleep(500);
+        QThread::usleep(5000 + m_jitter() % 20000);
         return qx::BtnOk;
     }
+
+private:
+    std::minstd_rand m_jitter{std::random_device{}()};
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 # option. The writers' rates and the counter's time per number are printed, next to the same runs on the
 # machine's local disk.
 #
-#   smb.sh XBASE CRASHWRITER COUNTER [--counter] [--records N] [--appends N] [--replaces N] [--numbers N] [--boot-timeout SEC] [--keep DIR]
+#   smb.sh XBASE CRASHWRITER COUNTER [--counter] [--records N] [--appends N] [--replaces N] [--numbers N] [--boot-timeout SEC] [--job-timeout SEC] [--keep DIR]
 # Exit status: 0 when every check passed, 1 on a failed check, 77 when the machine did not boot in time.
 set -uo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -26,6 +26,7 @@ while [ $# -gt 0 ]; do
     --replaces) replaces="$2"; shift 2 ;;
     --numbers) numbers="$2"; shift 2 ;;
     --boot-timeout) boottimeout="$2"; shift 2 ;;
+    --job-timeout) jobtimeout="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac

@@ -20,6 +20,8 @@
 
 #include "tests/support/xbasetest.h"
 #include "xbase/error.hpp"
+#include "xbase/file.hpp"
+#include "xbase/index.hpp"
 #include "xbase/mount.hpp"
 #include "xbase/table.hpp"
 
@@ -426,5 +428,219 @@ TEST(SharedAppend, TwoProcessesAppendWithoutLosingRecords) {
     uint32_t header = h[4] | (h[5] << 8) | (h[6] << 16) | (uint32_t(h[7]) << 24);
     EXPECT_EQ(header, 2u * kEach);
 }
+
+// ---- lock bookkeeping ------------------------------------------------------------
+
+// How another process sees a byte: 'W' write-locked, 'R' read-locked, '-' free.
+char lockSeenFromChildAs(const std::string& path, uint64_t offset) {
+    int p[2];
+    if (pipe(p) != 0) return '?';
+    pid_t pid = fork();
+    if (pid == 0) {
+        ::close(p[0]);
+        auto probe = [&](short type) {
+            int fd = ::open(path.c_str(), O_RDWR);
+            struct flock fl {};
+            fl.l_type = type;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = static_cast<off_t>(offset);
+            fl.l_len = 1;
+            bool locked = fd >= 0 && fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+            ::close(fd);
+            return locked;
+        };
+        char c = !probe(F_WRLCK) ? '-' : probe(F_RDLCK) ? 'W' : 'R';
+        if (write(p[1], &c, 1) != 1) _exit(2);
+        _exit(0);
+    }
+    ::close(p[1]);
+    char c = '?';
+    if (read(p[0], &c, 1) != 1) c = '?';
+    ::close(p[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return c;
+}
+
+// Runs a test with the network-share scheme forced on the local disk (or not),
+// and puts the automatic choice and the wait limit back afterwards.
+class SchemeScope {
+public:
+    explicit SchemeScope(ShareLocks scheme) { setShareByteEverywhere(scheme == ShareLocks::ShareByte); }
+    ~SchemeScope() {
+        setShareByteEverywhere(false);
+        setLockWaitLimit(m_limit);
+    }
+
+private:
+    std::chrono::milliseconds m_limit = lockWaitLimit();
+};
+
+std::string schemeName(ShareLocks s) { return s == ShareLocks::Flock ? "Local" : "ShareByte"; }
+
+// An index bag's read and write locks nested in either order: after each step
+// the lock byte is held as the outermost lock still taken says, and nothing
+// stays held once both are released. Steps: r/R take/release the read lock,
+// w/W the write lock.
+struct NestCase {
+    const char* name;
+    const char* steps;
+    const char* seen;  // what another process sees after each step
+};
+
+const NestCase kNestCases[] = {
+    {"ReadAroundWrite", "rwWR", "RWR-"},         {"WriteAroundRead", "wrWR", "WWR-"},
+    {"WriteReleasedLast", "wrRW", "WWW-"},       {"TwiceReadAroundWrite", "rwWRrwWR", "RWR-RWR-"},
+    {"ReadAroundTwoWrites", "rwWwWR", "RWRWR-"},
+};
+
+class BagLockNesting : public ::testing::TestWithParam<std::tuple<NestCase, IndexFormat, ShareLocks>> {};
+
+TEST_P(BagLockNesting, ByteHeldAsTheOutermostLockSays) {
+    const auto& [c, format, scheme] = GetParam();
+    SchemeScope scope(scheme);
+    TempDir dir;
+    std::string path = dir.file(format == IndexFormat::Cdx ? "k.cdx" : "k.nsx");
+    {
+        auto bag = createIndexBag(path, format);
+        TagInfo info;
+        info.name = "K";
+        info.keyExpr = "K";
+        info.keyLength = 8;
+        std::vector<xbasetest::Entry> entries{{"00000001", 1}};
+        xbasetest::VectorSource src(entries);
+        bag->createTag(info, src);
+    }
+    const uint64_t lockByte = format == IndexFormat::Cdx ? 0x7FFFFFFEULL : 1000000000ULL;
+    auto bag = openIndexBag(path, OpenMode::Shared);
+    std::string seen;
+    for (const char* s = c.steps; *s; ++s) {
+        switch (*s) {
+            case 'r':
+                bag->lockRead();
+                break;
+            case 'R':
+                bag->unlockRead();
+                break;
+            case 'w':
+                bag->lockWrite();
+                break;
+            case 'W':
+                bag->unlockWrite();
+                break;
+        }
+        seen += lockSeenFromChildAs(path, lockByte);
+    }
+    EXPECT_EQ(seen, c.seen) << "steps " << c.steps;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BagLockNesting,
+    ::testing::Combine(::testing::ValuesIn(kNestCases), ::testing::Values(IndexFormat::Cdx, IndexFormat::Nsx),
+                       ::testing::Values(ShareLocks::Flock, ShareLocks::ShareByte)),
+    [](const ::testing::TestParamInfo<std::tuple<NestCase, IndexFormat, ShareLocks>>& i) {
+        return std::string(std::get<0>(i.param).name) +
+               (std::get<1>(i.param) == IndexFormat::Cdx ? "Cdx" : "Nsx") + schemeName(std::get<2>(i.param));
+    });
+
+class FileLocks : public ::testing::TestWithParam<ShareLocks> {};
+
+// Two handles of one file in this process: a write lock turned into a read
+// lock and back, a read lock of the other handle beside it, and a range
+// taken twice by one handle, each released by its own unlock.
+TEST_P(FileLocks, TurnedAndRepeatedLocksEndFree) {
+    SchemeScope scope(GetParam());
+    TempDir dir;
+    std::string path = makeTable(dir);
+    const uint64_t at = 0x7FFFFFF0;
+    auto a = File::open(path, OpenMode::Shared);
+    auto b = File::open(path, OpenMode::Shared);
+    std::string seen;
+    ASSERT_TRUE(a->lock(at, 1, true, false));
+    seen += lockSeenFromChildAs(path, at);
+    EXPECT_FALSE(b->lock(at, 1, false, false)) << "the other handle's write lock must be seen";
+    ASSERT_TRUE(a->relock(at, 1, false, false));
+    seen += lockSeenFromChildAs(path, at);
+    ASSERT_TRUE(b->lock(at, 1, false, false));
+    EXPECT_FALSE(a->relock(at, 1, true, false)) << "the other handle's read lock must be seen";
+    seen += lockSeenFromChildAs(path, at);
+    a->unlock(at, 1);
+    seen += lockSeenFromChildAs(path, at);
+    b->unlock(at, 1);
+    seen += lockSeenFromChildAs(path, at);
+    ASSERT_TRUE(a->lock(at, 1, true, false));
+    ASSERT_TRUE(a->lock(at, 1, true, false));
+    a->unlock(at, 1);
+    seen += lockSeenFromChildAs(path, at);
+    a->unlock(at, 1);
+    seen += lockSeenFromChildAs(path, at);
+    EXPECT_EQ(seen, "WRRR-W-");
+}
+
+// A file lock taken over a held record lock: releasing the file lock keeps
+// the record locked and frees the rest; releasing the record frees it all.
+TEST_P(FileLocks, FileLockOverARecordLock) {
+    SchemeScope scope(GetParam());
+    TempDir dir;
+    std::string path = makeTable(dir);
+    auto f = File::open(path, OpenMode::Shared);
+    const uint64_t start = 0x40000001ULL, record = start + 100;
+    ASSERT_TRUE(f->lock(record, 1, true, false));
+    ASSERT_TRUE(f->lock(start, 0x3FFFFFFDULL, true, false));
+    std::string seen{lockSeenFromChildAs(path, start), lockSeenFromChildAs(path, record)};
+    f->unlock(start, 0x3FFFFFFDULL);
+    seen += {lockSeenFromChildAs(path, start), lockSeenFromChildAs(path, record)};
+    f->unlock(record, 1);
+    seen += lockSeenFromChildAs(path, record);
+    EXPECT_EQ(seen, "WW-W-");
+}
+
+// A handle opened read-only, then a writable open of the same file: the
+// read-only handle's lock is still released by its unlock.
+TEST_P(FileLocks, LockOfAReadOnlyOpenSurvivesAWritableOpen) {
+    SchemeScope scope(GetParam());
+    TempDir dir;
+    std::string path = makeTable(dir);
+    const uint64_t at = 0x7FFFFFFEULL;
+    auto ro = File::open(path, OpenMode::ReadOnly);
+    ASSERT_TRUE(ro->lock(at, 1, false, false));
+    auto rw = File::open(path, OpenMode::Shared);
+    std::string seen{lockSeenFromChildAs(path, at)};
+    ro->unlock(at, 1);
+    seen += lockSeenFromChildAs(path, at);
+    ASSERT_TRUE(rw->lock(at, 1, true, false));
+    seen += lockSeenFromChildAs(path, at);
+    EXPECT_EQ(seen, "R-W");
+}
+
+// A lock another process keeps is waited for up to the limit, then the
+// change fails with a message that says what was not granted.
+TEST_P(FileLocks, WaitForTheAppendLockEndsWithAClearError) {
+    SchemeScope scope(GetParam());
+    TempDir dir;
+    std::string path = makeTable(dir);
+    Holder child([&] {
+        auto t = Table::open(path);
+        if (!t->lockAppend()) throw std::runtime_error("lockAppend refused");
+        t.release();
+    });
+    ASSERT_EQ(child.ready(), "OK");
+    setLockWaitLimit(std::chrono::milliseconds(300));
+    auto t = Table::open(path);
+    try {
+        t->append();
+        t->put("CODIGO", Value("R11"));
+        t->post();
+        ADD_FAILURE() << "the append went through a held append lock";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), ErrorCode::AppendLock);
+        EXPECT_NE(std::string(e.what()).find("not granted within"), std::string::npos) << e.what();
+    }
+    t.reset();
+    EXPECT_EQ(Table::open(path, {})->recordCount(), 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, FileLocks, ::testing::Values(ShareLocks::Flock, ShareLocks::ShareByte),
+                         [](const ::testing::TestParamInfo<ShareLocks>& i) { return schemeName(i.param); });
 
 }  // namespace

@@ -220,7 +220,9 @@ int cmdCheckDir(const Args& args) {
         }
         ++damaged;
         std::printf("%-14s DAMAGED: %s\n", name.c_str(), problems.front().c_str());
-        for (size_t i = 1; i < problems.size(); ++i) std::printf("%-14s   %s\n", "", problems[i].c_str());
+        const size_t shown = std::min<size_t>(problems.size(), 4);
+        for (size_t i = 1; i < shown; ++i) std::printf("%-14s   %s\n", "", problems[i].c_str());
+        if (problems.size() > shown) std::printf("%-14s   (%zu more)\n", "", problems.size() - shown);
     }
     std::printf("%zu tables: %d sound, %d damaged", tables.size(), sound, damaged);
     if (o.has("repair")) std::printf(", %d repaired", repaired);

@@ -152,6 +152,8 @@ bool GravacaoPesagem::incluiPesagem(FormularioGravacao& f, double bruto, double 
     }
     QStringList falhas;
     if (!gravado) falhas = u.desfaz();
+    // Before the journal ends: a save cut after its last write gets its record from the recovery instead.
+    if (gravado) registraAuditoria(m_dm, EventoAuditoria::Inclusao, p.codigo, p.placa, {}, u.linhasTicket);
     if (m_diario && falhas.isEmpty()) (void)m_diario->conclui();
     if (!erro.isEmpty()) {
         QString texto = msg::erroInclusao + QStringLiteral("\n\r") + erro;
@@ -164,7 +166,6 @@ bool GravacaoPesagem::incluiPesagem(FormularioGravacao& f, double bruto, double 
         m_dm.dialogs().erro(texto);
     }
     if (!gravado) return false;
-    registraAuditoria(m_dm, EventoAuditoria::Inclusao, p.codigo, p.placa, {}, u.linhasTicket);
     f.numeroTicket = p.codigo;
     if (ticketGravado) *ticketGravado = p.codigo;
     return true;

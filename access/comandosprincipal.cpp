@@ -25,6 +25,7 @@ QList<ComandoPrincipal> comandosControleAcesso() {
         {QStringLiteral("actSobre"), QStringLiteral("&Sobre Sistema")},
         {QStringLiteral("actTesteComunicacao"), QStringLiteral("Teste Comunicação")},
         {QStringLiteral("actConfiguracoes"), QStringLiteral("&Configurações")},
+        {QStringLiteral("actTrilhaAuditoria"), QStringLiteral("Trilha de Auditoria")},
         {QStringLiteral("actAlterarSenha"), legendaAlterarSenha()},
         {QStringLiteral("actConfigurarUsuarios"), legendaConfigurarUsuarios()},
         {QStringLiteral("actLogoff"), legendaLogoff()},

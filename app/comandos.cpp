@@ -43,6 +43,8 @@ const std::vector<Comando>& comandosPrincipal() {
         {"actConfiguracoes", "tabFerramentas", "grpUtilitarios", "&Configurações",
          "Configurações da Porta Serial", "Formulário de Configuraçãos da Porta Serial", E::Configuracoes, "",
          false},
+        {"actTrilhaAuditoria", "tabFerramentas", "grpUtilitarios", "Trilha de Auditoria",
+         "Trilha de auditoria dos tickets e das taras", "Trilha de Auditoria.", E::Auditoria, "", false},
         {"actAlterarSenha", "tabFerramentas", "grpUtilitarios", "Alterar Senha", "Alterar Senha", "",
          E::Acesso, "", false},
         {"actConfigurarUsuarios", "tabFerramentas", "grpUtilitarios", "Configurar Usuários",

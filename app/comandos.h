@@ -15,7 +15,8 @@ enum class EfeitoComando {
     TesteComunicacao,
     Configuracoes,
     Sobre,
-    Ajuda,  // the help window: every user has it, it is not a right
+    Auditoria,  // the audit trail's window
+    Ajuda,      // the help window: every user has it, it is not a right
     Estilo,
     Acesso,  // the access-control pack's commands: disabled until it is in place
     Sair,

@@ -19,6 +19,7 @@
 #include "app/comandos.h"
 #include "app/lancadorerp.h"
 #include "app/tfrmajuda.h"
+#include "app/tfrmauditoria.h"
 #include "app/tfrmconfiguracoes.h"
 #include "app/tfrmsobre.h"
 #include "data/caminhos.h"
@@ -369,6 +370,9 @@ void TfrmPrincipal::executaComando(const Comando& c) {
         case EfeitoComando::Ajuda:
             btnAjudaClick();
             break;
+        case EfeitoComando::Auditoria:
+            btnTrilhaAuditoriaClick();
+            break;
         case EfeitoComando::Estilo:
             aplicaEstilo(QLatin1String(c.valor));
             break;
@@ -392,6 +396,13 @@ void TfrmPrincipal::btnSobreClick() {
     TfrmSobre frm(this);
     frm.aoFechar = [this] { setStatus(kFormularioPrincipal); };
     frm.exec();
+}
+
+void TfrmPrincipal::btnTrilhaAuditoriaClick() {
+    setStatus(QStringLiteral("Trilha de Auditoria."));
+    TfrmAuditoria frm(m_s.dm.DiretorioDados, m_s.dm.clock().now().date(), this);
+    frm.exec();
+    setStatus(kFormularioPrincipal);
 }
 
 void TfrmPrincipal::btnAjudaClick() {

@@ -102,6 +102,7 @@ public:
     void btnConfiguracoesClick();
     void btnSobreClick();
     void btnAjudaClick();
+    void btnTrilhaAuditoriaClick();
     void btnTesteComunicacaoClick();
     void btnTicketPesagemClick();
 

@@ -33,25 +33,6 @@ std::vector<F> camposForno() { return sql::fieldsOf("SIFORNO"); }
 std::vector<F> camposLoteBal() { return sql::fieldsOf("SILOTBAL"); }
 std::vector<F> camposLotSal() { return sql::fieldsOf("SILOTSAL"); }
 
-const std::vector<TagDbf>& indicesProjetoPesagem() {
-    static const std::vector<TagDbf> t = {
-        {"PECODPES", "CODIGO"}, {"PEDATPES", "DTOS(DATA)+CODIGO"}, {"PEPLAPES", "PLACA+CODIGO+DTOS(DATA)"}};
-    return t;
-}
-
-// The rebuild passes "dtos(DATA),CODIGO" and "PLACA,CODIGO,dtos(DATA)"; our
-// engine takes the single expressions of the designed list.
-const std::vector<TagDbf>& tagsPesagem() {
-    static const std::vector<TagDbf> t = {
-        {"peCodPes", "CODIGO"}, {"peDatPes", "DTOS(DATA)+CODIGO"}, {"pePlaPes", "PLACA+CODIGO+DTOS(DATA)"}};
-    return t;
-}
-
-const std::vector<TagDbf>& tagsVeiculo() {
-    static const std::vector<TagDbf> t = {{"veCodVei", "CODIGO"}, {"vePlaVei", "PLACA"}};
-    return t;
-}
-
 QString extensaoIndice(const QString& indice) {
     return (indice == QLatin1String("cdx") || indice == QLatin1String("CDX")) ? QStringLiteral("cdx")
                                                                               : QStringLiteral("nsx");
@@ -69,19 +50,6 @@ QStringList arquivosIndiceVeiculo() {
     for (const char* ext : {".cdx", ".nsx"})
         for (const TagDbf& t : tagsVeiculo()) out << QLatin1String(t.nome) + QLatin1String(ext);
     return out;
-}
-
-const std::vector<std::pair<const char*, std::vector<const char*>>>& tagsErp() {
-    static const std::vector<std::pair<const char*, std::vector<const char*>>> tags = {
-        {"CLIENTES", {"INDNOMCL", "INDCODCL", "INDCGCCL", "INDFATCL", "INDCPFCL"}},
-        {"FORNECED", {"LFNOMFOR", "LFCODFOR", "LFFATFOR", "LFCGCFOR"}},
-        {"ITEM", {"SIDESCIT", "CODITEM", "SIORIGIT"}},
-        {"SIESTTRA", {"SINOMTRA", "SICODTRA"}},
-        {"SIRBMOV", {"SIRBCOD", "SIRBNUM", "SIRBVENC", "SIRBCLVE", "SIRBEMIS"}},
-        {"SINF", {"SICODNF", "SIDATNF", "SICHANF", "SISERNF"}},
-        {"SEPECIE", {"SICODESP"}},
-    };
-    return tags;
 }
 
 QStringList arquivosIndiceErp(const QString& tabela) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "data/sql/indexfiles.hpp"
 #include "xbase/table.hpp"
 
 namespace qx {
@@ -24,26 +25,13 @@ std::vector<xbase::FieldSpec> camposForno();
 std::vector<xbase::FieldSpec> camposLoteBal();
 std::vector<xbase::FieldSpec> camposLotSal();
 
-struct TagDbf {
-    const char* nome;
-    const char* chave;
-};
-// The ticket table's designed indexes, one tag per .cdx file of that name.
-const std::vector<TagDbf>& indicesProjetoPesagem();
-// Tags the rebuild builds, in order, into files named tag + "." + format.
-const std::vector<TagDbf>& tagsPesagem();
-const std::vector<TagDbf>& tagsVeiculo();
 // "cdx" or "CDX" gives the .cdx format, anything else .nsx.
 QString extensaoIndice(const QString& indice);
 // Index files a table object opens (those that exist): every file of its
 // tags in either format, so that writes keep all of them current.
 QStringList arquivosIndicePesagem();
 QStringList arquivosIndiceVeiculo();
-// The ERP tables' tags the system selects or must keep current when it
-// writes, by table name (upper case): each may live in a file named after the
-// tag, .cdx or .nsx, besides the table's structural index.
-const std::vector<std::pair<const char*, std::vector<const char*>>>& tagsErp();
-// Every such file name, both formats, for one table (empty for other tables).
+// The ERP tags' file names (tagsErp), both formats, for one table (empty for other tables).
 QStringList arquivosIndiceErp(const QString& tabela);
 
 class CatalogoTabelas {

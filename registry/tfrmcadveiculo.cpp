@@ -12,6 +12,7 @@
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
 #include "search/configurapesquisas.h"
+#include "workflow/auditoria.h"
 #include "workflow/regrasveiculo.h"
 
 namespace {
@@ -182,12 +183,14 @@ void TfrmCadVeiculo::ligaNavegador() {
     nav->setDireitos({true, true, true, true});
     nav->botao(TeDBNavegadorCX::bNome)->setText(QStringLiteral("Placa"));
     nav->afterInsert = [this](QWidget*) {
+        m_taraAntes = 0;
         m_placaNova = navegador()->editando();
         if (!navegador()->editando()) return;
         (void)tabela().setText(QStringLiteral("PLACA_UF"), QStringLiteral("MG"));
         (void)tabela().setText(QStringLiteral("TIPO"), QStringLiteral("A"));
     };
     nav->BeforeEdit = [this](QWidget*) {
+        m_taraAntes = tabela().number(QStringLiteral("TARA"));
         m_placaNova = false;
         return true;
     };
@@ -196,12 +199,24 @@ void TfrmCadVeiculo::ligaNavegador() {
     auto recarrega = nav->afterPost;
     nav->afterPost = [this, recarrega](QWidget* s) {
         m_gravou = true;
+        registraTara();
         if (recarrega) recarrega(s);
         if (m_modo != Modo::Normal) QTimer::singleShot(0, this, &QDialog::accept);
     };
     nav->AfterCancel = [this](QWidget*) {
         if (m_modo != Modo::Normal) QTimer::singleShot(0, this, &QDialog::reject);
     };
+}
+
+// A changed fixed tare goes to the audit trail with the plate.
+void TfrmCadVeiculo::registraTara() {
+    const double tara = tabela().number(QStringLiteral("TARA"));
+    if (tara == m_taraAntes) return;
+    const auto numero = [](double v) { return QStringLiteral("TARA=") + QString::number(v, 'f', 0); };
+    qx::registraAuditoria(dm(), qx::EventoAuditoria::TaraVeiculo, {},
+                          tabela().text(QStringLiteral("PLACA")).trimmed(), numero(m_taraAntes),
+                          numero(tara));
+    m_taraAntes = tara;
 }
 
 void TfrmCadVeiculo::mostraRegistro() {

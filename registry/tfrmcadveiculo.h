@@ -48,9 +48,11 @@ private:
     bool validaGravacao();
     bool placaDuplicada();
     QString placaEditada(QLineEdit* editor, const char* campo);
+    void registraTara();
 
     Modo m_modo;
     QString m_placa;
     QString m_placaGravada;
     bool m_ativado = false, m_gravou = false, m_placaNova = false;
+    double m_taraAntes = 0;  // the fixed tare when the record was opened for editing
 };

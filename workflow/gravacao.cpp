@@ -4,6 +4,7 @@
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
 #include "workflow/acoespesagem.h"
+#include "workflow/auditoria.h"
 #include "workflow/fila.h"
 #include "workflow/gravacaorecupera.h"
 #include "workflow/janelapesagem.h"
@@ -184,6 +185,7 @@ Sucesso GravacaoPesagem::alteraPesagem(const FormularioGravacao& f) {
             return Falha::em(t.fileName(),
                              QStringLiteral("ticket %1 em uso por outra estação").arg(f.numeroTicket));
     }
+    const QString antes = linhasRegistro(t);
     Pesagem p = lePesagem(t);
     const Pesagem nova = pesagemNova(f, config, f.bruto, f.bruto - f.tara, f.tara, {}, m_dm.clock().now());
     p.pesoBruto = nova.pesoBruto;
@@ -202,7 +204,12 @@ Sucesso GravacaoPesagem::alteraPesagem(const FormularioGravacao& f) {
     p.usuario = m_dm.carimboUsuario();
     Sucesso s = escrevePesagem(t, p);
     if (s) s = t.post();
-    if (!s) (void)t.cancel();
+    if (!s) {
+        (void)t.cancel();
+        return s;
+    }
+    const auto [campos, novos] = diferencas(antes, linhasRegistro(t));
+    registraAuditoria(m_dm, EventoAuditoria::Alteracao, p.codigo, p.placa, campos, novos);
     return s;
 }
 
@@ -229,7 +236,17 @@ Sucesso excluiOuCancelaTicket(TDM& dm, const QString& ticket) {
         if (!achou) return achou.falha();
         if (!*achou) return {};
     }
-    return excluiPesagem(t, excluirCancela(dm.EmpresaCNPJ), dm.carimboUsuario());
+    const bool cancela = excluirCancela(dm.EmpresaCNPJ);
+    const QString antes = linhasRegistro(t), placa = t.text(QStringLiteral("PLACA")).trimmed();
+    Sucesso s = excluiPesagem(t, cancela, dm.carimboUsuario());
+    if (!s) return s;
+    if (cancela) {
+        const auto [campos, novos] = diferencas(antes, linhasRegistro(t));
+        registraAuditoria(dm, EventoAuditoria::Cancelamento, ticket, placa, campos, novos);
+    } else {
+        registraAuditoria(dm, EventoAuditoria::Exclusao, ticket, placa, antes, {});
+    }
+    return s;
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
+#include "workflow/auditoria.h"
 #include "workflow/diariogravacao.h"
 #include "workflow/gravacaosilo.h"
 
@@ -179,6 +180,16 @@ Sucesso conclui(TDM& dm, const ValoresGravacao& v) {
     return {};
 }
 
+// The finished save's record in the audit trail, unless the save had written it before it was cut short
+// (the ticket's last record is its inclusion). PESAGEM's current row is the ticket.
+void registraInclusaoRecuperada(TDM& dm, const ValoresGravacao& v) {
+    FiltroAuditoria f;
+    f.ticket = v.ticket;
+    const auto lidos = Auditoria(dm.DiretorioDados).le(f);
+    if (lidos && !lidos->isEmpty() && lidos->last().evento == textoEvento(EventoAuditoria::Inclusao)) return;
+    registraAuditoria(dm, EventoAuditoria::Inclusao, v.ticket, v.placa, {}, linhasRegistro(dm.tbPesagem));
+}
+
 }  // namespace
 
 Resultado<QString> recuperaGravacao(TDM& dm, DiarioGravacao& diario) {
@@ -190,6 +201,7 @@ Resultado<QString> recuperaGravacao(TDM& dm, DiarioGravacao& diario) {
     QString texto;
     if (*existe) {
         if (auto r = conclui(dm, v); !r) return r.falha();
+        registraInclusaoRecuperada(dm, v);
         texto = QStringLiteral(
                     "A gravação do ticket nº %1 foi interrompida e foi concluída agora: ticket, "
                     "saldo do silo, título a receber e fila de pesagem estão em dia.")

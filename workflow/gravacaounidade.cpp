@@ -6,6 +6,7 @@
 #include "data/seams/clock.h"
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
+#include "workflow/auditoria.h"
 #include "workflow/diariogravacao.h"
 #include "workflow/fila.h"
 #include "workflow/gravacao.h"
@@ -20,6 +21,7 @@ struct GravacaoPesagem::Unidade {
     TDM& dm;
     ValoresGravacao v;
     bool siloFeito = false, ticketFeito = false, tituloFeito = false;
+    QString linhasTicket;  // the stored row, for the audit trail
 
     void observa(EtapaGravacao e) {
         if (g.aposEtapa) g.aposEtapa(e);
@@ -58,6 +60,7 @@ struct GravacaoPesagem::Unidade {
         if (s) s = escrevePesagem(t, p);
         if (s) s = t.post();
         if (!s) (void)t.cancel();
+        if (s) linhasTicket = linhasRegistro(t);
         t.liberaInclusao();
         if (!s) return s;
         ticketFeito = true;
@@ -126,7 +129,8 @@ bool GravacaoPesagem::incluiPesagem(FormularioGravacao& f, double bruto, double 
     Pesagem p = pesagemNova(f, config, bruto, liquido, tara, entrada, m_dm.clock().now());
     Unidade u{
         *this, m_dm,  valoresGravacao(f, config, p, excluiFila && naFila && *naFila, m_dm.usuarioLogado()),
-        false, false, false};
+        false, false, false,
+        {}};
     QString erro;
     if (m_diario)
         if (auto r = m_diario->inicia(u.v.json()); !r) erro = r.erro();
@@ -148,6 +152,8 @@ bool GravacaoPesagem::incluiPesagem(FormularioGravacao& f, double bruto, double 
     }
     QStringList falhas;
     if (!gravado) falhas = u.desfaz();
+    // Before the journal ends: a save cut after its last write gets its record from the recovery instead.
+    if (gravado) registraAuditoria(m_dm, EventoAuditoria::Inclusao, p.codigo, p.placa, {}, u.linhasTicket);
     if (m_diario && falhas.isEmpty()) (void)m_diario->conclui();
     if (!erro.isEmpty()) {
         QString texto = msg::erroInclusao + QStringLiteral("\n\r") + erro;

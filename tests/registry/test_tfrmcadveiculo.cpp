@@ -8,6 +8,7 @@
 #include "registry/tfrmcadveiculo.h"
 #include "search/configurapesquisas.h"
 #include "tests/support/empresateste.h"
+#include "workflow/auditoria.h"
 #include "xbase/table.hpp"
 
 namespace {
@@ -67,6 +68,7 @@ private slots:
     void alterarSemMudarPlacaGrava();
     void regrasDoTipo();
     void taraFixaEscondida();
+    void taraNaTrilhaDeAuditoria();
     void modoAlteraPlaca();
     void modoIncluiPlaca();
     void tabelaAusente();
@@ -193,6 +195,40 @@ void TestTfrmCadVeiculo::taraFixaEscondida() {
     f.show();
     QVERIFY(!f.edtTara->isVisible());
     QVERIFY(!f.lblTara->isVisible());
+}
+
+// A changed fixed tare goes to the audit trail with the plate, the old and the new tare; a save that
+// leaves the tare as it was adds nothing.
+void TestTfrmCadVeiculo::taraNaTrilhaDeAuditoria() {
+    m_e->dm->setUsuarioLogado(QStringLiteral("ADMIN"));
+    TfrmCadVeiculo f(*m_e->dm);
+    f.show();
+    QCOMPARE(f.edtPlaca->text(), QStringLiteral("AAA-1111"));
+    clica(f, TeDBNavegadorCX::bAlterar);
+    digita(f.edtTara, "14500");
+    clica(f, TeDBNavegadorCX::bGravar);
+    QVERIFY2(m_e->dialogs.shown.empty(), qPrintable(m_e->dialogs.texts().join('|')));
+    clica(f, TeDBNavegadorCX::bAlterar);
+    digita(f.edtNome, "CARRETA");
+    clica(f, TeDBNavegadorCX::bGravar);
+    clica(f, TeDBNavegadorCX::bAlterar);
+    digita(f.edtTara, "14200");
+    clica(f, TeDBNavegadorCX::bGravar);
+    qx::Auditoria trilha(m_e->dados);
+    const auto lidos = trilha.le();
+    QVERIFY2(lidos, qPrintable(lidos.erro()));
+    QCOMPARE(lidos->size(), 2);
+    for (const qx::RegistroAuditoria& r : *lidos) {
+        QCOMPARE(r.evento, QStringLiteral("TARA"));
+        QCOMPARE(r.placa, QStringLiteral("AAA-1111"));
+        QCOMPARE(r.usuario, QStringLiteral("ADMIN"));
+        QVERIFY(r.ticket.isEmpty());
+    }
+    QCOMPARE(lidos->at(0).antes, QStringLiteral("TARA=0"));
+    QCOMPARE(lidos->at(0).depois, QStringLiteral("TARA=14500"));
+    QCOMPARE(lidos->at(1).antes, QStringLiteral("TARA=14500"));
+    QCOMPARE(lidos->at(1).depois, QStringLiteral("TARA=14200"));
+    QVERIFY(trilha.verifica()->integra);
 }
 
 void TestTfrmCadVeiculo::modoAlteraPlaca() {

@@ -6,6 +6,7 @@
 #include "tests/support/empresateste.h"
 #include "tests/support/linhastabela.h"
 #include "workflow/acoespesagem.h"
+#include "workflow/auditoria.h"
 #include "workflow/diariogravacao.h"
 #include "workflow/fila.h"
 #include "workflow/gravacao.h"
@@ -90,11 +91,22 @@ void TestGravacaoCrash::mortaEmCadaEtapa() {
     for (auto& l : linhasCom(e.dados, "SILOTSAL", "LOTE", "000042"))
         if (std::stoi(l["SILO"]) == 1) saldo = std::stod(l["SALDO_ATU"]);
     QCOMPARE(saldo, concluida && !ticket ? 95000.0 : 120000.0);
+    // The audit trail holds the finished save once, with the stored row, and nothing for an undone one.
+    const auto trilha = Auditoria(e.dados).le();
+    QVERIFY2(trilha, qPrintable(trilha.erro()));
+    QCOMPARE(trilha->size(), concluida ? 1 : 0);
+    if (concluida) {
+        QCOMPARE(trilha->first().evento, QStringLiteral("INCLUSAO"));
+        QCOMPARE(trilha->first().ticket, QStringLiteral("000050"));
+        QVERIFY(trilha->first().depois.split('\n').contains(QStringLiteral("CODIGO=000050")));
+    }
+    QVERIFY(Auditoria(e.dados).verifica()->integra);
 
     // A second start finds nothing more to do.
     e.dialogs.shown.clear();
     QCOMPARE(*recuperaGravacao(*e.dm, d), QString());
     QVERIFY(e.dialogs.shown.empty());
+    QCOMPARE(Auditoria(e.dados).le()->size(), concluida ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestGravacaoCrash)

@@ -15,6 +15,7 @@
 
 #include "tools/stations/estacao.h"
 #include "tools/stations/resumo.h"
+#include "workflow/auditoria.h"
 
 namespace {
 
@@ -102,6 +103,12 @@ int coordena(const stations::Opcoes& o, const QStringList& argumentos) {
                 .arg(r.tickets)
                 .arg(segundos, 0, 'f', 2)
                 .arg(segundos > 0 ? r.tickets / segundos : 0, 0, 'f', 1));
+    // The audit trail the stations wrote: one hash chain over every station's saves.
+    const auto trilha = qx::Auditoria(o.dados).verifica();
+    const bool trilhaIntegra = trilha && trilha->integra;
+    imprime(QStringLiteral("audit_records=%1 audit_chain=%2")
+                .arg(trilha ? trilha->registros : 0)
+                .arg(trilhaIntegra ? QStringLiteral("intact") : QStringLiteral("broken")));
     imprime(
         QStringLiteral("tickets=%1 distinct_tickets=%2 receivables=%3 distinct_receivables=%4 silo_taken=%5 "
                        "net_on_silo_tickets=%6 queue_left=%7 errors=%8")
@@ -114,7 +121,7 @@ int coordena(const stations::Opcoes& o, const QStringList& argumentos) {
             .arg(r.filaRestante)
             .arg(erros));
     const bool exato = r.tickets == r.distintos && r.titulos == r.titulosDistintos &&
-                       qAbs(r.siloBaixado - r.liquidoSilo) < 0.005 && erros == 0;
+                       qAbs(r.siloBaixado - r.liquidoSilo) < 0.005 && erros == 0 && trilhaIntegra;
     return exato ? 0 : 1;
 }
 

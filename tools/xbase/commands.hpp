@@ -17,6 +17,8 @@ int cmdCheck(const Args& args);
 int cmdReindex(const Args& args);
 int cmdBench(const Args& args);
 int cmdSql(const Args& args);
+int cmdCheckDir(const Args& args);
+int cmdAuditCheck(const Args& args);
 
 // Option parsing shared by the commands: "--name value" pairs, flags and
 // positional arguments.

@@ -24,6 +24,8 @@ const char* kUsage =
     "  xbase reindex T.dbf [--index BAG]... [--bag BAG] [--tag NAME --key EXPR [--for EXPR] [--unique] "
     "[--descending]]...\n"
     "  xbase bench [--records N] [--nsx] [--shared N] [--commit N] [--dir DIR]\n"
+    "  xbase check-dir DATADIR [--repair]\n"
+    "  xbase audit-check DATADIR\n"
     "  xbase sql DATADIR \"STATEMENT\" [--param NAME=VALUE]... [--no-index]\n";
 
 }  // namespace
@@ -82,9 +84,17 @@ int main(int argc, char** argv) {
         return argc < 2 ? 2 : 0;
     }
     std::map<std::string, int (*)(const xbtool::Args&)> commands = {
-        {"info", xbtool::cmdInfo},       {"create", xbtool::cmdCreate}, {"append", xbtool::cmdAppend},
-        {"index", xbtool::cmdIndex},     {"dump", xbtool::cmdDump},     {"check", xbtool::cmdCheck},
-        {"reindex", xbtool::cmdReindex}, {"bench", xbtool::cmdBench},   {"sql", xbtool::cmdSql},
+        {"info", xbtool::cmdInfo},
+        {"create", xbtool::cmdCreate},
+        {"append", xbtool::cmdAppend},
+        {"index", xbtool::cmdIndex},
+        {"dump", xbtool::cmdDump},
+        {"check", xbtool::cmdCheck},
+        {"reindex", xbtool::cmdReindex},
+        {"bench", xbtool::cmdBench},
+        {"sql", xbtool::cmdSql},
+        {"check-dir", xbtool::cmdCheckDir},
+        {"audit-check", xbtool::cmdAuditCheck},
     };
     auto it = commands.find(argv[1]);
     if (it == commands.end()) {

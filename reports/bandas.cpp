@@ -18,14 +18,30 @@ public:
         for (const Coluna& c : m_d.colunas) {
             const QVariant v = valores.value(c.campo);
             const QString t = c.casas >= 0 && v.isValid() ? numeroBr(v.toDouble(), c.casas) : v.toString();
-            m_pg->texto(QRectF(x, m_y, c.largura, m_d.alturaLinha), t, 8, negrito, c.alinha);
+            texto(QRectF(x, m_y, c.largura, m_d.alturaLinha), t, negrito, c.alinha);
             x += c.largura;
         }
         m_y += m_d.alturaLinha;
     }
+    // A caption across the columns before the first summed one, then the sums.
+    void totais(const QString& legenda, const QVariantMap& somas) {
+        reserva();
+        qreal x = kMargem, inicioSomas = -1;
+        for (const Coluna& c : m_d.colunas) {
+            if (c.soma) {
+                if (inicioSomas < 0) inicioSomas = x;
+                texto(QRectF(x, m_y, c.largura, m_d.alturaLinha),
+                      numeroBr(somas.value(c.campo).toDouble(), qMax(0, c.casas)), true, c.alinha);
+            }
+            x += c.largura;
+        }
+        const qreal fim = inicioSomas < 0 ? m_d.mm.width() - kMargem : inicioSomas;
+        texto(QRectF(kMargem, m_y, fim - kMargem, m_d.alturaLinha), legenda, true, Alinha::Esquerda);
+        m_y += m_d.alturaLinha;
+    }
     void titulo(const QString& t) {
         reserva();
-        m_pg->texto(QRectF(kMargem, m_y, m_d.mm.width() - 2 * kMargem, m_d.alturaLinha), t, 8, true);
+        texto(QRectF(kMargem, m_y, m_d.mm.width() - 2 * kMargem, m_d.alturaLinha), t, true, Alinha::Esquerda);
         m_y += m_d.alturaLinha;
     }
     void fecha() {
@@ -37,6 +53,9 @@ public:
     }
 
 private:
+    void texto(const QRectF& r, const QString& t, bool negrito, Alinha alinha) {
+        m_pg->texto(r, t, 8, negrito, alinha).monoespacada = m_d.monoespacada;
+    }
     // A new page when the next line does not fit (or there is none yet).
     void reserva() {
         if (m_pg && m_y + m_d.alturaLinha <= m_d.mm.height() - kRodape) return;
@@ -47,15 +66,16 @@ private:
         m_pg = &m_r.paginas.last();
         m_y = kMargem;
         m_pg->texto(QRectF(kMargem, m_y, m_d.mm.width() - 2 * kMargem, 7), m_d.titulo, 12, true,
-                    Alinha::Centro);
+                    Alinha::Centro)
+            .monoespacada = m_d.monoespacada;
         m_y += 8;
         for (const QString& l : m_d.cabecalho) {
-            m_pg->texto(QRectF(kMargem, m_y, m_d.mm.width() - 2 * kMargem, 5), l, 8);
+            texto(QRectF(kMargem, m_y, m_d.mm.width() - 2 * kMargem, 5), l, false, Alinha::Esquerda);
             m_y += 5;
         }
         qreal x = kMargem;
         for (const Coluna& c : m_d.colunas) {
-            m_pg->texto(QRectF(x, m_y, c.largura, 5), c.titulo, 8, true, c.alinha);
+            texto(QRectF(x, m_y, c.largura, 5), c.titulo, true, c.alinha);
             x += c.largura;
         }
         m_y += 5.5;
@@ -80,31 +100,48 @@ Relatorio relatorioEmBandas(const DefinicaoBandas& d, const QList<QVariantMap>& 
     Relatorio r;
     r.titulo = d.titulo;
     Montagem m(d, r);
-    QVariantMap grupo, geral;
-    QString atual;
-    const QString campoRotulo = d.colunas.isEmpty() ? QString() : d.colunas.first().campo;
-    const auto fechaGrupo = [&] {
-        grupo[campoRotulo] = QStringLiteral("Total ") + atual;
-        m.linha(grupo, true);
-        grupo.clear();
+    QList<Grupo> grupos = d.grupos;
+    if (grupos.isEmpty() && !d.campoGrupo.isEmpty()) {
+        Grupo g;
+        g.campo = d.campoGrupo;
+        g.rotulo = d.rotuloGrupo;
+        grupos.append(g);
+    }
+    struct Aberto {
+        QString valor;
+        QVariantMap somas;
+        int linhas = 0;
     };
-    for (int i = 0; i < linhas.size(); ++i) {
-        const QVariantMap& l = linhas[i];
-        if (!d.campoGrupo.isEmpty()) {
-            const QString valor = l.value(d.campoGrupo).toString();
-            if (i == 0 || valor != atual) {
-                if (i > 0) fechaGrupo();
-                atual = valor;
-                m.titulo(d.rotuloGrupo + valor);
-            }
+    QList<Aberto> abertos;  // the open group of each level, outermost first
+    QVariantMap geral;
+    const auto fechaAte = [&](qsizetype nivel) {  // closes the levels from the innermost down to nivel
+        while (abertos.size() > nivel) {
+            const Grupo& g = grupos[abertos.size() - 1];
+            const Aberto a = abertos.takeLast();
+            if (g.semRodape) continue;
+            m.totais(g.rodape.isEmpty() ? QStringLiteral("Total ") + a.valor : g.rodape, a.somas);
+            if (!g.contagem.isEmpty()) m.titulo(g.contagem + QString::number(a.linhas));
+        }
+    };
+    for (const QVariantMap& l : linhas) {
+        qsizetype muda = 0;
+        while (muda < abertos.size() && abertos[muda].valor == l.value(grupos[muda].campo).toString()) ++muda;
+        fechaAte(muda);
+        for (qsizetype n = abertos.size(); n < grupos.size(); ++n) {
+            Aberto a;
+            a.valor = l.value(grupos[n].campo).toString();
+            abertos.append(a);
+            m.titulo(grupos[n].rotulo + abertos.last().valor);
         }
         m.linha(l);
-        soma(d.colunas, l, grupo);
+        for (Aberto& a : abertos) {
+            soma(d.colunas, l, a.somas);
+            ++a.linhas;
+        }
         soma(d.colunas, l, geral);
     }
-    if (!d.campoGrupo.isEmpty() && !linhas.isEmpty()) fechaGrupo();
-    geral[campoRotulo] = QStringLiteral("Total Geral");
-    m.linha(geral, true);
+    fechaAte(0);
+    if (!d.totalGeral.isEmpty()) m.totais(d.totalGeral, geral);
     m.fecha();
     return r;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Listing reports in bands: on every page a heading and the column titles; the data rows grouped by one
-// column, with a group heading, the group's totals under it, and the grand totals at the end; "Página N/M" at
-// the foot. The rows are values by column name; the result is a report of the layer like any other.
+// column or by several nested ones, each group with its heading and its totals (and line count) under it,
+// and the grand totals at the end; "Página N/M" at the foot. The rows are values by column name; the result
+// is a report of the layer like any other.
 
 #include <QList>
 #include <QVariantMap>
@@ -18,6 +19,17 @@ struct Coluna {
     bool soma = false;  // summed in the group and grand totals
 };
 
+// One level of grouping: a new group starts whenever the value of campo changes (or that of an outer level).
+struct Grupo {
+    QString campo;
+    QString rotulo;  // the heading: rotulo + the value
+    // The footer: rodape (empty: "Total " + the value) and the sums of the summed columns; with contagem, a
+    // line under it with that caption and the number of data lines of the group.
+    QString rodape;
+    QString contagem;
+    bool semRodape = false;
+};
+
 struct DefinicaoBandas {
     QString titulo;
     QSizeF mm{210, 297};
@@ -25,6 +37,9 @@ struct DefinicaoBandas {
     QList<Coluna> colunas;
     QString campoGrupo;   // empty: no groups
     QString rotuloGrupo;  // caption before the group's value
+    QList<Grupo> grupos;  // nested levels, outermost first (used instead of campoGrupo when given)
+    QString totalGeral = QStringLiteral("Total Geral");  // empty: no grand total line
+    bool monoespacada = false;                           // the texts of a dot-matrix page
     qreal alturaLinha = 5;
 };
 

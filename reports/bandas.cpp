@@ -49,7 +49,9 @@ public:
         for (int i = 0; i < total; ++i)
             m_r.paginas[i].texto(
                 QRectF(kMargem, m_d.mm.height() - kRodape + 3, m_d.mm.width() - 2 * kMargem, 5),
-                QStringLiteral("Página %1/%2").arg(i + 1).arg(total), 7, false, Alinha::Direita);
+                m_d.rotuloPagina.contains(QLatin1String("%2")) ? m_d.rotuloPagina.arg(i + 1).arg(total)
+                                                               : m_d.rotuloPagina.arg(i + 1),
+                7, false, Alinha::Direita);
     }
 
 private:

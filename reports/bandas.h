@@ -38,8 +38,9 @@ struct DefinicaoBandas {
     QString campoGrupo;   // empty: no groups
     QString rotuloGrupo;  // caption before the group's value
     QList<Grupo> grupos;  // nested levels, outermost first (used instead of campoGrupo when given)
-    QString totalGeral = QStringLiteral("Total Geral");  // empty: no grand total line
-    bool monoespacada = false;                           // the texts of a dot-matrix page
+    QString totalGeral = QStringLiteral("Total Geral");     // empty: no grand total line
+    bool monoespacada = false;                              // the texts of a dot-matrix page
+    QString rotuloPagina = QStringLiteral("Página %1/%2");  // at the foot: the page (%1) of (%2)
     qreal alturaLinha = 5;
 };
 

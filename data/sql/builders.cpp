@@ -186,7 +186,8 @@ BuiltStatement montaMovData(bool porPlaca, FiltroParte filtro, bool toneladas, b
     if (!porPlaca)
         m.add(filtro == FiltroParte::Cliente ? " AND (NOT (COD_CLI = ''))" : " AND (NOT (COD_FOR = ''))");
     if (comPlaca) m.add(" AND (PLACA = :PLACA)", {"PLACA"});
-    m.add(porPlaca ? " GROUP BY PLACA, DATA ORDER BY DATA" : " GROUP BY DATA ORDER BY DATA");
+    // Per plate, the layout groups by plate: the plate's dates must come together.
+    m.add(porPlaca ? " GROUP BY PLACA, DATA ORDER BY PLACA, DATA" : " GROUP BY DATA ORDER BY DATA");
     return m.take();
 }
 

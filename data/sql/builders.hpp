@@ -52,7 +52,8 @@ BuiltStatement montaMovVeiculoCliente(bool toneladas, bool faixaCliente, bool fa
 enum class FiltroParte { Cliente, Fornecedor };
 
 // porPlaca false: net per date, only tickets with a client (or a supplier);
-// porPlaca true: net per plate and date, the party filter does not apply.
+// porPlaca true: net per plate and date (by plate, then date), the party filter
+// does not apply.
 BuiltStatement montaMovData(bool porPlaca, FiltroParte filtro, bool toneladas, bool comPlaca);
 
 // ---- Daily movements (TfrmMovimentacoes) ---------------------------------------

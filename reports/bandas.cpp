@@ -55,8 +55,10 @@ public:
     }
 
 private:
+    // A right-aligned cell keeps a gap before the next column.
     void texto(const QRectF& r, const QString& t, bool negrito, Alinha alinha) {
-        m_pg->texto(r, t, 8, negrito, alinha).monoespacada = m_d.monoespacada;
+        const QRectF celula = alinha == Alinha::Direita ? r.adjusted(0, 0, -2, 0) : r;
+        m_pg->texto(celula, t, 8, negrito, alinha).monoespacada = m_d.monoespacada;
     }
     // A new page when the next line does not fit (or there is none yet).
     void reserva() {

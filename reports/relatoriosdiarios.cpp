@@ -24,10 +24,11 @@ Coluna coluna(const QString& titulo, const QString& campo, qreal largura, int ca
     return c;
 }
 
+// A group headed by rotulo and its value.
 Grupo grupo(const QString& campo, const QString& rotulo, const QString& rodape = {}, bool semRodape = false) {
     Grupo g;
     g.campo = campo;
-    g.rotulo = rotulo;
+    g.cabecalho = rotulo + QLatin1Char('{') + campo + QLatin1Char('}');
     g.rodape = rodape;
     g.semRodape = semRodape;
     return g;
@@ -62,7 +63,7 @@ Relatorio layoutMovData(const QList<LinhaMovData>& linhas, const SelecaoMovData&
                         const Cabecalho& c) {
     DefinicaoBandas d;
     d.monoespacada = matricial;
-    d.rotuloPagina = QStringLiteral("Página: %1");
+    d.rotuloPagina = QStringLiteral("Página: ");
     const QString periodo = QStringLiteral("Período de ") + s.dataIni + QStringLiteral(" a ") + s.dataFim;
     if (matricial) {
         d.titulo = QStringLiteral("Relatório: Movimentaçao por Data");
@@ -81,9 +82,9 @@ Relatorio layoutMovData(const QList<LinhaMovData>& linhas, const SelecaoMovData&
     if (s.porPlaca)
         d.grupos = {grupo(QStringLiteral("placa"), QStringLiteral("Placa: "),
                           QStringLiteral("Total por Placa...............:"), !matricial)};
-    d.totalGeral = !matricial   ? QStringLiteral("Total Geral.................:")
-                   : s.porPlaca ? QStringLiteral("Total Geral........................:")
-                                : QStringLiteral("Total Geral.....................:");
+    d.rotuloTotalGeral = !matricial   ? QStringLiteral("Total Geral.................:")
+                         : s.porPlaca ? QStringLiteral("Total Geral........................:")
+                                      : QStringLiteral("Total Geral.....................:");
     QList<QVariantMap> rows;
     rows.reserve(linhas.size());
     for (const LinhaMovData& l : linhas)
@@ -110,7 +111,7 @@ Relatorio layoutMovimentacoes(const QList<LinhaMovimentacao>& linhas, const Sele
     const QString periodo = s.dataIni + QStringLiteral(" a ") + s.dataFim;
     DefinicaoBandas d;
     d.titulo = QStringLiteral("Relatório de Movimentações");
-    d.rotuloPagina = QStringLiteral("Página: %1");
+    d.rotuloPagina = QStringLiteral("Página: ");
     d.cabecalho = {periodo, QStringLiteral("Data: ") + dataBr(c.hoje),
                    QStringLiteral("Empresa: ") + c.empresa};
     d.colunas = {coluna(nome, QStringLiteral("vazio"), 45),
@@ -120,7 +121,7 @@ Relatorio layoutMovimentacoes(const QList<LinhaMovimentacao>& linhas, const Sele
     d.grupos = {
         grupo(QStringLiteral("data"), QString(), QStringLiteral("Total data:")),
         grupo(QStringLiteral("parte"), QString(), QStringLiteral("Total ") + nome + QStringLiteral(":"))};
-    d.totalGeral = QStringLiteral("Total:");
+    d.rotuloTotalGeral = QStringLiteral("Total:");
     QList<QVariantMap> rows;
     rows.reserve(linhas.size());
     for (const LinhaMovimentacao& l : linhas)
@@ -147,7 +148,7 @@ bool visualizaMovimentacoes(TDM& dm, SaidaRelatorio& saida, const SelecaoMovimen
 Relatorio layoutClienteSilo(const QList<LinhaClienteSilo>& linhas, const SelecaoClienteSilo& s,
                             const Cabecalho& c) {
     DefinicaoBandas d;
-    d.rotuloPagina = QStringLiteral("Pág..: %1");
+    d.rotuloPagina = QStringLiteral("Pág..: ");
     const QString empresa =
         linhas.isEmpty() || linhas.first().empresa.isEmpty() ? c.empresa : linhas.first().empresa;
     d.cabecalho = {QStringLiteral("Data : ") + dataBr(c.hoje), QStringLiteral("Empresa : ") + empresa};
@@ -188,7 +189,7 @@ Relatorio layoutClienteSilo(const QList<LinhaClienteSilo>& linhas, const Selecao
     g.rodape = QStringLiteral("Total P.Liquido");
     g.contagem = QStringLiteral("Número de carregamento :   ");
     d.grupos = {g};
-    d.totalGeral.clear();
+    d.rotuloTotalGeral.clear();
     QList<QVariantMap> rows;
     rows.reserve(linhas.size());
     for (const LinhaClienteSilo& l : linhas)
@@ -218,7 +219,7 @@ bool visualizaClienteSilo(TDM& dm, SaidaRelatorio& saida, const SelecaoClienteSi
 Relatorio layoutListagem(const QList<LinhaListagem>& linhas, const SelecaoListagem& s, const Cabecalho& c) {
     DefinicaoBandas d;
     d.titulo = QStringLiteral("Relatório de Ticket de Pesagem");
-    d.rotuloPagina = QStringLiteral("Página: %1");
+    d.rotuloPagina = QStringLiteral("Página: ");
     d.cabecalho = {QStringLiteral("Data: ") + dataBr(c.hoje), QStringLiteral("Empresa: ") + c.empresa,
                    QStringLiteral("Período: ") + s.dataIni + QStringLiteral(" a ") + s.dataFim};
     d.colunas = {coluna(QStringLiteral("Ticket"), QStringLiteral("codigo"), 16),
@@ -230,7 +231,7 @@ Relatorio layoutListagem(const QList<LinhaListagem>& linhas, const SelecaoListag
                  coluna(QStringLiteral("Tempo"), QStringLiteral("tempo"), 20)};
     for (int i : {4, 5, 6}) d.colunas[i].alinha = Alinha::Centro;
     d.grupos = {grupo(QStringLiteral("data"), QStringLiteral("Data: "), QString(), true)};
-    d.totalGeral.clear();
+    d.rotuloTotalGeral.clear();
     QList<QVariantMap> rows;
     rows.reserve(linhas.size());
     for (const LinhaListagem& l : linhas)

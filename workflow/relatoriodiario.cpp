@@ -5,84 +5,44 @@
 #include <QSqlRecord>
 #include <QTime>
 #include <QVariant>
-#include <utility>
-#include <vector>
 
 #include "data/tdm.h"
-#include "sqlbridge/bridge.hpp"
+#include "workflow/relatorios.h"
 
 namespace qx {
 
 namespace {
 
-using Parametros = std::vector<std::pair<std::string, QVariant>>;
-
-// Prepares a built statement on the data module's connection and binds its parameters by name; a failure
-// names the table the report reads.
-Resultado<void> executa(TDM& dm, QSqlQuery& q, const sql::BuiltStatement& st, const Parametros& valores,
-                        const QString& tabela) {
-    if (!dm.bridge() || !dm.bridge()->refresh())
-        return Falha::em(tabela, QStringLiteral("a conexão com os dados não está aberta"));
-    q.setForwardOnly(true);
-    if (!q.prepare(QString::fromStdString(st.sql))) return Falha::em(tabela, q.lastError().text());
-    for (const std::string& nome : st.params) {
-        QVariant v;
-        for (const auto& [n, valor] : valores)
-            if (n == nome) v = valor;
-        q.bindValue(QLatin1Char(':') + QString::fromStdString(nome), v);
-    }
-    if (!q.exec()) return Falha::em(tabela, q.lastError().text());
-    return {};
-}
-
 QString iso(const QString& digitada) {
-    const auto d = dataDigitada(digitada);
-    return d ? d->toString(Qt::ISODate) : QString();
+    const DataDigitada d = leData(digitada);
+    return d.estado == DataDigitada::Valida ? d.data.toString(Qt::ISODate) : QString();
 }
 
-QString codigo5(const QString& c) {
-    return c.trimmed().isEmpty() ? QString() : c.trimmed().rightJustified(5);
-}
+using relatorios::executa;
+using Valores = QHash<QString, QVariant>;
 
 QString txt(const QSqlQuery& q, int i) { return q.value(i).toString().trimmed(); }
 QDate data(const QSqlQuery& q, int i) { return QDate::fromString(q.value(i).toString(), Qt::ISODate); }
 
 }  // namespace
 
-std::optional<QDate> dataDigitada(const QString& texto) {
-    const QString t = texto.trimmed();
-    const QStringList partes = t.split(QLatin1Char('/'));
-    if (partes.size() != 3) return std::nullopt;
-    bool okD = false, okM = false, okA = false;
-    const int d = partes[0].toInt(&okD), m = partes[1].toInt(&okM);
-    int a = partes[2].toInt(&okA);
-    if (!okD || !okM || !okA || (partes[2].size() != 2 && partes[2].size() != 4)) return std::nullopt;
-    if (partes[2].size() == 2) a += a < 50 ? 2000 : 1900;
-    const QDate data(a, m, d);
-    if (!data.isValid()) return std::nullopt;
-    return data;
-}
-
-QString recusaPeriodo(const QString& inicio, const QString& fim, const QString& msgInvertido) {
-    const auto i = dataDigitada(inicio), f = dataDigitada(fim);
-    if (!i || !f) return msgrel::kDataInvalida;
-    if (*i > *f) return msgInvertido;
-    return {};
+QString recusaPeriodo(const QString& inicio, const QString& fim) {
+    const auto p = relatorios::periodoDigitado(inicio, fim);
+    return p ? QString() : p.erro();
 }
 
 // ---- Movement by date -----------------------------------------------------------
 
-QString recusaMovData(const SelecaoMovData& s) {
-    return recusaPeriodo(s.dataIni, s.dataFim, msgrel::kFinalMenor);
-}
+QString recusaMovData(const SelecaoMovData& s) { return recusaPeriodo(s.dataIni, s.dataFim); }
 
 Resultado<QList<LinhaMovData>> leMovData(TDM& dm, const SelecaoMovData& s) {
     const QString placa = s.placa.trimmed().toUpper();
     const auto st = sql::montaMovData(s.porPlaca, s.filtro, s.toneladas, !placa.isEmpty());
     QSqlQuery q(dm.AdsConnection1());
-    const auto ok =
-        executa(dm, q, st, {{"DATAINI", iso(s.dataIni)}, {"DATAFIM", iso(s.dataFim)}, {"PLACA", placa}},
-                QStringLiteral("PESAGEM"));
+    const auto ok = executa(dm, q, st,
+                            Valores{{QStringLiteral("DATAINI"), iso(s.dataIni)},
+                                    {QStringLiteral("DATAFIM"), iso(s.dataFim)},
+                                    {QStringLiteral("PLACA"), placa}});
     if (!ok) return ok.falha();
     QList<LinhaMovData> linhas;
     const int base = s.porPlaca ? 1 : 0;
@@ -102,9 +62,7 @@ QString nomeParte(sql::TipoMovimento tipo) {
     return tipo == sql::TipoMovimento::Entrada ? QStringLiteral("Fornecedor") : QStringLiteral("Cliente");
 }
 
-QString recusaMovimentacoes(const SelecaoMovimentacoes& s) {
-    return recusaPeriodo(s.dataIni, s.dataFim, msgrel::kFinalMenor);
-}
+QString recusaMovimentacoes(const SelecaoMovimentacoes& s) { return recusaPeriodo(s.dataIni, s.dataFim); }
 
 Resultado<QList<LinhaMovimentacao>> leMovimentacoes(TDM& dm, const SelecaoMovimentacoes& s) {
     const bool faixa = !s.parteIni.trimmed().isEmpty();
@@ -112,11 +70,10 @@ Resultado<QList<LinhaMovimentacao>> leMovimentacoes(TDM& dm, const SelecaoMovime
     QSqlQuery q(dm.AdsConnection1());
     // An empty end with a start given is an empty range, as the window always had it.
     const auto ok = executa(dm, q, st,
-                            {{"DATAINI", iso(s.dataIni)},
-                             {"DATAFIM", iso(s.dataFim)},
-                             {"PARTEINI", codigo5(s.parteIni)},
-                             {"PARTEFIM", codigo5(s.parteFim)}},
-                            QStringLiteral("PESAGEM"));
+                            Valores{{QStringLiteral("DATAINI"), iso(s.dataIni)},
+                                    {QStringLiteral("DATAFIM"), iso(s.dataFim)},
+                                    {QStringLiteral("PARTEINI"), relatorios::fimDeFaixa(s.parteIni)},
+                                    {QStringLiteral("PARTEFIM"), relatorios::fimDeFaixa(s.parteFim)}});
     if (!ok) return ok.falha();
     QList<LinhaMovimentacao> linhas;
     while (q.next()) {
@@ -145,7 +102,7 @@ QString recusaClienteSilo(const SelecaoClienteSilo& s) {
     const bool cliente = !s.cliente.trimmed().isEmpty(), silo = !s.silo.trimmed().isEmpty();
     if (!comPeriodo(s) && !cliente && !silo) return msgrel::kFiltro;
     if (comPeriodo(s)) {
-        const QString p = recusaPeriodo(s.dataIni, s.dataFim, msgrel::kFinalMenor);
+        const QString p = recusaPeriodo(s.dataIni, s.dataFim);
         if (!p.isEmpty()) return p;
     }
     bool ok = true;
@@ -167,11 +124,10 @@ Resultado<QList<LinhaClienteSilo>> leClienteSilo(TDM& dm, const SelecaoClienteSi
     const auto st = sql::montaClienteSilo(s.agrupa, comPeriodo(s), cliente, silo);
     QSqlQuery q(dm.AdsConnection1());
     const auto ok = executa(dm, q, st,
-                            {{"DATAINI", iso(s.dataIni)},
-                             {"DATAFIM", iso(s.dataFim)},
-                             {"CLIENTE", s.cliente.trimmed().toInt()},
-                             {"SILO", s.silo.trimmed().toInt()}},
-                            QStringLiteral("PESAGEM"));
+                            Valores{{QStringLiteral("DATAINI"), iso(s.dataIni)},
+                                    {QStringLiteral("DATAFIM"), iso(s.dataFim)},
+                                    {QStringLiteral("CLIENTE"), s.cliente.trimmed().toInt()},
+                                    {QStringLiteral("SILO"), s.silo.trimmed().toInt()}});
     if (!ok) return ok.falha();
     QList<LinhaClienteSilo> linhas;
     while (q.next()) {
@@ -202,7 +158,9 @@ Resultado<QList<LinhaClienteSilo>> leClienteSilo(TDM& dm, const SelecaoClienteSi
 // ---- Ticket listing ---------------------------------------------------------------
 
 QString recusaListagem(const SelecaoListagem& s) {
-    return dataDigitada(s.dataIni) && dataDigitada(s.dataFim) ? QString() : msgrel::kDataInvalida;
+    const bool datas =
+        leData(s.dataIni).estado == DataDigitada::Valida && leData(s.dataFim).estado == DataDigitada::Valida;
+    return datas ? QString() : msgrel::kDataInvalida;
 }
 
 QString tempoPermanencia(const QString& horaIni, const QString& horaFim) {
@@ -220,9 +178,10 @@ Resultado<QList<LinhaListagem>> leListagem(TDM& dm, const SelecaoListagem& s) {
     const QString placa = s.placa.trimmed();
     const auto st = sql::montaTicketsPeriodo(!placa.isEmpty());
     QSqlQuery q(dm.AdsConnection1());
-    const auto ok =
-        executa(dm, q, st, {{"DATAINI", iso(s.dataIni)}, {"DATAFIM", iso(s.dataFim)}, {"PLACA", placa}},
-                QStringLiteral("PESAGEM"));
+    const auto ok = executa(dm, q, st,
+                            Valores{{QStringLiteral("DATAINI"), iso(s.dataIni)},
+                                    {QStringLiteral("DATAFIM"), iso(s.dataFim)},
+                                    {QStringLiteral("PLACA"), placa}});
     if (!ok) return ok.falha();
     QList<LinhaListagem> linhas;
     while (q.next()) {

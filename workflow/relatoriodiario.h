@@ -26,12 +26,9 @@ inline const QString kNenhumExcl = QStringLiteral("Nenhum registro encontrado!")
 inline const QString kFiltro = QStringLiteral("Favor, digite um filtro.");
 }  // namespace msgrel
 
-// A date as the period editors hold it (dd/mm/yyyy, a two-digit year read in the 1950-2049 window);
-// nullopt when empty or impossible (31/02/2024).
-std::optional<QDate> dataDigitada(const QString& texto);
-// Empty when both dates are real and the start is not after the end; otherwise "Data Inválida!" or
-// msgInvertido.
-QString recusaPeriodo(const QString& inicio, const QString& fim, const QString& msgInvertido);
+// Empty when both dates are real and the start is not after the end; otherwise "Data Inválida!" or "Data
+// Final menor que a data Inicial!" (the period pair's messages).
+QString recusaPeriodo(const QString& inicio, const QString& fim);
 
 // ---- Movement by date -----------------------------------------------------------
 struct SelecaoMovData {

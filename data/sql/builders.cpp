@@ -71,14 +71,16 @@ BuiltStatement montaMovMensal(MovimentoPor por, bool somenteCanceladas, bool fai
         case MovimentoPor::Cliente:
             m.add(
                 "SELECT P.CODIGO, P.DATA, P.HORAINI, P.HORAFIM, P.COD_CLI AS COD, P.COD_PROD, "
-                "P.TARA, P.PESO_BRUTO, P.PESO_LIQUI, P.PLACA, I.DESCRICAO FROM PESAGEM P "
+                "P.TARA, P.PESO_BRUTO, P.PESO_LIQUI, P.PLACA, I.DESCRICAO, C.NOME_CLI AS NOME, "
+                "C.FANT_CLI AS FANTASIA FROM PESAGEM P "
                 "INNER JOIN CLIENTES C ON C.CODIGO_CLI = P.COD_CLI "
                 "LEFT JOIN ITEM I ON I.CODITEM = P.COD_PROD");
             break;
         case MovimentoPor::Fornecedor:
             m.add(
                 "SELECT P.CODIGO, P.DATA, P.HORAINI, P.HORAFIM, P.COD_FOR AS COD, P.COD_PROD, "
-                "P.TARA, P.PESO_BRUTO, P.PESO_LIQUI, P.PLACA, I.DESCRICAO FROM PESAGEM P "
+                "P.TARA, P.PESO_BRUTO, P.PESO_LIQUI, P.PLACA, I.DESCRICAO, F.NOME_FOR AS NOME, "
+                "F.FANT_FOR AS FANTASIA FROM PESAGEM P "
                 "INNER JOIN FORNECED F ON F.CODIGO_FOR = P.COD_FOR "
                 "LEFT JOIN ITEM I ON I.CODITEM = P.COD_PROD");
             break;

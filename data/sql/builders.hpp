@@ -32,7 +32,8 @@ enum class MovimentoPor { Cliente, Fornecedor, Produto };
 
 // Period :DATAINI/:DATAFIM always. faixaCodigo (ignored for Produto): both code
 // ends filled, :CODINI/:CODFIM right-aligned with blanks to 5. faixaProduto: both
-// product ends filled, :PRODINI/:PRODFIM right-aligned with blanks to 5.
+// product ends filled, :PRODINI/:PRODFIM right-aligned with blanks to 5. The client
+// and supplier statements also answer the party's NOME and FANTASIA from the join.
 BuiltStatement montaMovMensal(MovimentoPor por, bool somenteCanceladas, bool faixaCodigo, bool faixaProduto);
 
 // ---- Vehicle movement reports --------------------------------------------------

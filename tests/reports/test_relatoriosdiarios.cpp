@@ -189,8 +189,9 @@ private slots:
         const auto pdf = saida.visualizados.first().pdf();
         QVERIFY2(pdf, qPrintable(pdf.erro()));
         const QStringList texto = teste::linhasPdf(*pdf);
+        const QString todo = texto.join('\n');
         for (const QString& e : esperado)
-            QVERIFY2(texto.contains(e), qPrintable("\"" + e + "\" not in:\n" + texto.join('\n')));
+            QVERIFY2(todo.contains(e), qPrintable("\"" + e + "\" not in:\n" + todo));
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "tests/support/empresateste.h"
+#include "workflow/periodo.h"
 #include "workflow/relatoriodiario.h"
 
 using qx::sql::AgrupaSilo;
@@ -12,7 +13,7 @@ using qx::sql::TipoMovimento;
 
 namespace {
 
-QString dma(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString dma(const QDate& d) { return qx::textoData(d); }
 
 }  // namespace
 
@@ -49,23 +50,6 @@ private slots:
         QVERIFY(m_e->abre());
     }
     void cleanupTestCase() { m_e.reset(); }
-
-    void datas_data() {
-        QTest::addColumn<QString>("texto");
-        QTest::addColumn<QDate>("esperada");
-        QTest::newRow("dia comum") << "15/03/2024" << QDate(2024, 3, 15);
-        QTest::newRow("bissexto") << "29/02/2024" << QDate(2024, 2, 29);
-        QTest::newRow("ano de dois dígitos") << "01/03/24" << QDate(2024, 3, 1);
-        QTest::newRow("vazia") << "  /  /    " << QDate();
-        QTest::newRow("impossível") << "31/02/2024" << QDate();
-        QTest::newRow("mês 13") << "01/13/2024" << QDate();
-        QTest::newRow("letras") << "ab/03/2024" << QDate();
-    }
-    void datas() {
-        QFETCH(QString, texto);
-        QFETCH(QDate, esperada);
-        QCOMPARE(qx::dataDigitada(texto).value_or(QDate()), esperada);
-    }
 
     void recusas_data() {
         QTest::addColumn<QString>("ini");

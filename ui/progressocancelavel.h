@@ -5,11 +5,10 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QProgressDialog>
 
 #include "workflow/progresso.h"
 
-class QProgressDialog;
-class QWidget;
 
 namespace qx {
 

@@ -1,7 +1,11 @@
 #include "reports/ui/abrerelatorio.h"
 
+#include "reports/ui/tfrmclientesilo.h"
+#include "reports/ui/tfrmmovimentacoes.h"
 #include "reports/ui/tfrmmovmensal.h"
 #include "reports/ui/tfrmmovmensalveiculo.h"
+#include "reports/ui/tfrmpesagempdata.h"
+#include "reports/ui/tfrmrelmovdata.h"
 
 namespace qx {
 
@@ -24,6 +28,14 @@ bool abreRelatorio(TDM& dm, OperatorDialogs& dialogs, const QString& qual, QWidg
         abre<TfrmMovMensalVeiculo>(dm, dialogs, parent, aoFechar);
     else if (qual == QLatin1String("movVeiculoCliente"))
         abre<TfrmRelMovMensVeicCliente>(dm, dialogs, parent, aoFechar);
+    else if (qual == QLatin1String("movData"))
+        abre<TfrmRelMovData>(dm, dialogs, parent, aoFechar);
+    else if (qual == QLatin1String("movDiarias"))
+        abre<TfrmMovimentacoes>(dm, dialogs, parent, aoFechar);
+    else if (qual == QLatin1String("clienteSilo"))
+        abre<TfrmClienteSilo>(dm, dialogs, parent, aoFechar);
+    else if (qual == QLatin1String("ticketPesagem"))
+        abre<TfrmpesagemPData>(dm, dialogs, parent, aoFechar);
     else
         return false;
     return true;

@@ -8,6 +8,8 @@
 
 #include "reports/saida.h"
 
+class QComboBox;
+
 namespace qx {
 class TDM;
 class OperatorDialogs;
@@ -29,6 +31,10 @@ protected:
     // Runs corre with the hourglass and a progress box; the box goes when corre returns.
     void executa(const std::function<void(qx::Progresso&)>& corre);
     void visualiza(const qx::rel::Relatorio& r) { m_saida->visualiza(r); }
+    qx::rel::SaidaRelatorio& saida() { return *m_saida; }
+    // The plate list of a report: a blank entry (every plate), then every PLACA of VEICULO; typing is
+    // upper-cased and kept to a plate's shape.
+    void preparaPlacas(QComboBox* placas);
     void done(int r) override;
     // The window's own closing work, before aoFechar.
     virtual void aoFecharJanela() {}

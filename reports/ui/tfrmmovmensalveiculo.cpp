@@ -1,8 +1,5 @@
 #include "reports/ui/tfrmmovmensalveiculo.h"
 
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
-
 #include "data/seams/clock.h"
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
@@ -52,19 +49,7 @@ void TfrmMovMensalVeiculo::monta() {
     else
         TconfiguraPesquisas::fornecedores(ctx, m_ui->edtCodIni, m_ui->edtCodFim, &m_query);
     TconfiguraPesquisas::produtos(ctx, m_ui->edtProdIni, m_ui->edtProdFim, &m_query, m_dm.TamItem);
-    const auto placas = qx::relatorios::placasVeiculos(m_dm);
-    m_ui->cbbPlaca->addItems(placas ? *placas : QStringList{QString()});
-    m_ui->cbbPlaca->setCurrentIndex(0);
-    m_ui->cbbPlaca->setInsertPolicy(QComboBox::NoInsert);
-    QLineEdit* placa = m_ui->cbbPlaca->lineEdit();
-    placa->setMaxLength(8);
-    placa->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[A-Za-z]{0,3}-?[0-9A-Za-z]{0,4}")), placa));
-    connect(placa, &QLineEdit::textEdited, placa, [placa](const QString& t) {
-        const int pos = placa->cursorPosition();
-        placa->setText(t.toUpper());
-        placa->setCursorPosition(pos);
-    });
+    preparaPlacas(m_ui->cbbPlaca);
     connect(m_ui->btnVisualizar, &QPushButton::clicked, this, &TfrmMovMensalVeiculo::btnVisualizarClick);
     connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::reject);
     m_ui->cbbTipo->setFocus();

@@ -12,6 +12,7 @@ enum class EfeitoComando {
     Janela,         // opens a window of the system not built yet: the command stays disabled
     TicketPesagem,  // the ticket window
     Cadastro,       // a record window of the registries: valor is "veiculo", "especie" or "checklist"
+    Relatorio,      // a report window: valor names it (reports/ui/abrerelatorio.h)
     TesteComunicacao,
     Configuracoes,
     Sobre,
@@ -30,7 +31,7 @@ struct Comando {
     const char* dica;
     const char* status;  // status panel 3 before the window opens; empty: unchanged
     EfeitoComando efeito;
-    const char* valor;  // ERP option, or the style "0", "1", "2"
+    const char* valor;  // ERP option, the style "0", "1", "2", the record or report window
     bool acessoRapido;  // also in the quick-access toolbar
 };
 

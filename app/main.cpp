@@ -14,6 +14,7 @@
 #include "app/opcoesinformativas.h"
 #include "app/tfrmconfiguracoes.h"
 #include "app/tfrmprincipal.h"
+#include "reports/ui/tfrmpesagempdata.h"
 #include "app/traducoes.h"
 #include "data/seams/clock.h"
 #include "data/tdm.h"
@@ -69,8 +70,9 @@ int main(int argc, char* argv[]) {
     const qx::ServicosPrincipal servicos{dm, dialogs, clock, erp, &balanca, controleUsuarios.userControl()};
     TfrmPrincipal frmPrincipal(servicos);
     if (!frmPrincipal.FormCreate(linha.login)) return 0;
-    // Stage 3 (the ticket-listing window) follows when that window exists; the first activation of the
-    // main window finishes start-up.
+    // Stage 3: the ticket-listing window, made once and never shown; the first activation of the main
+    // window finishes start-up.
+    TfrmpesagemPData frmpesagemPData(dm, dialogs);
     frmPrincipal.showMaximized();
     QTimer::singleShot(0, &frmPrincipal, [&frmPrincipal] {
         if (frmPrincipal.isVisible()) qCInfo(lcPrograma) << "main window shown";

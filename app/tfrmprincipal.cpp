@@ -28,6 +28,7 @@
 #include "data/seams/operatordialogs.h"
 #include "data/tdm.h"
 #include "mail/emailtexto.h"
+#include "reports/ui/abrerelatorio.h"
 #include "ticket/tfrmpesagem.h"
 #include "ticket/tfrmutitestecom.h"
 #include "ui_tfrmprincipal.h"
@@ -383,6 +384,11 @@ void TfrmPrincipal::executaComando(const Comando& c) {
             if (!status.isEmpty()) setStatus(status);
             qx::abreCadastro(m_s.dm, QLatin1String(c.valor), this);
             setStatus(kFormularioPrincipal);
+            break;
+        case EfeitoComando::Relatorio:
+            if (!status.isEmpty()) setStatus(status);
+            qx::abreRelatorio(m_s.dm, m_s.dialogs, QLatin1String(c.valor), this,
+                              [this] { setStatus(kFormularioPrincipal); });
             break;
         case EfeitoComando::Janela:
         case EfeitoComando::Acesso:

@@ -1,5 +1,8 @@
 #include "reports/bandas.h"
 
+#include <QDate>
+#include <QRegularExpression>
+
 #include "reports/contexto.h"
 
 namespace qx::rel {
@@ -8,28 +11,63 @@ namespace {
 
 constexpr qreal kMargem = 10, kRodape = 12;
 
+QString textoDe(const QVariant& v, int casas) {
+    if (!v.isValid()) return {};
+    if (casas >= 0) return numeroBr(v.toDouble(), casas);
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return v.toString();
+}
+
 class Montagem {
 public:
     Montagem(const DefinicaoBandas& d, Relatorio& r) : m_d(d), m_r(r) {}
 
-    void linha(const QVariantMap& valores, bool negrito = false) {
+    void linha(const QVariantMap& valores) {
         reserva();
         qreal x = kMargem;
         for (const Coluna& c : m_d.colunas) {
-            const QVariant v = valores.value(c.campo);
-            const QString t = c.casas >= 0 && v.isValid() ? numeroBr(v.toDouble(), c.casas) : v.toString();
-            m_pg->texto(QRectF(x, m_y, c.largura, m_d.alturaLinha), t, 8, negrito, c.alinha);
+            texto(QRectF(x, m_y, c.largura, m_d.alturaLinha), textoDe(valores.value(c.campo), c.casas), 8,
+                  false, c.alinha);
+            x += c.largura;
+        }
+        m_y += m_d.alturaLinha;
+    }
+    // A line of totals: the caption over the columns before the first summed one, the sums in theirs.
+    void total(const QString& rotulo, const QVariantMap& somas) {
+        reserva();
+        qreal x = kMargem, inicioSomas = -1;
+        for (const Coluna& c : m_d.colunas) {
+            if (c.soma) {
+                if (inicioSomas < 0) inicioSomas = x;
+                texto(QRectF(x, m_y, c.largura, m_d.alturaLinha),
+                      numeroBr(somas.value(c.campo).toDouble(), qMax(0, c.casas)), 8, true, c.alinha);
+            }
+            x += c.largura;
+        }
+        if (inicioSomas < 0) inicioSomas = x;
+        texto(QRectF(kMargem, m_y, qMax<qreal>(20, inicioSomas - kMargem), m_d.alturaLinha), rotulo, 8, true);
+        m_y += m_d.alturaLinha;
+    }
+    // Captions in the summed columns (over the grand totals).
+    void legendas(const QHash<QString, QString>& l) {
+        if (l.isEmpty()) return;
+        reserva();
+        qreal x = kMargem;
+        for (const Coluna& c : m_d.colunas) {
+            if (l.contains(c.campo))
+                texto(QRectF(x, m_y, c.largura, m_d.alturaLinha), l.value(c.campo), 8, true, c.alinha);
             x += c.largura;
         }
         m_y += m_d.alturaLinha;
     }
     void titulo(const QString& t) {
         reserva();
-        m_pg->texto(QRectF(kMargem, m_y, m_d.mm.width() - 2 * kMargem, m_d.alturaLinha), t, 8, true);
+        texto(QRectF(kMargem, m_y, m_d.mm.width() - 2 * kMargem, m_d.alturaLinha), t, 8, true);
         m_y += m_d.alturaLinha;
     }
     void fecha() {
         const int total = int(m_r.paginas.size());
+        if (!m_d.rotuloPagina.isEmpty()) return;
         for (int i = 0; i < total; ++i)
             m_r.paginas[i].texto(
                 QRectF(kMargem, m_d.mm.height() - kRodape + 3, m_d.mm.width() - 2 * kMargem, 5),
@@ -37,6 +75,12 @@ public:
     }
 
 private:
+    // Every text of the bands; a right-aligned cell keeps a gap before the next column.
+    void texto(const QRectF& r, const QString& t, qreal pontos, bool negrito = false,
+               Alinha alinha = Alinha::Esquerda) {
+        const QRectF celula = alinha == Alinha::Direita ? r.adjusted(0, 0, -2, 0) : r;
+        m_pg->texto(celula, t, pontos, negrito, alinha).monoespacada = m_d.monoespacada;
+    }
     // A new page when the next line does not fit (or there is none yet).
     void reserva() {
         if (m_pg && m_y + m_d.alturaLinha <= m_d.mm.height() - kRodape) return;
@@ -46,16 +90,23 @@ private:
         m_r.paginas.append(pg);
         m_pg = &m_r.paginas.last();
         m_y = kMargem;
-        m_pg->texto(QRectF(kMargem, m_y, m_d.mm.width() - 2 * kMargem, 7), m_d.titulo, 12, true,
-                    Alinha::Centro);
+        const qreal largura = m_d.mm.width() - 2 * kMargem;
+        texto(QRectF(kMargem, m_y, largura, 7), m_d.titulo, 12, true, Alinha::Centro);
+        if (!m_d.rotuloPagina.isEmpty())
+            texto(QRectF(kMargem, m_y, largura, 5), m_d.rotuloPagina + QString::number(m_r.paginas.size()), 8,
+                  false, Alinha::Direita);
         m_y += 8;
         for (const QString& l : m_d.cabecalho) {
-            m_pg->texto(QRectF(kMargem, m_y, m_d.mm.width() - 2 * kMargem, 5), l, 8);
+            texto(QRectF(kMargem, m_y, largura, 5), l, 8);
+            m_y += 5;
+        }
+        for (const QString& l : m_d.cabecalhoCentro) {
+            texto(QRectF(kMargem, m_y, largura, 5), l, 8, true, Alinha::Centro);
             m_y += 5;
         }
         qreal x = kMargem;
         for (const Coluna& c : m_d.colunas) {
-            m_pg->texto(QRectF(x, m_y, c.largura, 5), c.titulo, 8, true, c.alinha);
+            texto(QRectF(x, m_y, c.largura, 5), c.titulo, 8, true, c.alinha);
             x += c.largura;
         }
         m_y += 5.5;
@@ -74,37 +125,78 @@ void soma(const QList<Coluna>& colunas, const QVariantMap& linha, QVariantMap& t
         if (c.soma) totais[c.campo] = totais.value(c.campo).toDouble() + linha.value(c.campo).toDouble();
 }
 
+struct Nivel {
+    Grupo grupo;
+    QString valor;
+    QVariantMap somas;
+    int linhas = 0;
+};
+
 }  // namespace
+
+QString textoComCampos(const QString& modelo, const QVariantMap& linha) {
+    static const QRegularExpression campo(QStringLiteral("\\{([A-Za-z_][A-Za-z0-9_]*)\\}"));
+    QString saida;
+    qsizetype fim = 0;
+    for (auto it = campo.globalMatch(modelo); it.hasNext();) {
+        const auto m = it.next();
+        saida += modelo.mid(fim, m.capturedStart() - fim);
+        saida += textoDe(linha.value(m.captured(1)), -1).trimmed();
+        fim = m.capturedEnd();
+    }
+    return saida + modelo.mid(fim);
+}
 
 Relatorio relatorioEmBandas(const DefinicaoBandas& d, const QList<QVariantMap>& linhas) {
     Relatorio r;
     r.titulo = d.titulo;
     Montagem m(d, r);
-    QVariantMap grupo, geral;
-    QString atual;
-    const QString campoRotulo = d.colunas.isEmpty() ? QString() : d.colunas.first().campo;
-    const auto fechaGrupo = [&] {
-        grupo[campoRotulo] = QStringLiteral("Total ") + atual;
-        m.linha(grupo, true);
-        grupo.clear();
+    QList<Nivel> niveis;
+    for (const Grupo& g : d.grupos) {
+        Nivel v;
+        v.grupo = g;
+        niveis.append(v);
+    }
+    if (niveis.isEmpty() && !d.campoGrupo.isEmpty()) {
+        Nivel v;
+        v.grupo = {d.campoGrupo, d.rotuloGrupo + QStringLiteral("{%1}").arg(d.campoGrupo), {}};
+        niveis.append(v);
+    }
+    QVariantMap geral;
+    // Closes the groups from the innermost down to (and with) level n.
+    const auto fecha = [&](int n) {
+        for (int i = int(niveis.size()) - 1; i >= n; --i) {
+            Nivel& v = niveis[i];
+            if (!v.grupo.semRodape)
+                m.total(v.grupo.rodape.isEmpty() ? QStringLiteral("Total ") + v.valor : v.grupo.rodape,
+                        v.somas);
+            if (!v.grupo.contagem.isEmpty()) m.titulo(v.grupo.contagem + QString::number(v.linhas));
+            v.somas.clear();
+            v.linhas = 0;
+        }
     };
     for (int i = 0; i < linhas.size(); ++i) {
         const QVariantMap& l = linhas[i];
-        if (!d.campoGrupo.isEmpty()) {
-            const QString valor = l.value(d.campoGrupo).toString();
-            if (i == 0 || valor != atual) {
-                if (i > 0) fechaGrupo();
-                atual = valor;
-                m.titulo(d.rotuloGrupo + valor);
+        int muda = -1;  // the outermost level whose value changes here
+        for (int n = 0; n < niveis.size() && muda < 0; ++n)
+            if (i == 0 || l.value(niveis[n].grupo.campo).toString() != niveis[n].valor) muda = n;
+        if (muda >= 0) {
+            if (i > 0) fecha(muda);
+            for (int n = muda; n < niveis.size(); ++n) {
+                niveis[n].valor = l.value(niveis[n].grupo.campo).toString();
+                m.titulo(textoComCampos(niveis[n].grupo.cabecalho, l));
             }
         }
-        m.linha(l);
-        soma(d.colunas, l, grupo);
+        if (d.detalhes) m.linha(l);
+        for (Nivel& v : niveis) {
+            soma(d.colunas, l, v.somas);
+            ++v.linhas;
+        }
         soma(d.colunas, l, geral);
     }
-    if (!d.campoGrupo.isEmpty() && !linhas.isEmpty()) fechaGrupo();
-    geral[campoRotulo] = QStringLiteral("Total Geral");
-    m.linha(geral, true);
+    if (!linhas.isEmpty()) fecha(0);
+    m.legendas(d.legendasTotalGeral);
+    if (!d.rotuloTotalGeral.isEmpty()) m.total(d.rotuloTotalGeral, geral);
     m.fecha();
     return r;
 }

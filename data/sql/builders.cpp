@@ -71,14 +71,16 @@ BuiltStatement montaMovMensal(MovimentoPor por, bool somenteCanceladas, bool fai
         case MovimentoPor::Cliente:
             m.add(
                 "SELECT P.CODIGO, P.DATA, P.HORAINI, P.HORAFIM, P.COD_CLI AS COD, P.COD_PROD, "
-                "P.TARA, P.PESO_BRUTO, P.PESO_LIQUI, P.PLACA, I.DESCRICAO FROM PESAGEM P "
+                "P.TARA, P.PESO_BRUTO, P.PESO_LIQUI, P.PLACA, I.DESCRICAO, C.NOME_CLI AS NOME, "
+                "C.FANT_CLI AS FANTASIA FROM PESAGEM P "
                 "INNER JOIN CLIENTES C ON C.CODIGO_CLI = P.COD_CLI "
                 "LEFT JOIN ITEM I ON I.CODITEM = P.COD_PROD");
             break;
         case MovimentoPor::Fornecedor:
             m.add(
                 "SELECT P.CODIGO, P.DATA, P.HORAINI, P.HORAFIM, P.COD_FOR AS COD, P.COD_PROD, "
-                "P.TARA, P.PESO_BRUTO, P.PESO_LIQUI, P.PLACA, I.DESCRICAO FROM PESAGEM P "
+                "P.TARA, P.PESO_BRUTO, P.PESO_LIQUI, P.PLACA, I.DESCRICAO, F.NOME_FOR AS NOME, "
+                "F.FANT_FOR AS FANTASIA FROM PESAGEM P "
                 "INNER JOIN FORNECED F ON F.CODIGO_FOR = P.COD_FOR "
                 "LEFT JOIN ITEM I ON I.CODITEM = P.COD_PROD");
             break;
@@ -186,7 +188,8 @@ BuiltStatement montaMovData(bool porPlaca, FiltroParte filtro, bool toneladas, b
     if (!porPlaca)
         m.add(filtro == FiltroParte::Cliente ? " AND (NOT (COD_CLI = ''))" : " AND (NOT (COD_FOR = ''))");
     if (comPlaca) m.add(" AND (PLACA = :PLACA)", {"PLACA"});
-    m.add(porPlaca ? " GROUP BY PLACA, DATA ORDER BY DATA" : " GROUP BY DATA ORDER BY DATA");
+    // Per plate, the layout groups by plate: the plate's dates must come together.
+    m.add(porPlaca ? " GROUP BY PLACA, DATA ORDER BY PLACA, DATA" : " GROUP BY DATA ORDER BY DATA");
     return m.take();
 }
 

@@ -32,7 +32,8 @@ enum class MovimentoPor { Cliente, Fornecedor, Produto };
 
 // Period :DATAINI/:DATAFIM always. faixaCodigo (ignored for Produto): both code
 // ends filled, :CODINI/:CODFIM right-aligned with blanks to 5. faixaProduto: both
-// product ends filled, :PRODINI/:PRODFIM right-aligned with blanks to 5.
+// product ends filled, :PRODINI/:PRODFIM right-aligned with blanks to 5. The client
+// and supplier statements also answer the party's NOME and FANTASIA from the join.
 BuiltStatement montaMovMensal(MovimentoPor por, bool somenteCanceladas, bool faixaCodigo, bool faixaProduto);
 
 // ---- Vehicle movement reports --------------------------------------------------
@@ -52,7 +53,8 @@ BuiltStatement montaMovVeiculoCliente(bool toneladas, bool faixaCliente, bool fa
 enum class FiltroParte { Cliente, Fornecedor };
 
 // porPlaca false: net per date, only tickets with a client (or a supplier);
-// porPlaca true: net per plate and date, the party filter does not apply.
+// porPlaca true: net per plate and date (by plate, then date), the party filter
+// does not apply.
 BuiltStatement montaMovData(bool porPlaca, FiltroParte filtro, bool toneladas, bool comPlaca);
 
 // ---- Daily movements (TfrmMovimentacoes) ---------------------------------------

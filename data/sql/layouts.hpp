@@ -21,6 +21,12 @@ struct TableLayout {
     bool ownTable;            // created by the system when missing (else the ERP's)
 };
 
+// The reports' work table TMPBAL1: one table per run in a folder of its own, never in the data directory,
+// so it stays out of the list below. Width "I" is the item code width.
+inline constexpr std::string_view kCamposTmpBal1 =
+    "CODIGO:C6 PBRUTO:N11 PLIQUI:N11 TARA:N11 DATA:D HORAINI:C8 HORAFIM:C8 PLACA:C8 CODCF:C5 CODPROD:CI "
+    "NOME:C40 FANTASIA:C90 DESCRICAO:C40 TIPCARGA:C10";
+
 // Every layout, the system's tables first.
 std::span<const TableLayout> tableLayouts();
 

@@ -1,8 +1,12 @@
 #include "reports/ui/saidajanelas.h"
 
+#include <QAction>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QToolBar>
 
 namespace qx::rel {
 
@@ -18,6 +22,22 @@ QPrintPreviewDialog* SaidaJanelas::criaVisualizacao(const Relatorio& relatorio, 
         QPainter painter(p);
         copia.desenha(painter, *p);
     });
+    // Beside printing, the report goes to a PDF file chosen by the operator.
+    if (auto* barra = dlg->findChild<QToolBar*>()) {
+        barra->addSeparator();
+        QAction* pdf = barra->addAction(QStringLiteral("Exportar PDF"));
+        pdf->setObjectName(QStringLiteral("actExportarPdf"));
+        pdf->setToolTip(QStringLiteral("Exportar o relatório para um arquivo PDF"));
+        QObject::connect(pdf, &QAction::triggered, dlg, [dlg, copia = relatorio] {
+            QString arquivo = QFileDialog::getSaveFileName(dlg, QStringLiteral("Exportar PDF"), QString(),
+                                                           QStringLiteral("PDF (*.pdf)"));
+            if (arquivo.isEmpty()) return;
+            if (!arquivo.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+                arquivo += QStringLiteral(".pdf");
+            if (const auto r = copia.pdf(arquivo); !r)
+                QMessageBox::warning(dlg, QStringLiteral("Atenção"), r.erro());
+        });
+    }
     return dlg;
 }
 

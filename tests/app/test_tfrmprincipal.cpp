@@ -222,12 +222,45 @@ private slots:
         QCOMPARE(p.frm->painelStatus(3)->text(), QStringLiteral("Formulário Principal"));
     }
 
+    void relatoriosAbremSuasJanelas_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("movimentação geral") << "actMovGeral"
+                                            << "Movimentação Geral"
+                                            << "Relatório Movimentação Mensal";
+        QTest::newRow("veículo / fornecedor") << "actMovVeiculoFornecedor"
+                                              << "Movimentação Mensal/Veículo"
+                                              << "Relatório Movimentação por Veiculo";
+        QTest::newRow("veículo / cliente") << "actMovVeiculoCliente"
+                                           << "Movimentação Mensal de Veículos/Cliente"
+                                           << "Rel Movimentação de Veiculos por Cliente";
+    }
+    void relatoriosAbremSuasJanelas() {
+        QFETCH(QString, id);
+        QFETCH(QString, titulo);
+        QFETCH(QString, status);
+        Principal p;
+        p.inicia();
+        QString visto, statusAberta;
+        const auto para = whenModal([&](QWidget* w) {
+            visto = w->windowTitle();
+            statusAberta = p.frm->painelStatus(3)->text();
+            w->close();
+        });
+        QVERIFY(p.frm->comando(id)->isEnabled());
+        p.frm->comando(id)->trigger();
+        para();
+        QCOMPARE(visto, titulo);
+        QCOMPARE(statusAberta, status);
+        QCOMPARE(p.frm->painelStatus(3)->text(), QStringLiteral("Formulário Principal"));
+    }
+
     // Commands whose windows are not built yet stay disabled; every command is one action.
     void comandos_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("habilitado");
-        const QStringList desabilitados = {"actMovGeral", "actMovVeiculoFornecedor", "actMovVeiculoCliente",
-                                           "actMovData", "actMovDiarias", "actMovClienteSilo", "actRelTicket",
+        const QStringList desabilitados = {"actMovData", "actMovDiarias", "actMovClienteSilo", "actRelTicket",
                                            "actAlterarSenha", "actConfigurarUsuarios", "actLogoff",
                                            // without scale devices
                                            "actTicketPesagem", "actTesteComunicacao"};

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -544,8 +545,14 @@ inline void putRow(xbase::Table& t, const Row& row) {
 }
 
 // Appends rows to a table of a company already written by writeDbfs (tests that need more rows).
+// The table's separate index files are kept up to date as well.
 inline void appendRows(const fs::path& dir, const std::string& table, const std::vector<Row>& rows) {
-    auto t = xbase::Table::open((dir / (table + ".dbf")).string());
+    xbase::OpenOptions o;
+    for (const TagDef& tag : tagDefs())
+        if (table == tag.table && *tag.bag &&
+            std::find(o.indexes.begin(), o.indexes.end(), (dir / tag.bag).string()) == o.indexes.end())
+            o.indexes.push_back((dir / tag.bag).string());
+    auto t = xbase::Table::open((dir / (table + ".dbf")).string(), o);
     for (const Row& row : rows) putRow(*t, row);
     t->commit();
 }

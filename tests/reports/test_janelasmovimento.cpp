@@ -1,0 +1,247 @@
+// The movement report windows on the fixture company: defaults, the period pair, the code range's binding,
+// the messages, the preview reached through the output double, and the work table gone when the window
+// closes.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "reports/ui/tfrmmovmensal.h"
+#include "reports/ui/tfrmmovmensalveiculo.h"
+#include "search/configurapesquisas.h"
+#include "tests/reports/apoio.h"
+#include "tests/support/empresateste.h"
+#include "ui/tconfiguraeditdata.h"
+#include "ui_tfrmmovmensal.h"
+#include "ui_tfrmmovmensalveiculo.h"
+
+namespace {
+
+QStringList textos(const qx::ScriptedDialogs& d) {
+    QStringList t;
+    for (const auto& s : d.shown) t.append(s.text);
+    return t;
+}
+
+struct Empresa : EmpresaTeste {
+    teste::SaidaTeste saida;
+    QTemporaryDir tmp;
+    Empresa() {
+        abre();
+        (void)dm->leDadosSis();
+    }
+};
+
+}  // namespace
+
+class TestJanelasMovimento : public QObject {
+    Q_OBJECT
+
+private slots:
+    void padroes() {
+        Empresa e;
+        TfrmMovMensal frm(*e.dm, e.dialogs, &e.saida);
+        QCOMPARE(frm.windowTitle(), QString("Movimentação Geral"));
+        QCOMPARE(frm.size(), QSize(440, 400));
+        QCOMPARE(frm.ui().cbbTipo->currentText(), QString("Análitico"));
+        QCOMPARE(frm.ui().cbbMovimento->currentText(), QString("Cliente"));
+        // The fixed clock says 15/03/2024: the month of 14/02/2024.
+        QCOMPARE(frm.ui().edtDataIni->text(), QString("01/02/2024"));
+        QCOMPARE(frm.ui().edtDataFim->text(), QString("29/02/2024"));
+        QVERIFY(frm.ui().btnVisualizar->isDefault());
+        QCOMPARE(frm.pesquisaCodigo()->definicao().tabela, QString("CLIENTES"));
+    }
+
+    void ligacaoDoCodigo_data() {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("movimento");
+        QTest::addColumn<QString>("tabela");
+        QTest::newRow("fornecedor depois de sintético") << "Sintético"
+                                                        << "Fornecedor"
+                                                        << "FORNECED";
+        QTest::newRow("produto esconde a faixa") << "Análitico"
+                                                 << "Produto"
+                                                 << "";
+        QTest::newRow("cliente outra vez") << "Sintético"
+                                           << "Cliente"
+                                           << "CLIENTES";
+    }
+    void ligacaoDoCodigo() {
+        QFETCH(QString, tipo);
+        QFETCH(QString, movimento);
+        QFETCH(QString, tabela);
+        Empresa e;
+        TfrmMovMensal frm(*e.dm, e.dialogs, &e.saida);
+        frm.show();
+        frm.ui().cbbTipo->setCurrentText(tipo);
+        frm.ui().cbbMovimento->setCurrentText("Produto");
+        frm.ui().cbbMovimento->setCurrentText(movimento);
+        QCOMPARE(frm.pesquisaCodigo() ? frm.pesquisaCodigo()->definicao().tabela : QString(), tabela);
+        QCOMPARE(frm.ui().edtCodIni->isVisible(), !tabela.isEmpty());
+        QCOMPARE(frm.ui().lblCodFim->isVisible(), !tabela.isEmpty());
+    }
+
+    void parDeDatas_data() {
+        QTest::addColumn<QString>("digitadoInicio");
+        QTest::addColumn<QString>("digitadoFim");
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<QString>("fim");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("15/03 leva o fim a 31/03") << "15032024"
+                                                  << ""
+                                                  << "15/03/2024"
+                                                  << "31/03/2024"
+                                                  << "";
+        QTest::newRow("fim antes do início") << "15032024"
+                                             << "01032024"
+                                             << "15/03/2024"
+                                             << "15/03/2024"
+                                             << "Data Final menor que a data Inicial!";
+        QTest::newRow("letras recusadas") << "1a5b0c3d2024"
+                                          << ""
+                                          << "15/03/2024"
+                                          << "31/03/2024"
+                                          << "";
+        QTest::newRow("data impossível") << "31022024"
+                                         << ""
+                                         << "31/02/2024"
+                                         << "29/02/2024"
+                                         << "Data Inválida!";
+    }
+    void parDeDatas() {
+        QFETCH(QString, digitadoInicio);
+        QFETCH(QString, digitadoFim);
+        QFETCH(QString, inicio);
+        QFETCH(QString, fim);
+        QFETCH(QString, mensagem);
+        Empresa e;
+        TfrmMovMensal frm(*e.dm, e.dialogs, &e.saida);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        QLineEdit* ini = frm.ui().edtDataIni;
+        QLineEdit* fimEd = frm.ui().edtDataFim;
+        ini->setFocus();
+        QTRY_VERIFY(ini->hasFocus());
+        ini->selectAll();
+        QTest::keyClick(ini, Qt::Key_Backspace);
+        ini->setCursorPosition(0);
+        QTest::keyClicks(ini, digitadoInicio);
+        fimEd->setFocus();
+        if (!digitadoFim.isEmpty()) {
+            QTRY_VERIFY(fimEd->hasFocus());
+            fimEd->selectAll();
+            QTest::keyClick(fimEd, Qt::Key_Backspace);
+            fimEd->setCursorPosition(0);
+            QTest::keyClicks(fimEd, digitadoFim);
+            frm.ui().chkCanceladas->setFocus();
+        }
+        QTRY_COMPARE(ini->text(), inicio);
+        QTRY_COMPARE(fimEd->text(), fim);
+        QCOMPARE(textos(e.dialogs).join('|'), mensagem);
+        if (!mensagem.isEmpty()) QTRY_VERIFY(ini->hasFocus() || fimEd->hasFocus());
+    }
+
+    void visualiza_data() {
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<QString>("fim");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("março") << "01/03/2024"
+                               << "31/03/2024"
+                               << ""
+                               << "Cliente: 5 - AGRO CINCO";
+        QTest::newRow("período vazio") << "01/01/2024"
+                                       << "31/01/2024"
+                                       << "Nenhum registro encontrado"
+                                       << "";
+        QTest::newRow("início depois do fim") << "20/03/2024"
+                                              << "10/03/2024"
+                                              << "Data Final menor que a data Inicial!"
+                                              << "";
+        QTest::newRow("data impossível") << "31/02/2024"
+                                         << "10/03/2024"
+                                         << "Data Inválida!"
+                                         << "";
+    }
+    void visualiza() {
+        QFETCH(QString, inicio);
+        QFETCH(QString, fim);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, texto);
+        Empresa e;
+        bool fechou = false;
+        {
+            TfrmMovMensal frm(*e.dm, e.dialogs, &e.saida);
+            frm.setPastaTemporaria(e.tmp.path());
+            frm.aoFechar = [&] { fechou = true; };
+            frm.ui().edtDataIni->setText(inicio);
+            frm.ui().edtDataFim->setText(fim);
+            frm.ui().btnVisualizar->click();
+            QCOMPARE(textos(e.dialogs).join('|'), mensagem);
+            QCOMPARE(e.saida.visualizados.size(), texto.isEmpty() ? 0 : 1);
+            if (!texto.isEmpty()) {
+                QVERIFY(e.saida.visualizados.first().textos().contains(texto));
+                QVERIFY(frm.tabela() && QFileInfo::exists(frm.tabela()->arquivo()));
+            }
+            frm.reject();
+        }
+        QVERIFY(fechou);
+        QVERIFY(QDir(e.tmp.path()).isEmpty());
+        QCOMPARE(textos(e.dialogs).join('|'), mensagem);
+    }
+
+    void veiculoFornecedor() {
+        Empresa e;
+        TfrmMovMensalVeiculo frm(*e.dm, e.dialogs, &e.saida);
+        QCOMPARE(frm.windowTitle(), QString("Movimentação Mensal/Veículo"));
+        QCOMPARE(frm.ui().cbbAgrupa->currentText(), QString("Placa"));
+        QCOMPARE(frm.ui().cbbPlaca->count(), 4);
+        QCOMPARE(frm.ui().cbbPlaca->itemText(0), QString());
+        QCOMPARE(frm.ui().lblCodIni->text(), QString("Fornecedor Inicial (F8):"));
+        frm.ui().edtDataIni->setText("01/03/2024");
+        frm.ui().edtDataFim->setText("31/03/2024");
+        frm.ui().chkToneladas->setChecked(true);
+        frm.ui().cbbPlaca->setCurrentText("ABC1D23");
+        frm.ui().btnVisualizar->click();
+        QCOMPARE(textos(e.dialogs), QStringList());
+        QCOMPARE(e.saida.visualizados.size(), 1);
+        const QString t = e.saida.visualizados.first().textos().join('|');
+        QVERIFY2(t.contains("Veículo: ABC1D23") && t.contains("Pág.: 1") && t.contains("|24|"),
+                 qPrintable(t));
+        frm.ui().cbbPlaca->setCurrentText("QWE4R56");
+        frm.ui().btnVisualizar->click();
+        QCOMPARE(textos(e.dialogs), QStringList{"Nenhum registro encontrado"});
+        QCOMPARE(e.saida.visualizados.size(), 1);
+    }
+
+    void veiculoCliente_data() {
+        QTest::addColumn<QStringList>("faixas");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("sem faixas") << QStringList{"", "", "", ""} << "";
+        QTest::newRow("fim do cliente vazio")
+            << QStringList{"   34", "", "", ""} << "Intervalo entre Cliente Inicial e Final inválido.";
+        QTest::newRow("produtos trocados")
+            << QStringList{"", "", "    2", "    1"} << "Intervalo entre Produto Inicial e Final inválido.";
+    }
+    void veiculoCliente() {
+        QFETCH(QStringList, faixas);
+        QFETCH(QString, mensagem);
+        Empresa e;
+        TfrmRelMovMensVeicCliente frm(*e.dm, e.dialogs, &e.saida);
+        QCOMPARE(frm.windowTitle(), QString("Movimentação Mensal de Veículos/Cliente"));
+        QVERIFY(frm.ui().cbbAgrupa->isHidden());
+        QCOMPARE(frm.ui().lblCodFim->text(), QString("Cliente Final (F8):"));
+        frm.ui().edtDataIni->setText("01/03/2024");
+        frm.ui().edtDataFim->setText("31/03/2024");
+        frm.ui().edtCodIni->setText(faixas[0]);
+        frm.ui().edtCodFim->setText(faixas[1]);
+        frm.ui().edtProdIni->setText(faixas[2]);
+        frm.ui().edtProdFim->setText(faixas[3]);
+        frm.ui().btnVisualizar->click();
+        QCOMPARE(textos(e.dialogs).join('|'), mensagem);
+        QCOMPARE(e.saida.visualizados.size(), mensagem.isEmpty() ? 1 : 0);
+        if (mensagem.isEmpty()) QVERIFY(e.saida.visualizados.first().textos().contains("Página: 1"));
+    }
+};
+
+QTEST_MAIN(TestJanelasMovimento)
+#include "test_janelasmovimento.moc"

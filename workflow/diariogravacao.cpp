@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -16,6 +17,7 @@ namespace qx {
 namespace {
 
 constexpr qint64 kSlot = 4096;
+std::atomic<quint64> g_sincronizacoes{0};
 const QByteArray kMarca("QXDIARIO1");
 
 QByteArray verificacao(quint64 seq, const QByteArray& texto) {
@@ -46,6 +48,8 @@ QString erroSistema(const char* passo) {
 DiarioGravacao::~DiarioGravacao() {
     if (m_fd >= 0) ::close(m_fd);
 }
+
+quint64 DiarioGravacao::sincronizacoes() { return g_sincronizacoes.load(std::memory_order_relaxed); }
 
 QString DiarioGravacao::arquivoDaEstacao(const QString& iniPath) {
     const QDir pasta = iniPath.isEmpty() ? QDir::temp() : QFileInfo(iniPath).absoluteDir();
@@ -87,6 +91,7 @@ Sucesso DiarioGravacao::grava() {
     if (::pwrite(m_fd, slot.constData(), size_t(kSlot), off_t((seq % 2) * kSlot)) != kSlot)
         return Falha::em(m_arquivo, erroSistema("write"));
     if (::fdatasync(m_fd) != 0) return Falha::em(m_arquivo, erroSistema("fdatasync"));
+    g_sincronizacoes.fetch_add(1, std::memory_order_relaxed);
     m_sequencia = seq;
     return {};
 }

@@ -33,6 +33,8 @@ public:
     // The unfinished save on disk, if any.
     std::optional<QJsonObject> pendente() const;
     const QJsonObject& atual() const { return m_atual; }
+    // Marks synced to disk by every journal of this process so far (the stations benchmark counts them).
+    static quint64 sincronizacoes();
 
 private:
     Sucesso abre();

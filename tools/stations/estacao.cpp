@@ -16,6 +16,7 @@
 #include "workflow/diariogravacao.h"
 #include "workflow/fila.h"
 #include "workflow/gravacao.h"
+#include "xbase/file.hpp"
 
 namespace stations {
 
@@ -205,6 +206,8 @@ int rodaBench(const QString& dados, qint64 tickets, int repeticoes) {
     p.g->config = qx::GravacaoPesagem::configDe(p.dm, p.lote.codigo);
     const int tiposBench[] = {0, 1, 4};
     std::vector<double> ms, porTipo[3];
+    // fdatasync calls of the timed part: the table engine's and the save journal's marks.
+    uint64_t syncsTabelas = 0, syncsDiario = 0;
     std::mt19937 gerador(4711);
     for (int r = 0; r < repeticoes; ++r) {
         const int tipo = tiposBench[r % 3];
@@ -218,6 +221,8 @@ int rodaBench(const QString& dados, qint64 tickets, int repeticoes) {
             (tipo == 1 ? primeira.bruto : primeira.tara) = tipo == 1 ? tara + liquido : tara;
             (void)p.g->btnGravarClick(primeira);
         }
+        const uint64_t tabelasAntes = xbase::syncCount();
+        const quint64 diarioAntes = qx::DiarioGravacao::sincronizacoes();
         QElapsedTimer t;
         t.start();
         // The take-up: the plate's entry read back into the form, the ticket number taken, the save.
@@ -234,6 +239,8 @@ int rodaBench(const QString& dados, qint64 tickets, int repeticoes) {
         f.numeroTicket = p.dm.incrementaSICHAVES(QStringLiteral("U_PESAG"), true, 6, 999999);
         const bool gravado = !p.g->btnGravarClick(f).ticket.isEmpty();
         const double d = t.nsecsElapsed() / 1e6;
+        syncsTabelas += xbase::syncCount() - tabelasAntes;
+        syncsDiario += qx::DiarioGravacao::sincronizacoes() - diarioAntes;
         if (!gravado) {
             std::fprintf(stderr, "qxstations: save %d not stored: %s\n", r,
                          qPrintable(p.dialogos.erros.join('|')));
@@ -252,9 +259,11 @@ int rodaBench(const QString& dados, qint64 tickets, int repeticoes) {
     const size_t n = ord.size();
     std::printf(
         "bench: tickets_in_table=%u saves=%zu mean_ms=%.2f median_ms=%.2f p95_ms=%.2f max_ms=%.2f "
-        "carga_ms=%.2f descarga_ms=%.2f ticket_ms=%.2f\n",
+        "carga_ms=%.2f descarga_ms=%.2f ticket_ms=%.2f table_syncs_per_save=%.2f "
+        "journal_syncs_per_save=%.2f\n",
         marca(dados).pesagens, n, media(ms), n ? ord[n / 2] : 0.0, n ? ord[n * 95 / 100] : 0.0,
-        n ? ord.back() : 0.0, media(porTipo[0]), media(porTipo[1]), media(porTipo[2]));
+        n ? ord.back() : 0.0, media(porTipo[0]), media(porTipo[1]), media(porTipo[2]),
+        n ? double(syncsTabelas) / double(n) : 0.0, n ? double(syncsDiario) / double(n) : 0.0);
     return 0;
 }
 

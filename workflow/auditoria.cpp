@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -81,11 +82,19 @@ Sucesso Auditoria::cria() const {
     } catch (const std::exception& e) {
         return Falha::em(m_dir, QString::fromUtf8(e.what()));
     }
-    for (const QString& nome : {QStringLiteral("QXAUDIT.FPT"), kArquivoAuditoria}) {
+    // The memo file as the engine named it, then the table.
+    QStringList arquivos = QDir(tmp.path()).entryList({QStringLiteral("*.fpt")}, QDir::Files);
+    arquivos << kArquivoAuditoria;
+    for (const QString& nome : arquivos) {
         const QByteArray de = QDir(tmp.path()).filePath(nome).toLocal8Bit();
         const QByteArray para = QDir(m_dir).filePath(nome).toLocal8Bit();
-        if (::link(de.constData(), para.constData()) != 0 && errno != EEXIST)
-            return Falha::em(QString::fromLocal8Bit(para), QString::fromLocal8Bit(strerror(errno)));
+        if (::link(de.constData(), para.constData()) == 0 || errno == EEXIST) continue;
+        // A share without hard links: moved into place unless another station's file is there already.
+        const bool semLinks = errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS;
+        if (semLinks && (QFileInfo::exists(QString::fromLocal8Bit(para)) ||
+                         ::rename(de.constData(), para.constData()) == 0))
+            continue;
+        return Falha::em(QString::fromLocal8Bit(para), QString::fromLocal8Bit(strerror(errno)));
     }
     return {};
 }

@@ -13,6 +13,7 @@
 #include "app/comandos.h"
 #include "app/inicializacao.h"
 #include "app/lancadorerp.h"
+#include "app/tfrmauditoria.h"
 #include "app/tfrmprincipal.h"
 #include "app/tfrmsobre.h"
 #include "data/inifile.h"
@@ -345,6 +346,29 @@ private slots:
         QCOMPARE(ini.readString("Balanca", "ESTILO"), gravado);
         TfrmPrincipal outra(ServicosPrincipal{p.dm, p.dialogs, p.clock, p.erp, nullptr});
         QCOMPARE(outra.esquemaFita(), QStringLiteral("White"));
+    }
+
+    // "Trilha de Auditoria" opens the trail of the company's data directory.
+    void trilhaAuditoria() {
+        Principal p;
+        QVERIFY(qx::Auditoria(p.dm.DiretorioDados)
+                    .registra(kAgora, QStringLiteral("ADMIN"), qx::EventoAuditoria::Exclusao,
+                              QStringLiteral("000007"), QStringLiteral("KLM-4567"),
+                              QStringLiteral("CODIGO=000007"), {}));
+        QString aberta, status;
+        QStringList tickets;
+        whenModal([&](QWidget* w) {
+            aberta = w->objectName();
+            status = p.frm->painelStatus(3)->text();
+            if (auto* t = qobject_cast<TfrmAuditoria*>(w))
+                for (const qx::RegistroAuditoria& r : t->registros()) tickets << r.ticket;
+            w->close();
+        });
+        p.frm->comando("actTrilhaAuditoria")->trigger();
+        QCOMPARE(aberta, QStringLiteral("TfrmAuditoria"));
+        QCOMPARE(status, QStringLiteral("Trilha de Auditoria."));
+        QCOMPARE(tickets, QStringList{QStringLiteral("000007")});
+        QCOMPARE(p.frm->painelStatus(3)->text(), QStringLiteral("Formulário Principal"));
     }
 
     void backupEmAndamento() {

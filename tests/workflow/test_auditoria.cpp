@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "tests/support/empresateste.h"
+#include "tests/support/formulariogravacao.h"
 #include "workflow/acoespesagem.h"
 #include "workflow/auditoria.h"
 #include "workflow/gravacao.h"
@@ -20,29 +21,6 @@ struct SemAcoes : AcoesPesagem {
     void geraNota(const QString&) override {}
     void imprimeOrdemCarregamento(const QString&) override {}
 };
-
-FormularioGravacao formulario(double tara, double bruto) {
-    FormularioGravacao f;
-    f.tipo = int(TipoPesagem::Ticket);
-    f.forma = FormaPesagem::Manual;
-    f.tara = tara;
-    f.bruto = bruto;
-    f.data = QDate(2024, 3, 15);
-    f.numeroTicket = QStringLiteral("000050");
-    f.placa = QStringLiteral("KLM-4567");
-    f.ufPlaca = QStringLiteral("SP");
-    f.produto = QStringLiteral("1");
-    f.cliente = QStringLiteral("12");
-    f.transportadora = QStringLiteral("00001");
-    f.motorista = QStringLiteral("JOSÉ");
-    f.qtdEspecie = QStringLiteral("1");
-    f.vencimento = QDate(2024, 4, 14);
-    f.receberHabilitado = true;
-    f.valorUnitario = 80;
-    f.quantidade = 1;
-    f.valorTitulo = 2000;
-    return f;
-}
 
 // Cuts record n out of a table file (a hand removal the engine would never make).
 bool cortaRegistro(const QString& arquivo, int n) {
@@ -118,9 +96,9 @@ void TestAuditoria::gravacoes() {
     SemAcoes acoes;
     GravacaoPesagem g(*e.dm, acoes, nullptr);
     if (acao == QLatin1String("inclui")) {
-        QCOMPARE(g.btnGravarClick(formulario(15000, 40000)).ticket, ticket);
+        QCOMPARE(g.btnGravarClick(formulario(4, FormaPesagem::Manual, 15000, 40000, {})).ticket, ticket);
     } else if (acao == QLatin1String("altera")) {
-        FormularioGravacao f = formulario(13000, 39000);
+        FormularioGravacao f = formulario(4, FormaPesagem::Manual, 13000, 39000, {});
         f.alterando = true;
         f.numeroTicket = ticket;
         QCOMPARE(g.btnGravarClick(f).fim, DesfechoGravacao::Fim::Alterou);

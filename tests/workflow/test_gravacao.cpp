@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "tests/support/empresateste.h"
+#include "tests/support/formulariogravacao.h"
 #include "tests/support/linhastabela.h"
 #include "workflow/acoespesagem.h"
 #include "workflow/diariogravacao.h"
@@ -24,35 +25,6 @@ struct AcoesGravadas : AcoesPesagem {
     void geraNota(const QString& t) override { chamadas << "nota " + t; }
     void imprimeOrdemCarregamento(const QString& c) override { chamadas << "ordem " + c; }
 };
-
-FormularioGravacao formulario(int tipo, FormaPesagem forma, double tara, double bruto,
-                              const QString& aoVivo) {
-    FormularioGravacao f;
-    f.tipo = tipo;
-    f.forma = forma;
-    f.tara = tara;
-    f.bruto = bruto;
-    f.pesoAoVivo = aoVivo;
-    f.data = QDate(2024, 3, 15);
-    f.numeroTicket = QStringLiteral("000050");
-    f.placa = kPlaca;
-    f.ufPlaca = QStringLiteral("SP");
-    f.produto = QStringLiteral("1");
-    f.cliente = QStringLiteral("12");
-    f.transportadora = QStringLiteral("00001");
-    f.motorista = QStringLiteral("JOSÉ");
-    f.qtdEspecie = QStringLiteral("1");
-    f.siloVisivel = true;
-    f.silo = QStringLiteral("1");
-    f.vencimento = QDate(2024, 4, 14);
-    if (tipo == int(TipoPesagem::Ticket)) {
-        f.receberHabilitado = true;
-        f.valorUnitario = 80;
-        f.quantidade = 1;
-        f.valorTitulo = (bruto - tara) / 1000 * 80;
-    }
-    return f;
-}
 
 double saldo(const QString& dir, int silo) {
     for (auto& l : linhasCom(dir, "SILOTSAL", "LOTE", kLote.toStdString()))

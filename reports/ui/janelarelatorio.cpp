@@ -2,14 +2,14 @@
 
 #include <QApplication>
 
-#include "reports/ui/saidajanelas.h"
+#include "reports/ui/previarelatorio.h"
 #include "ui/progressocancelavel.h"
 
 JanelaRelatorio::JanelaRelatorio(qx::TDM& dm, qx::OperatorDialogs& dialogs, qx::rel::SaidaRelatorio* saida,
                                  QWidget* parent)
     : QDialog(parent), m_dm(dm), m_dialogs(dialogs), m_saida(saida) {
     if (!m_saida) {
-        m_propria = std::make_unique<qx::rel::SaidaJanelas>(this);
+        m_propria = std::make_unique<qx::rel::SaidaPrevia>(this);
         m_saida = m_propria.get();
     }
 }

@@ -9,8 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -20,7 +19,7 @@
 #include "data/seams/scripteddialogs.h"
 #include "data/tdm.h"
 #include "reports/relmovimento.h"
-#include "reports/ui/saidajanelas.h"
+#include "reports/ui/previarelatorio.h"
 #include "reports/ui/tfrmmovmensal.h"
 #include "reports/ui/tfrmmovmensalveiculo.h"
 #include "tools/ticketbench/geracao.hpp"
@@ -29,21 +28,18 @@
 
 namespace {
 
-// The real preview, shown without its modal loop: done when its pages have been painted.
-struct VisualizacaoMedida : qx::rel::SaidaJanelas {
+// The report windows' preview, shown without its modal loop: done when its first page has been painted.
+struct VisualizacaoMedida : qx::rel::SaidaPrevia {
     int paginas = 0;
     void visualiza(const qx::rel::Relatorio& r) override {
-        QPrintPreviewDialog* dlg = criaVisualizacao(r, nullptr);
-        bool pintou = false;
-        QObject::connect(
-            dlg, &QPrintPreviewDialog::paintRequested, dlg, [&pintou] { pintou = true; },
-            Qt::QueuedConnection);
-        dlg->show();
+        qx::rel::PreviaRelatorio dlg(r);
+        dlg.show();
         QElapsedTimer limite;
         limite.start();
-        while (!pintou && limite.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        paginas = int(r.visiveis().size());
-        delete dlg;
+        while (!(dlg.windowHandle() && dlg.windowHandle()->isExposed()) && limite.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        dlg.repaint();
+        paginas = dlg.paginas();
     }
 };
 

@@ -75,18 +75,25 @@ QList<const Pagina*> Relatorio::visiveis() const {
     return v;
 }
 
-QString Relatorio::expande(const QString& texto) const {
-    static const QRegularExpression var(QStringLiteral("\\[([A-Za-z_][A-Za-z0-9_]*)\\]"));
+QString substituiNomes(const QString& texto, const QRegularExpression& padrao,
+                       const std::function<QString(const QString&, const QString&)>& troca) {
     QString saida;
     qsizetype fim = 0;
-    for (auto it = var.globalMatch(texto); it.hasNext();) {
+    for (auto it = padrao.globalMatch(texto); it.hasNext();) {
         const auto m = it.next();
         saida += texto.mid(fim, m.capturedStart() - fim);
-        const auto v = variaveis.constFind(m.captured(1));
-        saida += v != variaveis.cend() ? *v : m.captured(0);
+        saida += troca(m.captured(1), m.captured(0));
         fim = m.capturedEnd();
     }
     return saida + texto.mid(fim);
+}
+
+QString Relatorio::expande(const QString& texto) const {
+    static const QRegularExpression var(QStringLiteral("\\[([A-Za-z_][A-Za-z0-9_]*)\\]"));
+    return substituiNomes(texto, var, [this](const QString& nome, const QString& inteiro) {
+        const auto v = variaveis.constFind(nome);
+        return v != variaveis.cend() ? *v : inteiro;
+    });
 }
 
 QStringList Relatorio::textos() const {

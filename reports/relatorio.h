@@ -12,10 +12,12 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 
 #include "data/resultado.h"
 
 class QPainter;
+class QRegularExpression;
 class QPagedPaintDevice;
 
 namespace qx::rel {
@@ -80,6 +82,10 @@ private:
     void desenhaPagina(QPainter& p, const Pagina& pg, qreal dpmm) const;
     void desenhaCopia(QPainter& p, const Pagina& pg, int copia, qreal topoMm, qreal dpmm) const;
 };
+
+// texto with each match of padrao (its first group a name) replaced by troca(name, whole match).
+QString substituiNomes(const QString& texto, const QRegularExpression& padrao,
+                       const std::function<QString(const QString&, const QString&)>& troca);
 
 // The page size for a paged device: landscape when wider than tall.
 void aplicaTamanho(QPagedPaintDevice& dispositivo, const QSizeF& mm);

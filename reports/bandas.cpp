@@ -136,15 +136,9 @@ struct Nivel {
 
 QString textoComCampos(const QString& modelo, const QVariantMap& linha) {
     static const QRegularExpression campo(QStringLiteral("\\{([A-Za-z_][A-Za-z0-9_]*)\\}"));
-    QString saida;
-    qsizetype fim = 0;
-    for (auto it = campo.globalMatch(modelo); it.hasNext();) {
-        const auto m = it.next();
-        saida += modelo.mid(fim, m.capturedStart() - fim);
-        saida += textoDe(linha.value(m.captured(1)), -1).trimmed();
-        fim = m.capturedEnd();
-    }
-    return saida + modelo.mid(fim);
+    return substituiNomes(modelo, campo, [&linha](const QString& nome, const QString&) {
+        return textoDe(linha.value(nome), -1).trimmed();
+    });
 }
 
 Relatorio relatorioEmBandas(const DefinicaoBandas& d, const QList<QVariantMap>& linhas) {

@@ -75,18 +75,25 @@ QList<const Pagina*> Relatorio::visiveis() const {
     return v;
 }
 
-QString Relatorio::expande(const QString& texto) const {
-    static const QRegularExpression var(QStringLiteral("\\[([A-Za-z_][A-Za-z0-9_]*)\\]"));
+QString substituiNomes(const QString& texto, const QRegularExpression& padrao,
+                       const std::function<QString(const QString&, const QString&)>& troca) {
     QString saida;
     qsizetype fim = 0;
-    for (auto it = var.globalMatch(texto); it.hasNext();) {
+    for (auto it = padrao.globalMatch(texto); it.hasNext();) {
         const auto m = it.next();
         saida += texto.mid(fim, m.capturedStart() - fim);
-        const auto v = variaveis.constFind(m.captured(1));
-        saida += v != variaveis.cend() ? *v : m.captured(0);
+        saida += troca(m.captured(1), m.captured(0));
         fim = m.capturedEnd();
     }
     return saida + texto.mid(fim);
+}
+
+QString Relatorio::expande(const QString& texto) const {
+    static const QRegularExpression var(QStringLiteral("\\[([A-Za-z_][A-Za-z0-9_]*)\\]"));
+    return substituiNomes(texto, var, [this](const QString& nome, const QString& inteiro) {
+        const auto v = variaveis.constFind(nome);
+        return v != variaveis.cend() ? *v : inteiro;
+    });
 }
 
 QStringList Relatorio::textos() const {
@@ -153,17 +160,24 @@ void Relatorio::desenha(QPainter& p, QPagedPaintDevice& d) const {
             d.newPage();
         }
         primeira = false;
-        const qreal dpmm = d.logicalDpiX() / 25.4;
-        const qreal alt = pg->altura();
-        for (int c = 0; c < pg->copias; ++c) {
-            const qreal topo = c * alt;
-            if (topo >= pg->mm.height() - 0.01) break;  // a half sheet keeps only what fits
-            desenhaCopia(p, *pg, c, topo, dpmm);
-            if (pg->corte && c + 1 < pg->copias && topo + alt < pg->mm.height() - 0.01) {
-                p.setPen(QPen(Qt::black, qMax(1.0, 0.2 * dpmm), Qt::DashLine));
-                p.drawLine(QPointF(0, (topo + alt) * dpmm),
-                           QPointF(pg->mm.width() * dpmm, (topo + alt) * dpmm));
-            }
+        desenhaPagina(p, *pg, d.logicalDpiX() / 25.4);
+    }
+}
+
+void Relatorio::desenhaPagina(QPainter& p, int indice, qreal dpmm) const {
+    const auto v = visiveis();
+    if (indice >= 0 && indice < v.size()) desenhaPagina(p, *v[indice], dpmm);
+}
+
+void Relatorio::desenhaPagina(QPainter& p, const Pagina& pg, qreal dpmm) const {
+    const qreal alt = pg.altura();
+    for (int c = 0; c < pg.copias; ++c) {
+        const qreal topo = c * alt;
+        if (topo >= pg.mm.height() - 0.01) break;  // a half sheet keeps only what fits
+        desenhaCopia(p, pg, c, topo, dpmm);
+        if (pg.corte && c + 1 < pg.copias && topo + alt < pg.mm.height() - 0.01) {
+            p.setPen(QPen(Qt::black, qMax(1.0, 0.2 * dpmm), Qt::DashLine));
+            p.drawLine(QPointF(0, (topo + alt) * dpmm), QPointF(pg.mm.width() * dpmm, (topo + alt) * dpmm));
         }
     }
 }

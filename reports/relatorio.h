@@ -12,10 +12,12 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 
 #include "data/resultado.h"
 
 class QPainter;
+class QRegularExpression;
 class QPagedPaintDevice;
 
 namespace qx::rel {
@@ -71,12 +73,19 @@ public:
 
     // Draws the visible pages on a device already begun by painter; the first page is the device's current.
     void desenha(QPainter& painter, QPagedPaintDevice& dispositivo) const;
+    // Draws one visible page (0 the first) at dpmm device pixels per millimetre, its top-left at the origin.
+    void desenhaPagina(QPainter& painter, int indice, qreal dpmm) const;
     // The visible pages as a PDF file, or in memory (arquivo empty).
     Resultado<QByteArray> pdf(const QString& arquivo = {}) const;
 
 private:
+    void desenhaPagina(QPainter& p, const Pagina& pg, qreal dpmm) const;
     void desenhaCopia(QPainter& p, const Pagina& pg, int copia, qreal topoMm, qreal dpmm) const;
 };
+
+// texto with each match of padrao (its first group a name) replaced by troca(name, whole match).
+QString substituiNomes(const QString& texto, const QRegularExpression& padrao,
+                       const std::function<QString(const QString&, const QString&)>& troca);
 
 // The page size for a paged device: landscape when wider than tall.
 void aplicaTamanho(QPagedPaintDevice& dispositivo, const QSizeF& mm);

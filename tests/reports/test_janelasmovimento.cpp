@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "reports/bandas.h"
+#include "reports/ui/previarelatorio.h"
 #include "reports/ui/tfrmmovmensal.h"
 #include "reports/ui/tfrmmovmensalveiculo.h"
 #include "search/configurapesquisas.h"
@@ -240,6 +242,30 @@ private slots:
         QCOMPARE(textos(e.dialogs).join('|'), mensagem);
         QCOMPARE(e.saida.visualizados.size(), mensagem.isEmpty() ? 1 : 0);
         if (mensagem.isEmpty()) QVERIFY(e.saida.visualizados.first().textos().contains("Página: 1"));
+    }
+
+    // The preview of long listings: page by page, and the PDF exported from it holds every page.
+    void previa() {
+        qx::rel::DefinicaoBandas d;
+        d.titulo = QStringLiteral("Listagem");
+        d.colunas = {{QStringLiteral("Ticket"), QStringLiteral("t"), 40}};
+        QList<QVariantMap> linhas;
+        for (int i = 0; i < 120; ++i) linhas.append({{QStringLiteral("t"), QString::number(i + 1)}});
+        qx::rel::PreviaRelatorio dlg(qx::rel::relatorioEmBandas(d, linhas));
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QCOMPARE(dlg.paginas(), 3);
+        dlg.findChild<QAction*>(QStringLiteral("actProxima"))->trigger();
+        QCOMPARE(dlg.pagina(), 1);
+        dlg.findChild<QAction*>(QStringLiteral("actUltima"))->trigger();
+        dlg.findChild<QAction*>(QStringLiteral("actProxima"))->trigger();
+        QCOMPARE(dlg.pagina(), 2);
+        QTemporaryDir tmp;
+        const QString arquivo = tmp.filePath(QStringLiteral("listagem.pdf"));
+        QVERIFY(dlg.exportaPdf(arquivo));
+        const QStringList texto = teste::linhasPdf(arquivo);
+        QVERIFY(texto.contains(QStringLiteral("Página 3/3")));
+        QCOMPARE(teste::tamanhosPaginas(arquivo).size(), 3);
     }
 };
 

@@ -202,7 +202,7 @@ Pagina paginaNota(const LinhaTicket& l, bool receber) {
 }  // namespace
 
 QString numeroBr(double valor, int casas) {
-    QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    static const QLocale br(QLocale::Portuguese, QLocale::Brazil);  // made once: every line of a listing asks
     return br.toString(valor, 'f', casas);
 }
 

@@ -153,17 +153,24 @@ void Relatorio::desenha(QPainter& p, QPagedPaintDevice& d) const {
             d.newPage();
         }
         primeira = false;
-        const qreal dpmm = d.logicalDpiX() / 25.4;
-        const qreal alt = pg->altura();
-        for (int c = 0; c < pg->copias; ++c) {
-            const qreal topo = c * alt;
-            if (topo >= pg->mm.height() - 0.01) break;  // a half sheet keeps only what fits
-            desenhaCopia(p, *pg, c, topo, dpmm);
-            if (pg->corte && c + 1 < pg->copias && topo + alt < pg->mm.height() - 0.01) {
-                p.setPen(QPen(Qt::black, qMax(1.0, 0.2 * dpmm), Qt::DashLine));
-                p.drawLine(QPointF(0, (topo + alt) * dpmm),
-                           QPointF(pg->mm.width() * dpmm, (topo + alt) * dpmm));
-            }
+        desenhaPagina(p, *pg, d.logicalDpiX() / 25.4);
+    }
+}
+
+void Relatorio::desenhaPagina(QPainter& p, int indice, qreal dpmm) const {
+    const auto v = visiveis();
+    if (indice >= 0 && indice < v.size()) desenhaPagina(p, *v[indice], dpmm);
+}
+
+void Relatorio::desenhaPagina(QPainter& p, const Pagina& pg, qreal dpmm) const {
+    const qreal alt = pg.altura();
+    for (int c = 0; c < pg.copias; ++c) {
+        const qreal topo = c * alt;
+        if (topo >= pg.mm.height() - 0.01) break;  // a half sheet keeps only what fits
+        desenhaCopia(p, pg, c, topo, dpmm);
+        if (pg.corte && c + 1 < pg.copias && topo + alt < pg.mm.height() - 0.01) {
+            p.setPen(QPen(Qt::black, qMax(1.0, 0.2 * dpmm), Qt::DashLine));
+            p.drawLine(QPointF(0, (topo + alt) * dpmm), QPointF(pg.mm.width() * dpmm, (topo + alt) * dpmm));
         }
     }
 }

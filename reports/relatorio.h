@@ -71,10 +71,13 @@ public:
 
     // Draws the visible pages on a device already begun by painter; the first page is the device's current.
     void desenha(QPainter& painter, QPagedPaintDevice& dispositivo) const;
+    // Draws one visible page (0 the first) at dpmm device pixels per millimetre, its top-left at the origin.
+    void desenhaPagina(QPainter& painter, int indice, qreal dpmm) const;
     // The visible pages as a PDF file, or in memory (arquivo empty).
     Resultado<QByteArray> pdf(const QString& arquivo = {}) const;
 
 private:
+    void desenhaPagina(QPainter& p, const Pagina& pg, qreal dpmm) const;
     void desenhaCopia(QPainter& p, const Pagina& pg, int copia, qreal topoMm, qreal dpmm) const;
 };
 

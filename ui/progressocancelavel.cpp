@@ -43,7 +43,7 @@ bool ProgressoCancelavel::avanca(qint64 feitos, qint64 total) {
             m_caixa->setMaximum(0);
         }
     }
-    QApplication::processEvents(QEventLoop::AllEvents, kPasso / 2);
+    QApplication::processEvents(QEventLoop::AllEvents);
     return !m_cancelado;
 }
 

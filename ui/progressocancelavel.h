@@ -9,7 +9,6 @@
 
 #include "workflow/progresso.h"
 
-
 namespace qx {
 
 class ProgressoCancelavel : public Progresso {
@@ -24,7 +23,7 @@ public:
     QProgressDialog* caixa() const { return m_caixa; }
 
     // How long a run goes before the box shows, and how often the events get through (ms).
-    static constexpr int kEspera = 300, kPasso = 40;
+    static constexpr int kEspera = 300, kPasso = 50;
 
 private:
     void mostra();

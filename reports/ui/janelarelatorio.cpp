@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-#include "reports/ui/saidajanelas.h"
+#include "reports/ui/previarelatorio.h"
 #include "ui/progressocancelavel.h"
 #include "workflow/relatorios.h"
 
@@ -13,7 +13,7 @@ JanelaRelatorio::JanelaRelatorio(qx::TDM& dm, qx::OperatorDialogs& dialogs, qx::
                                  QWidget* parent)
     : QDialog(parent), m_dm(dm), m_dialogs(dialogs), m_saida(saida) {
     if (!m_saida) {
-        m_propria = std::make_unique<qx::rel::SaidaJanelas>(this);
+        m_propria = std::make_unique<qx::rel::SaidaPrevia>(this);
         m_saida = m_propria.get();
     }
 }

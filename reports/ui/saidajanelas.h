@@ -18,6 +18,9 @@ public:
     // The preview without running it (the benchmark shows it and measures).
     QPrintPreviewDialog* criaVisualizacao(const Relatorio& relatorio, QWidget* parent);
 
+protected:
+    QWidget* janela() const { return m_parent; }
+
 private:
     QPointer<QWidget> m_parent;
 };

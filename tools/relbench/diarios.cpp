@@ -40,27 +40,11 @@ std::vector<double> corre(Botao* botao, int vezes) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    QString dir;
-    int vezes = 3;
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--vezes") && i + 1 < args.size())
-            vezes = std::max(1, args[++i].toInt());
-        else
-            dir = args[i];
-    }
-    if (dir.isEmpty() || !QFile::exists(dir + QStringLiteral("/READY"))) {
-        std::fprintf(stderr, "uso: qxbench-reldia DIR [--vezes N]   (DIR gerada por qxbench-rel-gera)\n");
-        return 2;
-    }
     qx::ScriptedDialogs dialogs;
     qx::Clock relogio;
     qx::TDM dm(dialogs, relogio);
-    dm.DiretorioDados = dir;
-    if (!dm.apontaDiretorioDados() || !dm.leDadosSis()) {
-        std::fprintf(stderr, "não foi possível abrir %s\n", qPrintable(dir));
-        return 1;
-    }
+    int vezes = 3;
+    if (!bench::abreEmpresa(app.arguments(), "qxbench-reldia", dm, vezes)) return 2;
     bench::VisualizacaoMedida saida;
     const QDate hoje = QDate::currentDate();
     const QDate inicio = QDate(hoje.year(), hoje.month(), 1).addMonths(-1);

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
+#include "data/tdm.h"
 #include "reports/ui/previarelatorio.h"
 
 namespace bench {
@@ -39,6 +41,28 @@ inline long picoKb() {
     for (const QByteArray& l : f.readAll().split('\n'))
         if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').value(0).toLong();
     return 0;
+}
+
+// The command line "DIR [--vezes N]" and the data module pointed at DIR, a company made by qxbench-rel-gera.
+// False (after saying why) when it cannot be used.
+inline bool abreEmpresa(const QStringList& args, const char* programa, qx::TDM& dm, int& vezes) {
+    QString dir;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--vezes") && i + 1 < args.size())
+            vezes = std::max(1, args[++i].toInt());
+        else
+            dir = args[i];
+    }
+    if (dir.isEmpty() || !QFile::exists(dir + QStringLiteral("/READY"))) {
+        std::fprintf(stderr, "uso: %s DIR [--vezes N]   (DIR gerada por qxbench-rel-gera)\n", programa);
+        return false;
+    }
+    dm.DiretorioDados = dir;
+    if (!dm.apontaDiretorioDados() || !dm.leDadosSis()) {
+        std::fprintf(stderr, "não foi possível abrir %s\n", qPrintable(dir));
+        return false;
+    }
+    return true;
 }
 
 template <class F>

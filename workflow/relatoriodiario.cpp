@@ -21,6 +21,14 @@ QString iso(const QString& digitada) {
 using relatorios::executa;
 using Valores = QHash<QString, QVariant>;
 
+// The statement's parameters: the selection's period (ISO dates) and the others given.
+template <class Selecao>
+Valores parametros(const Selecao& s, Valores outros) {
+    outros.insert(QStringLiteral("DATAINI"), iso(s.dataIni));
+    outros.insert(QStringLiteral("DATAFIM"), iso(s.dataFim));
+    return outros;
+}
+
 QString txt(const QSqlQuery& q, int i) { return q.value(i).toString().trimmed(); }
 QDate data(const QSqlQuery& q, int i) { return QDate::fromString(q.value(i).toString(), Qt::ISODate); }
 
@@ -39,10 +47,7 @@ Resultado<QList<LinhaMovData>> leMovData(TDM& dm, const SelecaoMovData& s) {
     const QString placa = s.placa.trimmed().toUpper();
     const auto st = sql::montaMovData(s.porPlaca, s.filtro, s.toneladas, !placa.isEmpty());
     QSqlQuery q(dm.AdsConnection1());
-    const auto ok = executa(dm, q, st,
-                            Valores{{QStringLiteral("DATAINI"), iso(s.dataIni)},
-                                    {QStringLiteral("DATAFIM"), iso(s.dataFim)},
-                                    {QStringLiteral("PLACA"), placa}});
+    const auto ok = executa(dm, q, st, parametros(s, {{QStringLiteral("PLACA"), placa}}));
     if (!ok) return ok.falha();
     QList<LinhaMovData> linhas;
     const int base = s.porPlaca ? 1 : 0;
@@ -69,11 +74,10 @@ Resultado<QList<LinhaMovimentacao>> leMovimentacoes(TDM& dm, const SelecaoMovime
     const auto st = sql::montaMovimentacoes(s.tipo, faixa);
     QSqlQuery q(dm.AdsConnection1());
     // An empty end with a start given is an empty range, as the window always had it.
-    const auto ok = executa(dm, q, st,
-                            Valores{{QStringLiteral("DATAINI"), iso(s.dataIni)},
-                                    {QStringLiteral("DATAFIM"), iso(s.dataFim)},
-                                    {QStringLiteral("PARTEINI"), relatorios::fimDeFaixa(s.parteIni)},
-                                    {QStringLiteral("PARTEFIM"), relatorios::fimDeFaixa(s.parteFim)}});
+    const auto ok =
+        executa(dm, q, st,
+                parametros(s, {{QStringLiteral("PARTEINI"), relatorios::fimDeFaixa(s.parteIni)},
+                               {QStringLiteral("PARTEFIM"), relatorios::fimDeFaixa(s.parteFim)}}));
     if (!ok) return ok.falha();
     QList<LinhaMovimentacao> linhas;
     while (q.next()) {
@@ -124,10 +128,8 @@ Resultado<QList<LinhaClienteSilo>> leClienteSilo(TDM& dm, const SelecaoClienteSi
     const auto st = sql::montaClienteSilo(s.agrupa, comPeriodo(s), cliente, silo);
     QSqlQuery q(dm.AdsConnection1());
     const auto ok = executa(dm, q, st,
-                            Valores{{QStringLiteral("DATAINI"), iso(s.dataIni)},
-                                    {QStringLiteral("DATAFIM"), iso(s.dataFim)},
-                                    {QStringLiteral("CLIENTE"), s.cliente.trimmed().toInt()},
-                                    {QStringLiteral("SILO"), s.silo.trimmed().toInt()}});
+                            parametros(s, {{QStringLiteral("CLIENTE"), s.cliente.trimmed().toInt()},
+                                           {QStringLiteral("SILO"), s.silo.trimmed().toInt()}}));
     if (!ok) return ok.falha();
     QList<LinhaClienteSilo> linhas;
     while (q.next()) {
@@ -178,10 +180,7 @@ Resultado<QList<LinhaListagem>> leListagem(TDM& dm, const SelecaoListagem& s) {
     const QString placa = s.placa.trimmed();
     const auto st = sql::montaTicketsPeriodo(!placa.isEmpty());
     QSqlQuery q(dm.AdsConnection1());
-    const auto ok = executa(dm, q, st,
-                            Valores{{QStringLiteral("DATAINI"), iso(s.dataIni)},
-                                    {QStringLiteral("DATAFIM"), iso(s.dataFim)},
-                                    {QStringLiteral("PLACA"), placa}});
+    const auto ok = executa(dm, q, st, parametros(s, {{QStringLiteral("PLACA"), placa}}));
     if (!ok) return ok.falha();
     QList<LinhaListagem> linhas;
     while (q.next()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Opens a report window by its command's name ("movMensal", "movVeiculoFornecedor", "movVeiculoCliente",
-// "movData", "movDiarias", "clienteSilo", "ticketPesagem"), modal; aoFechar runs when it closes. False when the name is not a report of this library.
+// "movData", "movDiarias", "clienteSilo", "ticketPesagem"), modal; aoFechar runs when it closes. False when
+// the name is not a report of this library.
 
 #include <QString>
 #include <functional>

@@ -7,6 +7,7 @@
 
 #include "reports/ui/previarelatorio.h"
 #include "ui/progressocancelavel.h"
+#include "ui/tebitbtn2.h"
 #include "workflow/relatorios.h"
 
 JanelaRelatorio::JanelaRelatorio(qx::TDM& dm, qx::OperatorDialogs& dialogs, qx::rel::SaidaRelatorio* saida,
@@ -52,4 +53,12 @@ void JanelaRelatorio::preparaPlacas(QComboBox* cbb) {
         placa->setText(t.toUpper());
         placa->setCursorPosition(pos);
     });
+}
+
+void JanelaRelatorio::preparaBotoes(TeBitBtn2* visualizar, TeBitBtn2* fechar, bool padrao) {
+    visualizar->setKindPersonalizado(TeBitBtn2::ePreview);
+    fechar->setKindPersonalizado(TeBitBtn2::eFechar);
+    visualizar->setDefault(padrao);
+    visualizar->setAutoDefault(padrao);
+    connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -9,6 +9,7 @@
 #include "reports/saida.h"
 
 class QComboBox;
+class TeBitBtn2;
 
 namespace qx {
 class TDM;
@@ -35,6 +36,8 @@ protected:
     // The plate list of a report: a blank entry (every plate), then every PLACA of VEICULO; typing is
     // upper-cased and kept to a plate's shape.
     void preparaPlacas(QComboBox* placas);
+    // The preview button (the default one when padrao) and the close button, which closes the window.
+    void preparaBotoes(TeBitBtn2* visualizar, TeBitBtn2* fechar, bool padrao = true);
     void done(int r) override;
     // The window's own closing work, before aoFechar.
     virtual void aoFecharJanela() {}

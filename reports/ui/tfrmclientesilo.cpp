@@ -14,10 +14,7 @@ TfrmClienteSilo::TfrmClienteSilo(qx::TDM& dm, qx::OperatorDialogs& dialogs, qx::
                                  QWidget* parent)
     : JanelaRelatorio(dm, dialogs, saida, parent), m_ui(std::make_unique<Ui::TfrmClienteSilo>()) {
     m_ui->setupUi(this);
-    m_ui->btnVisualizar->setKindPersonalizado(TeBitBtn2::ePreview);
-    m_ui->btnFechar->setKindPersonalizado(TeBitBtn2::eFechar);
-    m_ui->btnVisualizar->setDefault(true);
-    m_ui->btnVisualizar->setAutoDefault(true);
+    preparaBotoes(m_ui->btnVisualizar, m_ui->btnFechar);
     for (QLineEdit* e : {m_ui->edtDataIni, m_ui->edtDataFim}) e->setInputMask(QStringLiteral("99/99/9999"));
     const QDate hoje = dm.clock().now().date();
     m_ui->edtDataIni->setText(qx::textoData(hoje.addDays(-30)));
@@ -27,7 +24,6 @@ TfrmClienteSilo::TfrmClienteSilo(qx::TDM& dm, qx::OperatorDialogs& dialogs, qx::
     m_ui->edtDataIni->installEventFilter(this);
     connect(m_ui->edtCliente, &TEditPesquisa::pesquisaPedida, this, &TfrmClienteSilo::pesquisaCliente);
     connect(m_ui->btnVisualizar, &QPushButton::clicked, this, &TfrmClienteSilo::btnVisualizarClick);
-    connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TfrmClienteSilo::~TfrmClienteSilo() = default;

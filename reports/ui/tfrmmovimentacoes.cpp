@@ -15,10 +15,7 @@ TfrmMovimentacoes::TfrmMovimentacoes(qx::TDM& dm, qx::OperatorDialogs& dialogs,
       m_ui(std::make_unique<Ui::TfrmMovimentacoes>()),
       m_query(dm.AdsConnection1()) {
     m_ui->setupUi(this);
-    m_ui->btnVisualizar->setKindPersonalizado(TeBitBtn2::ePreview);
-    m_ui->btnFechar->setKindPersonalizado(TeBitBtn2::eFechar);
-    m_ui->btnVisualizar->setDefault(true);
-    m_ui->btnVisualizar->setAutoDefault(true);
+    preparaBotoes(m_ui->btnVisualizar, m_ui->btnFechar);
     const QDate hoje = dm.clock().now().date();
     m_ui->edtDataIni->setText(qx::textoData(QDate(hoje.year(), hoje.month(), 1)));
     m_ui->edtDataFim->setText(qx::textoData(qx::fimDoMes(hoje)));
@@ -28,7 +25,6 @@ TfrmMovimentacoes::TfrmMovimentacoes(qx::TDM& dm, qx::OperatorDialogs& dialogs,
     cbbTipoChange(0);
     connect(m_ui->cbbTipo, &QComboBox::currentIndexChanged, this, &TfrmMovimentacoes::cbbTipoChange);
     connect(m_ui->btnVisualizar, &QPushButton::clicked, this, &TfrmMovimentacoes::btnVisualizarClick);
-    connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::reject);
     m_ui->cbbTipo->setFocus();
 }
 

@@ -18,10 +18,7 @@ TfrmMovMensal::TfrmMovMensal(qx::TDM& dm, qx::OperatorDialogs& dialogs, qx::rel:
       m_query(dm.AdsConnection1()) {
     m_ui->setupUi(this);
     setFixedSize(440, 400);
-    m_ui->btnVisualizar->setKindPersonalizado(TeBitBtn2::ePreview);
-    m_ui->btnFechar->setKindPersonalizado(TeBitBtn2::eFechar);
-    m_ui->btnVisualizar->setDefault(true);
-    m_ui->btnVisualizar->setAutoDefault(true);
+    preparaBotoes(m_ui->btnVisualizar, m_ui->btnFechar);
     m_ui->cbbTipo->setCurrentIndex(0);
     m_ui->cbbMovimento->setCurrentIndex(0);
     m_periodo = new TconfiguraEditData(m_ui->edtDataIni, m_ui->edtDataFim, dialogs, dm.clock(), this);
@@ -30,7 +27,6 @@ TfrmMovMensal::TfrmMovMensal(qx::TDM& dm, qx::OperatorDialogs& dialogs, qx::rel:
     cbbMovimentoChange(0);
     connect(m_ui->cbbMovimento, &QComboBox::currentIndexChanged, this, &TfrmMovMensal::cbbMovimentoChange);
     connect(m_ui->btnVisualizar, &QPushButton::clicked, this, &TfrmMovMensal::btnVisualizarClick);
-    connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::reject);
     m_ui->cbbTipo->setFocus();
 }
 

@@ -34,10 +34,7 @@ void TfrmMovMensalVeiculo::monta() {
         m_ui->lblAgrupa->hide();
         m_ui->cbbAgrupa->hide();
     }
-    m_ui->btnVisualizar->setKindPersonalizado(TeBitBtn2::ePreview);
-    m_ui->btnFechar->setKindPersonalizado(TeBitBtn2::eFechar);
-    m_ui->btnVisualizar->setDefault(true);
-    m_ui->btnVisualizar->setAutoDefault(true);
+    preparaBotoes(m_ui->btnVisualizar, m_ui->btnFechar);
     // The current month first; the period pair's own defaults then apply.
     const QDate hoje = m_dm.clock().now().date();
     m_ui->edtDataIni->setText(qx::textoData(QDate(hoje.year(), hoje.month(), 1)));
@@ -51,7 +48,6 @@ void TfrmMovMensalVeiculo::monta() {
     TconfiguraPesquisas::produtos(ctx, m_ui->edtProdIni, m_ui->edtProdFim, &m_query, m_dm.TamItem);
     preparaPlacas(m_ui->cbbPlaca);
     connect(m_ui->btnVisualizar, &QPushButton::clicked, this, &TfrmMovMensalVeiculo::btnVisualizarClick);
-    connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::reject);
     m_ui->cbbTipo->setFocus();
 }
 

@@ -21,8 +21,7 @@ TfrmpesagemPData::TfrmpesagemPData(qx::TDM& dm, qx::OperatorDialogs& dialogs, qx
                                    QWidget* parent)
     : JanelaRelatorio(dm, dialogs, saida, parent), m_ui(std::make_unique<Ui::TfrmpesagemPData>()) {
     m_ui->setupUi(this);
-    m_ui->btnVisualizar->setKindPersonalizado(TeBitBtn2::ePreview);
-    m_ui->btnFechar->setKindPersonalizado(TeBitBtn2::eFechar);
+    preparaBotoes(m_ui->btnVisualizar, m_ui->btnFechar, false);
     const QDate hoje = dm.clock().now().date();
     // The mask takes digits only.
     for (QLineEdit* e : {m_ui->edtDataIni, m_ui->edtDataFim}) {
@@ -36,7 +35,6 @@ TfrmpesagemPData::TfrmpesagemPData(qx::TDM& dm, qx::OperatorDialogs& dialogs, qx
     m_ui->cbbPlaca->setCurrentIndex(-1);
     m_ui->cbbPlaca->installEventFilter(this);
     connect(m_ui->btnVisualizar, &QPushButton::clicked, this, &TfrmpesagemPData::btnVisualizarClick);
-    connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TfrmpesagemPData::~TfrmpesagemPData() = default;

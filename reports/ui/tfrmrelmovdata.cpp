@@ -10,10 +10,7 @@ TfrmRelMovData::TfrmRelMovData(qx::TDM& dm, qx::OperatorDialogs& dialogs, qx::re
                                QWidget* parent)
     : JanelaRelatorio(dm, dialogs, saida, parent), m_ui(std::make_unique<Ui::TfrmRelMovData>()) {
     m_ui->setupUi(this);
-    m_ui->btnVisualizar->setKindPersonalizado(TeBitBtn2::ePreview);
-    m_ui->btnFechar->setKindPersonalizado(TeBitBtn2::eFechar);
-    m_ui->btnVisualizar->setDefault(true);
-    m_ui->btnVisualizar->setAutoDefault(true);
+    preparaBotoes(m_ui->btnVisualizar, m_ui->btnFechar);
     preparaPlacas(m_ui->cbbPlaca);
     // The current month first; binding the pair then gives its own default period.
     const QDate hoje = dm.clock().now().date();
@@ -21,7 +18,6 @@ TfrmRelMovData::TfrmRelMovData(qx::TDM& dm, qx::OperatorDialogs& dialogs, qx::re
     m_ui->edtDataFim->setText(qx::textoData(qx::fimDoMes(hoje)));
     m_periodo = new TconfiguraEditData(m_ui->edtDataIni, m_ui->edtDataFim, dialogs, dm.clock(), this);
     connect(m_ui->btnVisualizar, &QPushButton::clicked, this, &TfrmRelMovData::btnVisualizarClick);
-    connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::reject);
     m_ui->cbbTipo->setFocus();
 }
 

@@ -212,8 +212,8 @@ private slots:
         QVERIFY(!i.botao("btnConfiguracoes")->isHidden());
         QVERIFY(!i.frm->grupo(QStringLiteral("grpNotaFiscal"))->isHidden());
         QVERIFY(i.comando("actVeiculos")->isEnabled());
-        // Commands whose window is not built yet stay disabled for every user; a report's opens for this one.
-        QVERIFY(!i.comando("actRelTicket")->isEnabled());
+        // The report commands open for this one.
+        QVERIFY(i.comando("actRelTicket")->isEnabled());
         QVERIFY(i.comando("actMovGeral")->isEnabled());
     }
 

@@ -236,6 +236,18 @@ private slots:
         QTest::newRow("veículo / cliente") << "actMovVeiculoCliente"
                                            << "Movimentação Mensal de Veículos/Cliente"
                                            << "Rel Movimentação de Veiculos por Cliente";
+        QTest::newRow("por data") << "actMovData"
+                                  << "Relatório de Movimentação por Data"
+                                  << "Relatório Movimentação por Data";
+        QTest::newRow("diárias") << "actMovDiarias"
+                                 << "Relatório de Movimentações"
+                                 << "Relatório Movimentação Diárias";
+        QTest::newRow("cliente / silo") << "actMovClienteSilo"
+                                        << "Cliente/Silo"
+                                        << "Relatório Movimentação Cliente Por Silo";
+        QTest::newRow("ticket de pesagem") << "actRelTicket"
+                                           << "Relatório de Ticket de Pesagem "
+                                           << "Relatório de Ticket de Pesagem";
     }
     void relatoriosAbremSuasJanelas() {
         QFETCH(QString, id);
@@ -261,8 +273,7 @@ private slots:
     void comandos_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("habilitado");
-        const QStringList desabilitados = {"actMovData", "actMovDiarias", "actMovClienteSilo", "actRelTicket",
-                                           "actAlterarSenha", "actConfigurarUsuarios", "actLogoff",
+        const QStringList desabilitados = {"actAlterarSenha", "actConfigurarUsuarios", "actLogoff",
                                            // without scale devices
                                            "actTicketPesagem", "actTesteComunicacao"};
         for (const Comando& c : comandosPrincipal())

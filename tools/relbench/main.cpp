@@ -22,39 +22,12 @@
 #include "reports/ui/previarelatorio.h"
 #include "reports/ui/tfrmmovmensal.h"
 #include "reports/ui/tfrmmovmensalveiculo.h"
+#include "tools/relbench/medida.h"
 #include "tools/ticketbench/geracao.hpp"
 #include "ui_tfrmmovmensal.h"
 #include "ui_tfrmmovmensalveiculo.h"
 
 namespace {
-
-// The report windows' preview, shown without its modal loop: done when its first page has been painted.
-struct VisualizacaoMedida : qx::rel::SaidaPrevia {
-    int paginas = 0;
-    void visualiza(const qx::rel::Relatorio& r) override {
-        qx::rel::PreviaRelatorio dlg(r);
-        dlg.show();
-        QElapsedTimer limite;
-        limite.start();
-        while (!(dlg.windowHandle() && dlg.windowHandle()->isExposed()) && limite.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        dlg.repaint();
-        paginas = dlg.paginas();
-    }
-};
-
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-long picoKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 int linhasTabela(const TfrmMovMensal& frm) {
     if (!frm.tabela()) return 0;
@@ -62,40 +35,21 @@ int linhasTabela(const TfrmMovMensal& frm) {
     return l ? int(l->size()) : -1;
 }
 
-template <class F>
-double mede(F&& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 }  // namespace
+
+using bench::mede;
+using bench::mediana;
+using bench::picoKb;
+using bench::VisualizacaoMedida;
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    QString dir;
-    int vezes = 3;
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--vezes") && i + 1 < args.size())
-            vezes = std::max(1, args[++i].toInt());
-        else
-            dir = args[i];
-    }
-    if (dir.isEmpty() || !QFile::exists(dir + QStringLiteral("/READY"))) {
-        std::fprintf(stderr, "uso: qxbench-rel DIR [--vezes N]   (DIR gerada por qxbench-rel-gera)\n");
-        return 2;
-    }
     qx::ScriptedDialogs dialogs;
     qx::Clock relogio;
     qx::TDM dm(dialogs, relogio);
-    dm.DiretorioDados = dir;
-    if (!dm.apontaDiretorioDados() || !dm.leDadosSis()) {
-        std::fprintf(stderr, "não foi possível abrir %s\n", qPrintable(dir));
-        return 1;
-    }
+    int vezes = 3;
+    if (!bench::abreEmpresa(app.arguments(), "qxbench-rel", dm, vezes)) return 2;
     VisualizacaoMedida saida;
 
     for (int tipo = 0; tipo < 2; ++tipo) {

@@ -488,6 +488,8 @@ bool File::resumeShare() {
     return true;
 }
 
+bool File::onNetworkShare() const { return m_fd->shareLocks == ShareLocks::ShareByte; }
+
 bool File::replacedOnDisk() const {
     struct stat st {};
     if (::stat(m_path.c_str(), &st) != 0) return true;

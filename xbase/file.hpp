@@ -55,6 +55,8 @@ public:
     const std::string& path() const { return m_path; }
     OpenMode mode() const { return m_mode; }
     bool writable() const { return m_mode != OpenMode::ReadOnly; }
+    // On a network share (share modes held on kShareLockByte).
+    bool onNetworkShare() const;
 
     // Reads up to n bytes; returns the count read (short at end of file).
     size_t readAt(uint64_t offset, void* buf, size_t n) const;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "error.hpp"
 
@@ -396,6 +397,7 @@ bool Journal::begin(bool hold) {
     if (m_active) return false;
     m_hold = hold || m_durable;
     openJournal();
+    yieldToWaiters();
     m_journal->lockOrFail(kLockByte, 1, true, "the journal lock");
     bool recovered = false;
     try {
@@ -669,8 +671,23 @@ void Journal::finish() {
         t->extents.clear();
         t->end = 0;
     }
-    if (m_journal) m_journal->unlock(kLockByte, 1);
+    if (m_journal) {
+        m_journal->unlock(kLockByte, 1);
+        m_released = std::chrono::steady_clock::now();
+    }
     detachAll();
+}
+
+// A writer that takes the journal lock again right after its last change
+// would otherwise keep it from the stations waiting for it: on a network
+// share their polls are round trips to the server, and a change that follows
+// at once wins every time. A short pause, about as long as their polls are
+// apart, lets one of them in first.
+void Journal::yieldToWaiters() {
+    if (!m_journal || !m_journal->onNetworkShare()) return;
+    if (std::chrono::steady_clock::now() - m_released > std::chrono::milliseconds(20)) return;
+    thread_local std::minstd_rand jitter(std::random_device{}());
+    std::this_thread::sleep_for(std::chrono::microseconds(4000 + jitter() % 4000));
 }
 
 bool Journal::recover(File& tableFile, OpenMode mode) {

@@ -9,6 +9,7 @@
 // the journal; the next open rolls it back. The README's engine section has
 // the order and the recovery.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -91,6 +92,7 @@ private:
     void invalidate();
     void restoreOwn();
     void finish();
+    void yieldToWaiters();
     void checkpoint();
 
     std::string m_tablePath;
@@ -101,6 +103,8 @@ private:
     uint64_t m_logTail = 0;  // end of our log's last change (0: no log of ours)
     bool m_hold = false;
     bool m_active = false;
+    // When this journal last gave up its lock (see begin()).
+    std::chrono::steady_clock::time_point m_released{};
     bool m_headerWritten = false;
     uint32_t m_salt = 0;
     uint64_t m_tail = 0;  // where the next record goes

@@ -154,6 +154,9 @@ writers() {
   "\$B/crashwriter" replace "\$1" --base \$base --from 1 --count \$replaces --progress "\$R/\$3-replace1.at" 2> "\$R/\$3-replace1.txt" & pids+=(\$!)
   "\$B/crashwriter" append "\$2" --from \$((base + appends + 1)) --count \$appends --progress "\$R/\$3-append2.at" 2> "\$R/\$3-append2.txt" & pids+=(\$!)
   "\$B/crashwriter" replace "\$2" --base \$base --from \$((replaces + 1)) --count \$replaces --progress "\$R/\$3-replace2.at" 2> "\$R/\$3-replace2.txt" & pids+=(\$!)
+  # Where the writers wait, should they still run after 40 s.
+  (sleep 40; for p in "\${pids[@]}"; do echo "== \$p"; timeout 3 strace -p \$p 2>&1 | tail -n 12; done) \
+    > "\$R/\$3-writers.trace" 2>&1 &
   local bad=0
   for p in "\${pids[@]}"; do wait \$p || bad=1; done
   echo \$bad > "\$R/\$3-writers.rc"

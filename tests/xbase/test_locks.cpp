@@ -78,14 +78,25 @@ pid_t lockHolder(const std::string& path, uint64_t offset, uint64_t length = 1) 
     return holder;
 }
 
-// Asks a child process whether anyone else holds the byte; true when locked.
-bool lockedSeenFromChild(const std::string& path, uint64_t offset) {
+// How another process sees a byte: 'W' write-locked, 'R' read-locked, '-' free.
+char lockSeenFromChildAs(const std::string& path, uint64_t offset) {
     int p[2];
-    if (pipe(p) != 0) return false;
+    if (pipe(p) != 0) return '?';
     pid_t pid = fork();
     if (pid == 0) {
         ::close(p[0]);
-        char c = lockHolder(path, offset) > 0 ? 'L' : 'F';
+        auto probe = [&](short type) {
+            int fd = ::open(path.c_str(), O_RDWR);
+            struct flock fl {};
+            fl.l_type = type;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = static_cast<off_t>(offset);
+            fl.l_len = 1;
+            bool locked = fd >= 0 && fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+            ::close(fd);
+            return locked;
+        };
+        char c = !probe(F_WRLCK) ? '-' : probe(F_RDLCK) ? 'W' : 'R';
         if (write(p[1], &c, 1) != 1) _exit(2);
         _exit(0);
     }
@@ -95,7 +106,12 @@ bool lockedSeenFromChild(const std::string& path, uint64_t offset) {
     ::close(p[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return c == 'L';
+    return c;
+}
+
+// Asks a child process whether anyone else holds the byte; true when locked.
+bool lockedSeenFromChild(const std::string& path, uint64_t offset) {
+    return lockSeenFromChildAs(path, offset) != '-';
 }
 
 // A child process that runs `hold` (opening a table and taking a lock) and
@@ -431,37 +447,6 @@ TEST(SharedAppend, TwoProcessesAppendWithoutLosingRecords) {
 
 // ---- lock bookkeeping ------------------------------------------------------------
 
-// How another process sees a byte: 'W' write-locked, 'R' read-locked, '-' free.
-char lockSeenFromChildAs(const std::string& path, uint64_t offset) {
-    int p[2];
-    if (pipe(p) != 0) return '?';
-    pid_t pid = fork();
-    if (pid == 0) {
-        ::close(p[0]);
-        auto probe = [&](short type) {
-            int fd = ::open(path.c_str(), O_RDWR);
-            struct flock fl {};
-            fl.l_type = type;
-            fl.l_whence = SEEK_SET;
-            fl.l_start = static_cast<off_t>(offset);
-            fl.l_len = 1;
-            bool locked = fd >= 0 && fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-            ::close(fd);
-            return locked;
-        };
-        char c = !probe(F_WRLCK) ? '-' : probe(F_RDLCK) ? 'W' : 'R';
-        if (write(p[1], &c, 1) != 1) _exit(2);
-        _exit(0);
-    }
-    ::close(p[1]);
-    char c = '?';
-    if (read(p[0], &c, 1) != 1) c = '?';
-    ::close(p[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return c;
-}
-
 // Runs a test with the network-share scheme forced on the local disk (or not),
 // and puts the automatic choice and the wait limit back afterwards.
 class SchemeScope {
@@ -543,15 +528,18 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<1>(i.param) == IndexFormat::Cdx ? "Cdx" : "Nsx") + schemeName(std::get<2>(i.param));
     });
 
-class FileLocks : public ::testing::TestWithParam<ShareLocks> {};
+// A table of 10 records in a temporary folder, under either scheme.
+class FileLocks : public ::testing::TestWithParam<ShareLocks> {
+protected:
+    SchemeScope scope{GetParam()};
+    TempDir dir;
+    std::string path = makeTable(dir);
+};
 
 // Two handles of one file in this process: a write lock turned into a read
 // lock and back, a read lock of the other handle beside it, and a range
 // taken twice by one handle, each released by its own unlock.
 TEST_P(FileLocks, TurnedAndRepeatedLocksEndFree) {
-    SchemeScope scope(GetParam());
-    TempDir dir;
-    std::string path = makeTable(dir);
     const uint64_t at = 0x7FFFFFF0;
     auto a = File::open(path, OpenMode::Shared);
     auto b = File::open(path, OpenMode::Shared);
@@ -580,9 +568,6 @@ TEST_P(FileLocks, TurnedAndRepeatedLocksEndFree) {
 // A file lock taken over a held record lock: releasing the file lock keeps
 // the record locked and frees the rest; releasing the record frees it all.
 TEST_P(FileLocks, FileLockOverARecordLock) {
-    SchemeScope scope(GetParam());
-    TempDir dir;
-    std::string path = makeTable(dir);
     auto f = File::open(path, OpenMode::Shared);
     const uint64_t start = 0x40000001ULL, record = start + 100;
     ASSERT_TRUE(f->lock(record, 1, true, false));
@@ -598,9 +583,6 @@ TEST_P(FileLocks, FileLockOverARecordLock) {
 // A handle opened read-only, then a writable open of the same file: the
 // read-only handle's lock is still released by its unlock.
 TEST_P(FileLocks, LockOfAReadOnlyOpenSurvivesAWritableOpen) {
-    SchemeScope scope(GetParam());
-    TempDir dir;
-    std::string path = makeTable(dir);
     const uint64_t at = 0x7FFFFFFEULL;
     auto ro = File::open(path, OpenMode::ReadOnly);
     ASSERT_TRUE(ro->lock(at, 1, false, false));
@@ -616,9 +598,6 @@ TEST_P(FileLocks, LockOfAReadOnlyOpenSurvivesAWritableOpen) {
 // A lock another process keeps is waited for up to the limit, then the
 // change fails with a message that says what was not granted.
 TEST_P(FileLocks, WaitForTheAppendLockEndsWithAClearError) {
-    SchemeScope scope(GetParam());
-    TempDir dir;
-    std::string path = makeTable(dir);
     Holder child([&] {
         auto t = Table::open(path);
         if (!t->lockAppend()) throw std::runtime_error("lockAppend refused");

@@ -107,9 +107,23 @@ AbaConsulta::AbaConsulta(TDM& dm, DbfTable& pesagem, QWidget* parent)
 }
 
 void AbaConsulta::mudaFiltro() {
-    m_valor->clear();
     const auto f = FiltroPesquisa(qBound(0, m_filtro->currentIndex(), 4));
-    m_valor->setValidator(new QRegularExpressionValidator(QRegularExpression(mascaraPesquisa(f)), m_valor));
+    if (f == FiltroPesquisa::Placa) {
+        // The plate's "-" comes by itself and its letters turn to upper case, as in the plate editor.
+        m_valor->setValidator(nullptr);
+        m_valor->setInputMask(QStringLiteral(">AAA-9999"));
+    } else {
+        m_valor->setInputMask({});
+        m_valor->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(mascaraPesquisa(f)), m_valor));
+    }
+    m_valor->clear();
+}
+
+QString AbaConsulta::valorDigitado() const {
+    QString v = m_valor->text();
+    if (!m_valor->inputMask().isEmpty() && QString(v).remove(QLatin1Char('-')).trimmed().isEmpty()) v.clear();
+    return v;
 }
 
 void AbaConsulta::mostra() {
@@ -127,7 +141,7 @@ bool AbaConsulta::pesquisa() {
     p.dataIni = m_dataIni->text();
     p.dataFim = m_dataFim->text();
     p.filtro = FiltroPesquisa(qBound(0, m_filtro->currentIndex(), 4));
-    p.valor = m_valor->text();
+    p.valor = valorDigitado();
     const Resultado<CriterioPesquisa> c = criterioPesquisa(p);
     if (!c) {
         m_dm.dialogs().informacao(c.erro());

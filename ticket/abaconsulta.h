@@ -90,6 +90,7 @@ protected:
 
 private:
     void mudaFiltro();
+    QString valorDigitado() const;  // empty when only the mask's separator is there
     void linhaAtual();
     qx::TDM& m_dm;
     qx::DbfTable& m_pesagem;

@@ -2,6 +2,7 @@
 // fixture company with the ERP launcher replaced by a recording double: a product taken from an order line,
 // a client without orders, the searches with their masks, a found ticket shown in the form by Enter and by
 // a double click, and Delete kept away from a ticket with a receivable.
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "tests/support/empresateste.h"
 #include "ticket/abaconsulta.h"
 #include "ticket/abapedidos.h"
+#include "ticket/acoesjanela.h"
 #include "ticket/tfrmpesagem.h"
 #include "ui_tfrmpesagem.h"
 #include "workflow/janelapesagem.h"
@@ -42,6 +44,14 @@ void acrescentaCargas(const QString& dados) {
                                           {"TARA", "15000"},
                                           {"PESO_LIQUI", "25000"}}});
     t->commit();
+    // An order of client 34 whose only product is not in ITEM.
+    auto orc = xbase::Table::open(QDir(dados).filePath(QStringLiteral("SIESTORC.dbf")).toStdString());
+    company::putRow(*orc, company::Row{{{"CODIGO_ORC", "000013"},
+                                        {"CLIENTE", "   34"},
+                                        {"TIPO_ORC", "C"},
+                                        {"PROD_01", "  999"},
+                                        {"SALDO_01", "3"}}});
+    orc->commit();
 }
 
 struct Janela {
@@ -145,6 +155,31 @@ private slots:
         QTRY_VERIFY(j.ui().edtProduto->hasFocus());
     }
 
+    // The code is taken, the description stays empty, and leaving the product editor reports it.
+    void produtoForaDoItem() {
+        Janela j;
+        QAbstractItemModelTester tester(&j.frm->abaPedidos()->modelo(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        j.frm->btnIncluirClick();
+        j.ui().edtCliente->setText(QStringLiteral("   34"));
+        j.tecla(Qt::Key_F4);
+        QTRY_COMPARE(j.ui().pgcPesagem->currentWidget(), j.ui().tsPedidos);
+        QTableView* g = j.frm->abaPedidos()->grade();
+        QCOMPARE(g->model()->rowCount(), 2);
+        QCOMPARE(g->model()->index(1, 3).data().toString(), QStringLiteral("  999"));
+        g->setFocus();
+        const QPoint ponto = g->visualRect(g->model()->index(1, 0)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, ponto);  // the press a double click follows
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, ponto);
+        QTRY_COMPARE(j.ui().pgcPesagem->currentWidget(), j.ui().tsPesagem);
+        QCOMPARE(j.ui().edtProduto->text(), QStringLiteral("  999"));
+        QCOMPARE(j.ui().edtDescricaoProduto->text(), QString());
+        QTRY_VERIFY(j.ui().edtProduto->hasFocus());
+        j.dialogs.shown.clear();
+        QTest::keyClick(j.ui().edtProduto, Qt::Key_Tab);
+        QTRY_VERIFY(j.dialogs.texts().contains(QStringLiteral("Produto não encontrado!")));
+    }
+
     void clienteSemPedidos() {
         Janela j;
         j.frm->btnIncluirClick();
@@ -186,6 +221,14 @@ private slots:
         QCOMPARE(j.chamadasErp, chamadas);
     }
 
+    // The save's invoice moment reaches the launcher with the stored ticket's number.
+    void notaDaGravacao() {
+        Janela j(true);
+        j.frm->acoesJanela().geraNota(QStringLiteral("000012"));
+        QCOMPARE(j.chamadasErp, QStringList{QStringLiteral("643|0|Nota Fiscal| 1 | 000012 ")});
+        QCOMPARE(j.dialogs.texts(), QStringList());
+    }
+
     void pesquisaPorFiltro_data() {
         QTest::addColumn<QString>("ini");
         QTest::addColumn<QString>("fim");
@@ -221,6 +264,8 @@ private slots:
         QFETCH(QString, valor);
         QFETCH(QStringList, achados);
         Janela j;
+        QAbstractItemModelTester tester(&j.consulta().modelo(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         j.pesquisa(ini, fim, filtro, digitado);
         QCOMPARE(j.consulta().valor()->text().toUpper(), valor);
         QTRY_COMPARE(j.linhasGrade(), achados);

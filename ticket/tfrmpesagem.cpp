@@ -293,8 +293,9 @@ bool TfrmPesagem::eventFilter(QObject* obj, QEvent* e) {
             m_ui->btnGravar->setFocus();
             return true;
         }
-        // Enter on a button is its click; every other control passes the window's keys on first.
+        // The filter selector and the grids of the orders and query tabs have their own Enter.
         if (enter && enterNasAbas(obj)) return true;
+        // Enter on a button is its click; every other control passes the window's keys on first.
         if (auto* botao = qobject_cast<QAbstractButton*>(obj); enter && botao) {
             botao->click();
             return true;

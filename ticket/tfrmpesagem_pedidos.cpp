@@ -46,6 +46,7 @@ void TfrmPesagem::iniciaPedidos(const OpcoesPesagem& opcoes) {
     // tbsPedidosShow, tbs3Show, and leaving the query tab (tbs3Exit).
     m_pedidos->abaAnterior = m_ui->pgcPesagem->currentWidget();
     connect(m_ui->pgcPesagem, &QTabWidget::currentChanged, this, [this](int i) {
+        if (!m_pedidos) return;  // the window is being taken down
         QWidget* aba = m_ui->pgcPesagem->widget(i);
         QWidget* anterior = m_pedidos->abaAnterior;
         m_pedidos->abaAnterior = aba;
@@ -63,6 +64,7 @@ AbaPedidos* TfrmPesagem::abaPedidos() const { return m_pedidos->pedidos; }
 AbaConsulta* TfrmPesagem::abaConsulta() const { return m_pedidos->consulta; }
 
 bool TfrmPesagem::enterNasAbas(QObject* obj) {
+    if (!m_pedidos) return false;
     // Enter-as-Tab is off on the filter selector and the grids: they have their own Enter.
     if (obj == m_pedidos->consulta->filtro()) {
         m_pedidos->consulta->enterFiltro();

@@ -434,6 +434,10 @@ void TfrmPrincipal::btnTicketPesagemClick() {
         const QAction* checkList = comando(QStringLiteral("actCheckList"));
         opcoes.checkListPermitido = checkList && checkList->isEnabled();
         opcoes.chaveLayout = m_gerador;
+        opcoes.erp = [this](const QString& opcao, bool flag, const QString& descricao, const QString& extra1,
+                            const QString& extra2) {
+            return m_s.erp.ExecutaQXZUNQxHarbour(opcao, flag, descricao, extra1, extra2);
+        };
         TfrmPesagem frm(m_s.dm, *m_s.balanca, m_s.dialogs, this, opcoes);
         frm.exec();
     }

@@ -1,6 +1,7 @@
 #include "data/dbftable.h"
 
 #include <QDir>
+#include <vector>
 
 #include "data/caminhos.h"
 #include "xbase/error.hpp"
@@ -47,10 +48,34 @@ Sucesso DbfTable::setOrder(const QString& tag) {
     return guard([&] { m_table->setOrder(local(tag).toStdString()); });
 }
 
+void DbfTable::setFilterValues(const QList<std::pair<QString, QString>>& iguais,
+                               std::optional<xbase::CodePage> cp) {
+    m_filterValues = iguais;
+    m_filterCodePage = cp;
+}
+
+void DbfTable::aplicaFiltro(xbase::Table& t) const {
+    t.setFilter(m_filtered ? local(m_filterText).toStdString() : std::string());
+    if (!m_filtered || m_filterValues.isEmpty()) {
+        t.setCondition({});
+        return;
+    }
+    std::vector<std::pair<int, std::string>> iguais;
+    for (const auto& [campo, valor] : m_filterValues)
+        iguais.emplace_back(
+            t.fieldIndex(local(campo).toStdString()),
+            xbase::fromUtf8(local(valor).toStdString(), m_filterCodePage.value_or(t.codePage())));
+    t.setCondition([iguais = std::move(iguais)](const xbase::RecordRef& r) {
+        for (const auto& [campo, valor] : iguais)
+            if (!r.raw(campo).starts_with(valor)) return false;
+        return true;
+    });
+}
+
 Sucesso DbfTable::setFiltered(bool on) {
     m_filtered = on;
     if (!m_table) return {};
-    return guard([&] { m_table->setFilter(on ? local(m_filterText).toStdString() : std::string()); });
+    return guard([&] { aplicaFiltro(*m_table); });
 }
 
 Sucesso DbfTable::open() {
@@ -69,7 +94,7 @@ Sucesso DbfTable::open() {
         auto t = xbase::Table::open(local(path()).toStdString(), o);
         t->setShowDeleted(false);
         if (!m_order.isEmpty()) t->setOrder(local(m_order).toStdString());
-        if (m_filtered) t->setFilter(local(m_filterText).toStdString());
+        aplicaFiltro(*t);
         t->goTop();
         m_table = std::move(t);
     });

@@ -37,7 +37,16 @@ public:
     void setTextCodePage(std::optional<xbase::CodePage> cp) { m_textCodePage = cp; }
     Sucesso setOrder(const QString& tag);
     const QString& order() const { return m_order; }
-    void setFilterText(const QString& expr) { m_filterText = expr; }
+    // A new filter text drops the bound values of the previous filter.
+    void setFilterText(const QString& expr) {
+        m_filterText = expr;
+        m_filterValues.clear();
+    }
+    // "field = value" conditions that hold beside the filter text while the filter is on, with the "=" of
+    // filter expressions (the field begins with the value). The values are bound: compared as bytes in the
+    // code page given (the table's own when none), never read as expression text.
+    void setFilterValues(const QList<std::pair<QString, QString>>& iguais,
+                         std::optional<xbase::CodePage> cp = std::nullopt);
     const QString& filterText() const { return m_filterText; }
     Sucesso setFiltered(bool on);
     bool filtered() const { return m_filtered; }
@@ -101,7 +110,9 @@ private:
     template <class F>
     Sucesso protege(F&& f);
     std::string fieldPath(const QString& name) const;
-    std::optional<xbase::CodePage> m_textCodePage;
+    void aplicaFiltro(xbase::Table& t) const;
+    std::optional<xbase::CodePage> m_textCodePage, m_filterCodePage;
+    QList<std::pair<QString, QString>> m_filterValues;
     QString m_fileName, m_dir, m_order, m_filterText;
     QStringList m_indexFiles;
     bool m_exclusive = false, m_readOnly = false, m_filtered = false;

@@ -61,6 +61,8 @@ void AcoesJanela::enviaEmailFornecedor(const QString& ticket) {
     email(ticket).EnviaEmailFornecedor(m_janela.formulario().fornecedor.trimmed());
 }
 
+void AcoesJanela::geraNota(const QString& ticket) { m_janela.geraNotaGravada(ticket); }
+
 void AcoesJanela::imprimeOrdemCarregamento(const QString& codigoFila) {
     rel::ContextoTicket c = contexto();
     c.codigoFila = codigoFila;

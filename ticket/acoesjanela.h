@@ -38,6 +38,7 @@ public:
     // AcoesPesagem
     void imprimeTicket(const QString& ticket) override;
     void enviaEmailFornecedor(const QString& ticket) override;
+    void geraNota(const QString& ticket) override;
     void imprimeOrdemCarregamento(const QString& codigoFila) override;
 
     qx::rel::ImpressaoTicket& impressao() { return *m_impressao; }

@@ -38,6 +38,7 @@ TfrmPesagem::TfrmPesagem(TDM& dm, DispositivosBalanca& d, OperatorDialogs& dialo
     iniciaPlaca();
     iniciaGravacao();
     iniciaAcoes(opcoes);
+    iniciaPedidos(opcoes);
     // The window sees keys before its controls (those of the partner tabs too).
     for (QWidget* w : findChildren<QWidget*>())
         if (w->window() == this) w->installEventFilter(this);
@@ -292,6 +293,8 @@ bool TfrmPesagem::eventFilter(QObject* obj, QEvent* e) {
             m_ui->btnGravar->setFocus();
             return true;
         }
+        // The filter selector and the grids of the orders and query tabs have their own Enter.
+        if (enter && enterNasAbas(obj)) return true;
         // Enter on a button is its click; every other control passes the window's keys on first.
         if (auto* botao = qobject_cast<QAbstractButton*>(obj); enter && botao) {
             botao->click();

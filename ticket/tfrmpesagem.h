@@ -35,6 +35,7 @@
 #include "workflow/gravacao.h"
 #include "workflow/janelapesagem.h"
 #include "workflow/painelpesagem.h"
+#include "workflow/pedidos.h"
 
 namespace Ui {
 class TfrmPesagem;
@@ -63,6 +64,7 @@ struct OpcoesPesagem {
     QString chaveLayout;             // the main window's ticket layout key (Impressao.Gerador)
     // Where the window's reports go; none: the preview window and the printer system.
     std::function<std::unique_ptr<qx::rel::SaidaRelatorio>()> saida;
+    qx::LancaErp erp;  // the main window's ERP launcher ("Gerar Nota"); none: the command does nothing
 };
 
 class TfrmPesagem : public QDialog,
@@ -236,4 +238,21 @@ private:
     std::shared_ptr<Gravacao> m_gravacao;  // shared: complete only in tfrmpesagem_gravacao.cpp
     void iniciaAcoes(const OpcoesPesagem& opcoes);
     std::unique_ptr<AcoesJanela> m_acoesJanela;  // last: goes first, before what it reads
+
+    // orders, invoice and query tabs (tfrmpesagem_pedidos.cpp)
+public:
+    void btnGeraNotaClick();
+    // The save's invoice moment for a stored loading ticket.
+    void geraNotaGravada(const QString& ticket);
+    // Shows the ticket table's current row in the form, the scale disconnected.
+    void ConsultaGridPesquisa();
+    class AbaPedidos* abaPedidos() const;
+    class AbaConsulta* abaConsulta() const;
+
+private:
+    void iniciaPedidos(const OpcoesPesagem& opcoes);
+    bool enterNasAbas(QObject* obj);
+    void tomaProdutoPedido(const qx::LinhaPedido& linha);
+    struct Pedidos;
+    std::shared_ptr<Pedidos> m_pedidos;
 };

@@ -358,6 +358,7 @@ void Table::setFilter(const std::string& expr) {
 bool Table::visible() {
     if (!m_showDeleted && deleted()) return false;
     if (m_filter && !m_filter->evalBool(current())) return false;
+    if (m_condition && !m_condition(current())) return false;
     return true;
 }
 

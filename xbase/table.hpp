@@ -98,6 +98,9 @@ public:
     bool deleted() const { return m_buf[0] == '*'; }
     void setShowDeleted(bool show) { m_showDeleted = show; }
     void setFilter(const std::string& expr);  // empty clears
+    // A condition in code that must hold beside the filter expression (empty clears): values a caller
+    // compares there are never read as expression text.
+    void setCondition(std::function<bool(const RecordRef&)> condition) { m_condition = std::move(condition); }
     RecordRef current() { return {&m_layout, m_buf.data(), m_recno, this->memoSource()}; }
 
     // Field access (character data raw in the table's code page)
@@ -290,6 +293,7 @@ private:
     bool m_autoLocked = false;
     bool m_showDeleted = true;
     std::unique_ptr<Expression> m_filter;
+    std::function<bool(const RecordRef&)> m_condition;
 
     std::vector<std::unique_ptr<IndexBag>> m_bags;
     std::vector<Order> m_orders;

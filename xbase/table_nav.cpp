@@ -353,7 +353,7 @@ bool Table::loadRecord(uint32_t recno) {
 
 uint64_t Table::keyCount() {
     if (m_order < 0) {
-        if (!m_filter && m_showDeleted) return recordCount();
+        if (!m_filter && !m_condition && m_showDeleted) return recordCount();
         uint32_t keep = m_recno;
         bool eof = m_eof;
         uint64_t n = 0;
@@ -365,7 +365,7 @@ uint64_t Table::keyCount() {
         if (!eof && keep >= 1 && keep <= count) readRecord(keep);
         return n;
     }
-    if (!m_filter && m_showDeleted && !m_scopeTop && !m_scopeBottom) {
+    if (!m_filter && !m_condition && m_showDeleted && !m_scopeTop && !m_scopeBottom) {
         lockReadAll();
         uint64_t n = m_orders[m_order].tag->count();
         unlockReadAll();

@@ -262,36 +262,32 @@ std::span<const NamedStatement> ticketStatements() {
         // ---- Orders and invoice link -------------------------------------------------
         // Tab "Pedidos (F4)": the open order lines of the client (:CLIENTE as in the
         // client editor, right-aligned to 5): one line per product slot with a balance,
-        // slot columns named after the first slot, by order code.
+        // slot columns named after the first slot, by order code. The five slots come
+        // from one pass over the client's orders joined to the slot numbers 1..5 (the
+        // same lines as a union of one select per slot, without reading the table five
+        // times).
         {"pedido.abertosCliente",
          "SELECT X.* FROM ("
          "SELECT O.CODIGO_ORC, O.DATA, O.PEDIDO, O.CLIENTE, O.TIPO_ORC, C.NOME_CLI, "
-         "O.PROD_01, I.DESCRICAO, O.VALOR_01, O.SALDO_01 FROM SIESTORC O "
+         "CASE S.N WHEN 1 THEN O.PROD_01 WHEN 2 THEN O.PROD_02 WHEN 3 THEN O.PROD_03 "
+         "WHEN 4 THEN O.PROD_04 ELSE O.PROD_05 END AS PROD_01, "
+         "I.DESCRICAO, "
+         "CASE S.N WHEN 1 THEN O.VALOR_01 WHEN 2 THEN O.VALOR_02 WHEN 3 THEN O.VALOR_03 "
+         "WHEN 4 THEN O.VALOR_04 ELSE O.VALOR_05 END AS VALOR_01, "
+         "CASE S.N WHEN 1 THEN O.SALDO_01 WHEN 2 THEN O.SALDO_02 WHEN 3 THEN O.SALDO_03 "
+         "WHEN 4 THEN O.SALDO_04 ELSE O.SALDO_05 END AS SALDO_01, "
+         "S.N AS SLOT "
+         "FROM SIESTORC O "
          "INNER JOIN CLIENTES C ON O.CLIENTE = C.CODIGO_CLI "
-         "LEFT JOIN ITEM I ON I.CODITEM = O.PROD_01 "
-         "UNION ALL "
-         "SELECT O.CODIGO_ORC, O.DATA, O.PEDIDO, O.CLIENTE, O.TIPO_ORC, C.NOME_CLI, "
-         "O.PROD_02, I.DESCRICAO, O.VALOR_02, O.SALDO_02 FROM SIESTORC O "
-         "INNER JOIN CLIENTES C ON O.CLIENTE = C.CODIGO_CLI "
-         "LEFT JOIN ITEM I ON I.CODITEM = O.PROD_02 "
-         "UNION ALL "
-         "SELECT O.CODIGO_ORC, O.DATA, O.PEDIDO, O.CLIENTE, O.TIPO_ORC, C.NOME_CLI, "
-         "O.PROD_03, I.DESCRICAO, O.VALOR_03, O.SALDO_03 FROM SIESTORC O "
-         "INNER JOIN CLIENTES C ON O.CLIENTE = C.CODIGO_CLI "
-         "LEFT JOIN ITEM I ON I.CODITEM = O.PROD_03 "
-         "UNION ALL "
-         "SELECT O.CODIGO_ORC, O.DATA, O.PEDIDO, O.CLIENTE, O.TIPO_ORC, C.NOME_CLI, "
-         "O.PROD_04, I.DESCRICAO, O.VALOR_04, O.SALDO_04 FROM SIESTORC O "
-         "INNER JOIN CLIENTES C ON O.CLIENTE = C.CODIGO_CLI "
-         "LEFT JOIN ITEM I ON I.CODITEM = O.PROD_04 "
-         "UNION ALL "
-         "SELECT O.CODIGO_ORC, O.DATA, O.PEDIDO, O.CLIENTE, O.TIPO_ORC, C.NOME_CLI, "
-         "O.PROD_05, I.DESCRICAO, O.VALOR_05, O.SALDO_05 FROM SIESTORC O "
-         "INNER JOIN CLIENTES C ON O.CLIENTE = C.CODIGO_CLI "
-         "LEFT JOIN ITEM I ON I.CODITEM = O.PROD_05"
+         "CROSS JOIN (SELECT 1 AS N UNION ALL SELECT 2 UNION ALL SELECT 3 "
+         "UNION ALL SELECT 4 UNION ALL SELECT 5) S "
+         "LEFT JOIN ITEM I ON I.CODITEM = CASE S.N WHEN 1 THEN O.PROD_01 "
+         "WHEN 2 THEN O.PROD_02 WHEN 3 THEN O.PROD_03 WHEN 4 THEN O.PROD_04 ELSE O.PROD_05 END "
+         "WHERE O.CLIENTE = :CLIENTE AND O.TIPO_ORC = 'C' "
+         "AND CASE S.N WHEN 1 THEN O.SALDO_01 WHEN 2 THEN O.SALDO_02 WHEN 3 THEN O.SALDO_03 "
+         "WHEN 4 THEN O.SALDO_04 ELSE O.SALDO_05 END > 0"
          ") X "
-         "WHERE X.SALDO_01 > 0 AND X.CLIENTE = :CLIENTE AND X.TIPO_ORC = 'C' "
-         "ORDER BY X.CODIGO_ORC",
+         "ORDER BY X.CODIGO_ORC, X.SLOT",
          {"CLIENTE"},
          "TfrmPesagem.tbsPedidosShow"},
         // Order line taken into the ticket: the product's description.

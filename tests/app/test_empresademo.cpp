@@ -13,6 +13,7 @@
 #include "data/seams/clock.h"
 #include "data/seams/scripteddialogs.h"
 #include "data/tdm.h"
+#include "workflow/pedidos.h"
 
 using namespace qx;
 
@@ -74,6 +75,38 @@ private slots:
         QVERIFY(conta("SELECT COUNT(*) FROM SESPECIE") > 0);
         QCOMPARE(conta("SELECT COUNT(*) FROM SICHAVES WHERE U_PESAG = '000000'"), 1);
         QCOMPARE(conta("SELECT COUNT(*) FROM PESAGEM"), 0);
+    }
+
+    // The orders tab finds the open lines of a client with sales orders and their products, and "Gerar
+    // Nota" reaches the demo's stand-in ERP with the invoice option and the ticket between blanks.
+    void pedidosENotaNaDemo() {
+        ScriptedDialogs dialogs;
+        const Clock clock;
+        TDM dm(dialogs, clock);
+        Inicializacao(dm, nullptr).criaModuloDados(m_dir.filePath(QStringLiteral("Balanca.ini")));
+        QSqlQuery q(dm.AdsConnection1());
+        QVERIFY(q.exec(QStringLiteral("SELECT CLIENTE FROM SIESTORC WHERE TIPO_ORC = 'C' AND SALDO_01 > 0")));
+        QVERIFY(q.next());
+        const auto linhas = pedidosAbertos(dm, q.value(0).toString());
+        QVERIFY2(linhas, qPrintable(linhas.erro()));
+        QVERIFY(!linhas->isEmpty());
+        const auto descricao = descricaoProdutoPedido(dm, linhas->front().produto);
+        QVERIFY(descricao && !descricao->isEmpty());
+
+        dm.setUsuarioLogado(QStringLiteral("ADMIN"));
+        LancadorProcessoErp erp(dm, dialogs);
+        const LancaErp lanca = [&erp](const QString& o, bool f, const QString& d, const QString& e1,
+                                      const QString& e2) {
+            return erp.ExecutaQXZUNQxHarbour(o, f, d, e1, e2);
+        };
+        QVERIFY(chamaNotaFiscal(QStringLiteral("000001"), lanca));
+        QFile log(m_dir.filePath(QStringLiteral("zunq-chamadas.log")));
+        QByteArray escrito;
+        QTRY_VERIFY_WITH_TIMEOUT((log.open(QIODevice::ReadOnly), escrito = log.readAll(), log.close(),
+                                  escrito.contains("opcao=643")),
+                                 10000);
+        QVERIFY2(escrito.contains("extra1= 1  extra2= 000001 "), escrito.constData());
+        QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.texts().join('|')));
     }
 };
 

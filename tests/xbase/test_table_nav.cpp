@@ -125,6 +125,28 @@ TEST(Filters, ANonLogicalFilterIsRefused) {
     EXPECT_EQ(walk(*t).size(), 5u) << "the old filter (none) stays";
 }
 
+// A condition in code holds together with the filter expression and the deleted switch, in both
+// directions and in the visible count; clearing it leaves the filter alone.
+TEST(Filters, ConditionHoldsBesideTheFilter) {
+    TempDir dir;
+    auto t = fiveRecords(dir.file("c.dbf"));
+    t->goTo(5);
+    t->deleteRecord();
+    t->setShowDeleted(false);
+    t->setFilter("PESO > 6");
+    const int nome = t->fieldIndex("NOME");
+    t->setCondition([nome](const RecordRef& r) { return r.raw(nome).substr(0, 2) != "n3"; });
+    EXPECT_EQ(walk(*t), (Recnos{2, 4}));
+    EXPECT_EQ(walkBack(*t), (Recnos{4, 2}));
+    EXPECT_EQ(t->keyCount(), 2u);
+    t->setCondition({});
+    EXPECT_EQ(walk(*t), (Recnos{2, 3, 4}));
+    t->setFilter("");
+    t->setCondition([nome](const RecordRef& r) { return r.raw(nome).substr(0, 2) == "n1"; });
+    EXPECT_EQ(walk(*t), (Recnos{1}));
+    EXPECT_EQ(t->keyCount(), 1u);
+}
+
 TEST(Maintenance, PackRemovesDeletedRecordsAndKeepsTheirMemos) {
     TempDir dir;
     std::string path = dir.file("p.dbf");

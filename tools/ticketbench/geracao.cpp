@@ -1,7 +1,10 @@
 #include "tools/ticketbench/geracao.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 
+#include "tools/demo/dados.hpp"
 #include "tools/demo/tabelas.hpp"
 #include "xbase/table.hpp"
 
@@ -20,6 +23,17 @@ std::string placa(long i) {
     p[6] = char('0' + (i / 7) % 10);
     return p;
 }
+
+std::string clienteDoTicket(long i, const Massa& m) {
+    return demo::direita(std::to_string(1 + (i * 7919) % m.clientes), 5);
+}
+
+std::string fornecedorDoTicket(long i, const Massa& m) {
+    return m.fornecedores > 0 && i % 3 == 0 ? demo::direita(std::to_string(1 + (i / 3) % m.fornecedores), 5)
+                                            : std::string();
+}
+
+std::string motoristaDoTicket(long i) { return "MOTORISTA " + std::to_string(i % 500); }
 
 namespace {
 
@@ -40,7 +54,8 @@ void criaPesagens(const fs::path& dir, const Massa& m, const xbase::Date& hoje) 
               liquido = t->fieldIndex("PESO_LIQUI"), status = t->fieldIndex("STATUS"),
               tipo = t->fieldIndex("TIPCARGA"), cli = t->fieldIndex("COD_CLI"),
               forn = t->fieldIndex("COD_FOR"), prod = t->fieldIndex("COD_PROD"),
-              horaIni = t->fieldIndex("HORAINI"), horaFim = t->fieldIndex("HORAFIM");
+              motorista = t->fieldIndex("NMOTORISTA"), horaIni = t->fieldIndex("HORAINI"),
+              horaFim = t->fieldIndex("HORAFIM");
     for (long i = 1; i <= m.tickets; ++i) {
         t->append();
         t->put(codigo, xbase::Value(demo::zeros(i % 1000000, 6)));  // six digits: the millionth is 000000
@@ -51,9 +66,9 @@ void criaPesagens(const fs::path& dir, const Massa& m, const xbase::Date& hoje) 
         t->put(liquido, xbase::Value(double(25000 + i % 5000)));
         t->put(status, xbase::Value(std::string(i % 50 == 0 ? "C" : "A")));
         t->put(tipo, xbase::Value(std::string(i % 3 == 0 ? "Descarga" : "Carga")));
-        t->put(cli, xbase::Value(demo::direita(std::to_string(1 + (i * 7919) % m.clientes), 5)));
-        if (m.fornecedores > 0 && i % 3 == 0)
-            t->put(forn, xbase::Value(demo::direita(std::to_string(1 + (i / 3) % m.fornecedores), 5)));
+        t->put(cli, xbase::Value(clienteDoTicket(i, m)));
+        if (const std::string f = fornecedorDoTicket(i, m); !f.empty()) t->put(forn, xbase::Value(f));
+        t->put(motorista, xbase::Value(motoristaDoTicket(i)));
         t->put(prod, xbase::Value(demo::direita(std::to_string(1 + (i * 31) % m.produtos), 5)));
         const long segundo = 6 * 3600 + (i % porDia) * 50;
         t->put(horaIni, xbase::Value(hora(segundo)));
@@ -88,6 +103,22 @@ void amplia(const fs::path& arquivo, long total, F linha) {
 }
 
 }  // namespace
+
+fs::path empresaGerada(const fs::path& base, const Massa& m, const xbase::Date& hoje) {
+    const fs::path dir = base / ("tickets-" + std::to_string(m.tickets));
+    if (fs::exists(dir / "pronto")) return dir;
+    fs::remove_all(dir);
+    std::printf("gerando a empresa com %ld tickets em %s...\n", m.tickets, dir.c_str());
+    std::fflush(stdout);
+    int ano = 0, mes = 0, dia = 0;
+    hoje.toYmd(ano, mes, dia);
+    demo::criaEmpresa(dir, demo::Data{ano, mes, dia});
+    ampliaCadastros(dir, m);
+    criaPesagens(dir, m, hoje);
+    criaVeiculos(dir, m);
+    std::ofstream(dir / "pronto").put('\n');
+    return dir;
+}
 
 void ampliaCadastros(const fs::path& dir, const Massa& m) {
     amplia(dir / "CLIENTES.DBF", m.clientesCadastro, [](long n) {

@@ -22,12 +22,21 @@ struct Massa {
 
 // The plate of vehicle i (ABC1D23 form).
 std::string placa(long i);
+// The client and supplier codes (right-aligned to 5; no supplier on loading tickets) and the driver of
+// ticket i of a company generated with m.
+std::string clienteDoTicket(long i, const Massa& m);
+std::string fornecedorDoTicket(long i, const Massa& m);
+std::string motoristaDoTicket(long i);
 
 // PESAGEM with m.tickets rows over the days before today (the newest today), every 50th cancelled, then its
 // three tags in their own bags.
 void criaPesagens(const std::filesystem::path& dir, const Massa& m, const xbase::Date& hoje);
 // VEICULO with m.veiculos rows and its two tags.
 void criaVeiculos(const std::filesystem::path& dir, const Massa& m);
+// base/tickets-N (N = m.tickets): the demo company's tables with m's tickets and vehicles, generated when
+// the folder has no mark "pronto" yet, and kept for the next run.
+std::filesystem::path empresaGerada(const std::filesystem::path& base, const Massa& m,
+                                    const xbase::Date& hoje);
 // Appends clients and items to the demo's tables up to m.clientesCadastro and m.itensCadastro.
 void ampliaCadastros(const std::filesystem::path& dir, const Massa& m);
 

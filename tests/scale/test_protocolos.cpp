@@ -311,6 +311,7 @@ private slots:
         QCOMPARE(p.reconecta, reconecta);
         QCOMPARE(p.descartaMenosUm, descartaMenosUm);
         QCOMPARE(p.zeraAoLimpar, zeraAoLimpar);
+        QCOMPARE(p.tomadaManual, m == ModeloBalanca::Jundiai);  // the two rules of model "4" go together
         QCOMPARE(int(modeloDriver(m).value_or(TACBrBALModelo(-1))), driver);
     }
 

@@ -51,6 +51,22 @@ std::optional<QString> pesoQuadro9091(const Quadro9091& q) {
     return SomenteDigitos(QString::number(*peso));
 }
 
+std::optional<Status9091> status9091(const Quadro9091& q) {
+    if (!q.completo()) return std::nullopt;
+    const auto b = static_cast<unsigned char>(q.quadro[2]);
+    Status9091 s;
+    s.negativo = b & 0x02;
+    s.foraDeFaixa = b & 0x04;
+    s.movimento = b & 0x08;
+    return s;
+}
+
+EstadoPeso estado9091(const Quadro9091& q) {
+    const auto s = status9091(q);
+    if (!s) return EstadoPeso::Desconhecido;
+    return s->movimento || s->foraDeFaixa ? EstadoPeso::EmMovimento : EstadoPeso::Estavel;
+}
+
 namespace {
 
 // Index (0-based) of the first c in either case, or -1.
@@ -78,6 +94,14 @@ QString campoSaturno(const QByteArray& resposta) {
 QString pesoSaturno(const QByteArray& resposta) {
     const QString campo = campoSaturno(resposta);
     return campo.trimmed().isEmpty() ? QStringLiteral("-1") : campo;
+}
+
+EstadoPeso estadoSaturno(const QByteArray& resposta) {
+    const qsizetype e = primeiraLetra(resposta, 'E');
+    if (e >= 7) return EstadoPeso::Estavel;
+    const qsizetype o = primeiraLetra(resposta, 'O');
+    if (o >= 7) return EstadoPeso::EmMovimento;
+    return EstadoPeso::Desconhecido;
 }
 
 QString respostaJundiai(const QByteArray& pacote) { return bytesComoTexto(pacote).trimmed(); }

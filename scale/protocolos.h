@@ -34,12 +34,30 @@ Quadro9091 recortaQuadro9091(const QByteArray& lido);
 // nullopt when the frame is incomplete or its weight digits are not a number.
 std::optional<QString> pesoQuadro9091(const Quadro9091& q);
 
+// Whether the indicator reports the weight as settled.
+enum class EstadoPeso { Desconhecido, Estavel, EmMovimento };
+
+// Status word B, the second of the three status bytes: bit 1 negative, bit 2
+// over range, bit 3 in motion.
+struct Status9091 {
+    bool negativo = false;
+    bool foraDeFaixa = false;
+    bool movimento = false;
+};
+// nullopt when the frame is incomplete.
+std::optional<Status9091> status9091(const Quadro9091& q);
+// In motion or over range is not stable; an incomplete frame says nothing.
+EstadoPeso estado9091(const Quadro9091& q);
+
 // ---- Request/response protocols of the scale component ---------------------
 // Saturno: the 7 characters before the first "E" (or else "O") standing after
 // position 7, with high-bit digits folded to ASCII. Empty when there is none.
 QString campoSaturno(const QByteArray& resposta);
 // PesoLido of a Saturno reading delivered to the ticket window.
 QString pesoSaturno(const QByteArray& resposta);
+// The letter that closes the Saturno weight field: "E" stable, "O" oscillating
+// (either case); Desconhecido when there is no field.
+EstadoPeso estadoSaturno(const QByteArray& resposta);
 
 // Jundiaí: the response trimmed (RespostaLida) and the weight field before the
 // 4 characters that precede the first "/".

@@ -31,6 +31,7 @@ PerfilModelo perfilModelo(ModeloBalanca modelo) {
             break;
         case ModeloBalanca::Jundiai:
             p.zeraAoLimpar = false;
+            p.tomadaManual = true;
             break;
         case ModeloBalanca::SemReconexao:
             p.reconecta = false;

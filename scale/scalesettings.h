@@ -43,6 +43,9 @@ struct PerfilModelo {
     bool reconecta = true;         // connected again by the window's activation; the port-lost message
     bool descartaMenosUm = false;  // a reading "-1" is dropped (driver event and weight service)
     bool zeraAoLimpar = true;      // clearing the ticket form puts "0" in the live weight
+    // Taking a queue entry up: with "Manual" the tare and gross become editable and the focus follows the
+    // weighing type, instead of the weighing-type click and the first editable weight.
+    bool tomadaManual = false;
 };
 PerfilModelo perfilModelo(ModeloBalanca modelo);
 

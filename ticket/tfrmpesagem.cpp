@@ -258,7 +258,10 @@ bool TfrmPesagem::trataTecla(QKeyEvent* e) {
             }
             return false;
         case Qt::Key_F7:
-            if (!m_ui->btnGravar->isEnabled() && EmEdicao) m_ui->edtProduto->setFocus();
+            if (!m_ui->btnGravar->isEnabled() && EmEdicao) {
+                m_ui->edtProduto->setFocus();
+                abrePesquisa(m_ui->edtProduto);
+            }
             return true;
         case Qt::Key_F11:
             if (m_ui->BtnCancelar->isEnabled() && !CodigoFilaAtual.isEmpty()) HabilitaIdentificacao(true);

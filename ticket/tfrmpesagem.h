@@ -211,6 +211,8 @@ private:
     bool saidaEditor(QWidget* editor);
     void mudancaEditor(QLineEdit* editor);
     void pesquisaEditor(QWidget* editor);
+    // The picker of the client, supplier, carrier or product editor; a picked code fills the editor.
+    void abrePesquisa(QLineEdit* editor);
     bool teclaEditor(QWidget* editor, int tecla);
     void recusaSaida(QLineEdit* editor, const QString& texto);
     void focaSemSaida(QWidget* editor);

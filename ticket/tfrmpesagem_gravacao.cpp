@@ -150,6 +150,9 @@ void TfrmPesagem::aplicaDesfecho(const DesfechoGravacao& d) {
         focaCampo(d.foco);
         return;
     }
+    // AlteraPesagem posts the altered row and takes the weight road up again when it is down.
+    if (d.fim == DesfechoGravacao::Fim::Alterou && m_balanca->BalancaConectada == 0)
+        m_balanca->ConectaBalanca();
     EmEdicao = false;
     CodigoFilaAtual.clear();
     VindoDaFila = false;
@@ -243,10 +246,19 @@ void TfrmPesagem::PesquisaGridConsulta(bool porDuploClique) {
         return;
     }
     HabilitaIdentificacao(true);
-    if (seletor() == SelManual) {
-        setTaraEditavel(true);
-        setBrutoEditavel(true);
-        focaCampo(e.tipoCarga == 1 ? FocoPesagem::Tara : FocoPesagem::Bruto);
+    if (m_balanca->perfil().tomadaManual) {
+        if (seletor() == SelManual) {
+            setTaraEditavel(true);
+            setBrutoEditavel(true);
+            focaCampo(e.tipoCarga == 1 ? FocoPesagem::Tara : FocoPesagem::Bruto);
+        }
+    } else {
+        cbbComboBTPCargaClick();
+        const auto editavel = [](const QLineEdit* p) { return p->isEnabled() && !p->isReadOnly(); };
+        if (editavel(m_ui->EvNumEdTara))
+            focaCampo(FocoPesagem::Tara);
+        else if (editavel(m_ui->EvNumEdPBruto))
+            focaCampo(FocoPesagem::Bruto);
     }
     ConfiguraBotoes(1);
     m_ui->edtPlaca->setReadOnly(true);
@@ -260,9 +272,13 @@ void TfrmPesagem::PesquisaGridConsulta(bool porDuploClique) {
               static_cast<QWidget*>(m_ui->edtCliente), static_cast<QWidget*>(m_ui->edtTransportadora),
               static_cast<QWidget*>(m_ui->cbbComboBTPCarga), static_cast<QWidget*>(m_ui->edtHora)})
             w->setEnabled(false);
+        setTaraEditavel(false);
+        setBrutoEditavel(false);
     }
+    m_balanca->cbbComboBPesagemExit();
     ProximoTicket();
     EmEdicao = true;
     m_modo = ModoPesagem::DaFila;
+    if (seletor() == SelAutomatica || seletor() == SelSocket) m_ui->cbbComboBEspecie->setFocus();
     HabilitaAbas(false);
 }

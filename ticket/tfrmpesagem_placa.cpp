@@ -349,6 +349,11 @@ void TfrmPesagem::pesquisaEditor(QWidget* w) {
     if (w == u.edtSilo) return edtSiloF8();
     auto* e = qobject_cast<QLineEdit*>(w);
     if (!e || !gravarHabilitado() || !e->isEnabled()) return;
+    abrePesquisa(e);
+}
+
+void TfrmPesagem::abrePesquisa(QLineEdit* e) {
+    Ui::TfrmPesagem& u = *m_ui;
     const ContextoPesquisa ctx = contextoDe(m_dm, this);
     QSqlQuery q(m_dm.AdsConnection1());
     QString codigo;

@@ -8,6 +8,7 @@
 
 #include "scale/acbrbal.h"
 #include "scale/dispositivosbalanca.h"
+#include "scale/protocolos.h"
 #include "tests/support/socatpar.h"
 
 using namespace qx;
@@ -181,6 +182,39 @@ private slots:
         qInfo() << "recusas:" << porta.avisos();
         QVERIFY(porta.estaAberta());
         QVERIFY(!porta.avisos().isEmpty());  // a pseudo-terminal refuses 7 data bits and parity
+    }
+
+    // The simulator's truck on the raw port: frames in motion while it drives on, then the settled weight
+    // reported stable.
+    void caminhaoAssenta() {
+        SocatPar par;
+        if (!par.ok()) QSKIP("socat not available");
+        DispositivosBalanca disp;
+        ScaleSettings s;
+        s.Modelo = modeloBalancaDe(QStringLiteral("7"));
+        s.Porta = par.a;
+        disp.ConfiguraComportIni(s);
+        QVERIFY(disp.ComPort1().abre());
+        bool viuMovimento = false;
+        bool estavelDepois = false;
+        QString pesoEstavel;
+        connect(&disp.ComPort1(), &ComPortBruta::rxChar, this, [&](const QByteArray& lido) {
+            const Quadro9091 q = recortaQuadro9091(lido);
+            const EstadoPeso e = estado9091(q);
+            if (e == EstadoPeso::EmMovimento) viuMovimento = true;
+            if (e == EstadoPeso::Estavel && viuMovimento && !estavelDepois) {
+                estavelDepois = true;
+                pesoEstavel = pesoQuadro9091(q).value_or(QString());
+            }
+        });
+        QProcess sim;
+        sim.start(QStringLiteral(QX_SCALE_SIM),
+                  {"--device", par.b, "--periodo", "50", "--script", "truck 23450 1"});
+        QVERIFY(sim.waitForStarted(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(estavelDepois, 10000);
+        QCOMPARE(pesoEstavel, QStringLiteral("23450"));
+        sim.terminate();
+        sim.waitForFinished(2000);
     }
 
     // A minute of garbage and frames at 57,600 baud on the raw port: memory

@@ -270,6 +270,72 @@ private slots:
         QCOMPARE(qx::numeroLocal(valor, QLocale(QLocale::Portuguese, QLocale::Brazil)), texto);
     }
 
+    // The weight's state from the status bytes of each protocol that carries one.
+    void estado_data() {
+        QTest::addColumn<QString>("protocolo");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<bool>("negativo");
+        QTest::addColumn<bool>("foraDeFaixa");
+        const int est = int(EstadoPeso::Estavel), mov = int(EstadoPeso::EmMovimento),
+                  nada = int(EstadoPeso::Desconhecido);
+        QTest::newRow("9091 estável") << "9091"
+                                      << QByteArray(
+                                             "\x02"
+                                             "0q 001234000000\r")
+                                      << est << false << false;
+        QTest::newRow("9091 negativo") << "9091"
+                                       << QByteArray(
+                                              "\x02"
+                                              "0s 001234000000\r")
+                                       << est << true << false;
+        QTest::newRow("9091 em movimento") << "9091"
+                                           << QByteArray(
+                                                  "\x02"
+                                                  "0y 001234000000\r")
+                                           << mov << false << false;
+        QTest::newRow("9091 negativo em movimento") << "9091"
+                                                    << QByteArray(
+                                                           "\x02"
+                                                           "0{ 001234000000\r")
+                                                    << mov << true << false;
+        QTest::newRow("9091 fora de faixa") << "9091"
+                                            << QByteArray(
+                                                   "\x02"
+                                                   "0u 999999000000\r")
+                                            << mov << false << true;
+        QTest::newRow("9091 incompleto") << "9091"
+                                         << QByteArray(
+                                                "\x02"
+                                                "0y 0012")
+                                         << nada << false << false;
+        QTest::newRow("Saturno estável")
+            << "saturno" << QByteArray("\x02  0012340E\r\n") << est << false << false;
+        QTest::newRow("Saturno oscilando")
+            << "saturno" << QByteArray("\x02  0012340O\r\n") << mov << false << false;
+        QTest::newRow("Saturno minúscula")
+            << "saturno" << QByteArray("\x02  0012340o\r\n") << mov << false << false;
+        QTest::newRow("Saturno sem campo") << "saturno" << QByteArray("E\r\n") << nada << false << false;
+    }
+    void estado() {
+        QFETCH(QString, protocolo);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, estado);
+        QFETCH(bool, negativo);
+        QFETCH(bool, foraDeFaixa);
+        if (protocolo == QLatin1String("saturno")) {
+            QCOMPARE(int(estadoSaturno(bytes)), estado);
+            return;
+        }
+        const Quadro9091 q = recortaQuadro9091(bytes);
+        QCOMPARE(int(estado9091(q)), estado);
+        const auto s = status9091(q);
+        QCOMPARE(s.has_value(), estado != int(EstadoPeso::Desconhecido));
+        if (!s) return;
+        QCOMPARE(s->negativo, negativo);
+        QCOMPARE(s->foraDeFaixa, foraDeFaixa);
+    }
+
     // Balanca.Modelo read once, and what each model does differently.
     void modelo_data() {
         QTest::addColumn<QString>("texto");
@@ -311,6 +377,7 @@ private slots:
         QCOMPARE(p.reconecta, reconecta);
         QCOMPARE(p.descartaMenosUm, descartaMenosUm);
         QCOMPARE(p.zeraAoLimpar, zeraAoLimpar);
+        QCOMPARE(p.tomadaManual, m == ModeloBalanca::Jundiai);  // the two rules of model "4" go together
         QCOMPARE(int(modeloDriver(m).value_or(TACBrBALModelo(-1))), driver);
     }
 

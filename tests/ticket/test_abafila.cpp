@@ -1,5 +1,6 @@
 // The queue tab and "Gravar" of the ticket window, driven offscreen: the grid's columns and keys, the
 // filter row, and a truck weighed in, queued, taken up from the grid and stored as a ticket.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include "ticket/abafila.h"
 #include "ticket/tfrmpesagem.h"
 #include "ui_tfrmpesagem.h"
+#include "xbase/table.hpp"
 
 using namespace qx;
 
@@ -117,6 +119,61 @@ private slots:
         QCOMPARE(linhaDaPlaca(aba, QStringLiteral("KLM-4567")), -1);
         QVERIFY(!u.btnGravar->isEnabled());
         QVERIFY(frm.CodigoFilaAtual.isEmpty());
+    }
+
+    // Taking a queue entry up with the form "Manual": model "4" makes tare and gross editable and puts the
+    // focus by the type (gross for a load, tare for an unload); the other models run the weighing-type
+    // click and go to the first editable weight. Then the form's exit leaves the gross editable and the
+    // tare editable unless it is fixed.
+    void tomadaSegueOModelo_data() {
+        QTest::addColumn<QString>("modelo");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("foco");
+        QTest::newRow("Jundiaí, carga") << "4" << 0 << "EvNumEdPBruto";
+        QTest::newRow("Jundiaí, descarga") << "4" << 1 << "EvNumEdTara";
+        QTest::newRow("Toledo, carga") << "0" << 0 << "EvNumEdTara";
+        QTest::newRow("Toledo, descarga") << "0" << 1 << "EvNumEdTara";
+    }
+    void tomadaSegueOModelo() {
+        QFETCH(QString, modelo);
+        QFETCH(int, tipo);
+        QFETCH(QString, foco);
+        EmpresaTeste e;
+        company::appendRows(e.dados.toStdString(), "FILA",
+                            {company::Row{{{"CODIGO", "7"},
+                                           {"PLACA", "TOM-0001"},
+                                           {"PESO", "15000"},
+                                           {"TIPPESAGEM", "2"},
+                                           {"TIPOCARGA", std::to_string(tipo)},
+                                           {"CODCLIENTE", "   12"},
+                                           {"TARA", tipo == 0 ? "15000" : "0"},
+                                           {"PESO_BRUTO", tipo == 1 ? "15000" : "0"}}}});
+        QVERIFY(e.abre());
+        e.dm->FilaPesagem = true;
+        DispositivosBalanca disp;
+        ScaleSettings s;
+        s.Modelo = modeloBalancaDe(modelo);
+        disp.setSettings(s);
+        ScriptedDialogs dialogs;
+        TfrmPesagem frm(*e.dm, disp, dialogs);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowActive(&frm));
+        Ui::TfrmPesagem& u = frm.ui();
+        AbaFila& aba = *frm.abaFila();
+        const int linha = linhaDaPlaca(aba, QStringLiteral("TOM-0001"));
+        QVERIFY(linha >= 0);
+        aba.grade()->setCurrentIndex(aba.grade()->model()->index(linha, 0));
+        dialogs.answers = {BtnYes};
+        frm.PesquisaGridConsulta(true);
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("Deseja continuar a Pesagem?"));
+        QCOMPARE(frm.seletor(), int(SelManual));
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                     foco);
+        QVERIFY(!u.EvNumEdPBruto->isReadOnly());
+        QVERIFY(u.EvNumEdPBruto->isEnabled());
+        QVERIFY(!u.EvNumEdTara->isReadOnly());
+        dialogs.answers = {BtnYes};  // close while editing
+        frm.close();
     }
 };
 

@@ -12,7 +12,11 @@
 #include <map>
 
 #include "scale/dispositivosbalanca.h"
+#include "search/listagrid.h"
+#include "search/modelolista.h"
+#include "search/tfrmpesquisageral.h"
 #include "tests/support/empresateste.h"
+#include "tests/support/modalhelper.h"
 #include "ticket/tfrmpesagem.h"
 #include "ui_tfrmpesagem.h"
 #include "xbase/table.hpp"
@@ -245,6 +249,27 @@ private slots:
         QCOMPARE(habilitados(*j.frm), (QStringList{"BtnCancelar", "btnGravar"}));
     }
 
+    // "Alterar" takes the weight road down; storing the altered ticket takes it up again.
+    void alterarReconectaAoGravar() {
+        Janela j;
+        ScaleSettings s;
+        s.PesagemAut = FormaPesagem::Socket;
+        s.PortaSocket = 0;  // any free port
+        j.disp.setSettings(s);
+        mudaPesagem(j.e.dados, QStringLiteral("000008"), {{"PLACA", "ABC-1234"}});
+        QVERIFY(j.abre());
+        QVERIFY(j.disp.S_Server().ativo());
+        j.clica(j.ui().btnAlterar);
+        QCOMPARE(j.frm->modo(), ModoPesagem::Alterando);
+        QVERIFY(!j.disp.S_Server().ativo());
+        QCOMPARE(j.frm->balanca().BalancaConectada, 0);
+        j.clica(j.ui().btnGravar);
+        QCOMPARE(j.frm->modo(), ModoPesagem::Navegando);
+        QVERIFY(j.disp.S_Server().ativo());
+        QCOMPARE(j.frm->balanca().BalancaConectada, -1);
+        QCOMPARE(j.ui().cbbComboBPesagem->currentText(), QStringLiteral("Socket"));
+    }
+
     void comNotaNaoAlteraNemExclui_data() {
         QTest::addColumn<QString>("botao");
         QTest::addColumn<QString>("mensagem");
@@ -374,6 +399,59 @@ private slots:
         j.frm->close();
         QCOMPARE(j.e.dialogs.texts(), QStringList{kMsgConfirmaFechar});
         QCOMPARE(j.frm->isVisible(), aberta);
+    }
+
+    // F7: while "Gravar" is disabled and the window is editing, the product gets the focus and its picker
+    // opens; a picked product fills the editor. Otherwise F7 does nothing.
+    void f7AbreAPesquisaDeProdutos_data() {
+        QTest::addColumn<bool>("incluindo");
+        QTest::addColumn<bool>("emEdicao");
+        QTest::addColumn<bool>("abre");
+        QTest::newRow("Gravar desabilitado, em edição") << false << true << true;
+        QTest::newRow("Gravar desabilitado, sem edição") << false << false << false;
+        QTest::newRow("Gravar habilitado") << true << true << false;
+    }
+    void f7AbreAPesquisaDeProdutos() {
+        QFETCH(bool, incluindo);
+        QFETCH(bool, emEdicao);
+        QFETCH(bool, abre);
+        Janela j;
+        QVERIFY(j.abre());
+        if (incluindo) j.tecla(Qt::Key_Insert);
+        QCOMPARE(j.ui().btnGravar->isEnabled(), incluindo);
+        j.frm->EmEdicao = emEdicao;
+        const QString antes = j.ui().edtProduto->text();
+        bool abriu = false;
+        bool escolheu = false;
+        auto para = whenModal([&](QWidget* w) {
+            auto* picker = qobject_cast<TfrmPesquisaGeral*>(w);
+            abriu = picker != nullptr;
+            if (!picker) {
+                w->close();
+                return;
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(picker->modelo()->rowCount() > 0, 5000);
+            picker->modelo()->carregaTudo();
+            for (int r = 0; r < picker->modelo()->rowCount(); ++r) {
+                if (picker->modelo()->valor(r, QStringLiteral("CODITEM")).trimmed() != QLatin1String("10"))
+                    continue;
+                picker->grade()->vaiParaLinha(r);
+                escolheu = true;
+                break;
+            }
+            picker->confirma();
+        });
+        j.tecla(Qt::Key_F7);
+        para();
+        QCOMPARE(abriu, abre);
+        if (!abre) {
+            QCOMPARE(j.ui().edtProduto->text(), antes);
+            return;
+        }
+        QVERIFY(escolheu);
+        QCOMPARE(j.ui().edtProduto->text().trimmed(), QStringLiteral("10"));
+        QCOMPARE(j.frm->focusWidget(), static_cast<QWidget*>(j.ui().edtProduto));
+        j.frm->EmEdicao = false;  // closing without the question
     }
 
     void escSemEdicaoFecha() {

@@ -8,6 +8,10 @@
 //   ramp A B S        from A to B over S seconds
 //   noise W AMP S     W plus or minus up to AMP for S seconds
 //   garbage N         N random bytes sent once on the line (or socket)
+//   truck W S         a truck driving on: 0 to W over S/2 seconds, W plus or
+//                     minus 40 for S/2 seconds, then W steady for an hour
+// While the weight ramps or wanders the indicator reports motion (the 9091
+// motion bit, the Saturno "O"); a steady weight is reported stable.
 // items separated by ";" or newlines; "@file" reads the script from a file.
 #include <fcntl.h>
 #include <netdb.h>
@@ -67,6 +71,13 @@ std::vector<Passo> leScript(std::string texto) {
             Passo s;
             if (!(campos >> s.tipo)) continue;
             campos >> s.a >> s.b >> s.c;
+            if (s.tipo == "truck") {
+                const double w = s.a, metade = s.b / 2;
+                out.push_back({"ramp", 0, w, metade});
+                out.push_back({"noise", w, 40, metade});
+                out.push_back({"steady", w, 3600, 0});
+                continue;
+            }
             out.push_back(s);
         }
     }
@@ -96,6 +107,7 @@ public:
                 t = 0;
                 continue;
             }
+            m_movendo = p.tipo == "noise" || (p.tipo == "ramp" && p.a != p.b && t < dur);
             if (p.tipo == "ramp")
                 return std::lround(p.a + (p.b - p.a) * std::min(1.0, t / std::max(dur, 1e-9)));
             if (p.tipo == "noise") {
@@ -107,6 +119,9 @@ public:
         return 0;
     }
 
+    // The last weight returned was still moving.
+    bool movendo() const { return m_movendo; }
+
 private:
     void avanca(std::chrono::steady_clock::time_point agora) {
         m_i = (m_i + 1) % m_passos.size();
@@ -116,6 +131,7 @@ private:
     size_t m_i = 0;
     std::chrono::steady_clock::time_point m_inicioPasso = std::chrono::steady_clock::now();
     std::mt19937 m_rng{12345};
+    bool m_movendo = false;
 };
 
 std::string fmt(const char* f, long v) {
@@ -124,17 +140,19 @@ std::string fmt(const char* f, long v) {
     return buf;
 }
 
-std::string quadro9091(long w) {
+// Status word B: bit 1 negative, bit 3 in motion (bits 0, 4, 5 and 6 as the indicator sends them).
+std::string quadro9091(long w, bool movendo) {
     const long a = std::labs(w) % 1000000;
-    return std::string("\x02") + (w < 0 ? "0s " : "0q ") + fmt("%06ld", a) + "000000" + "\r";
+    const char b = char(0x71 | (w < 0 ? 0x02 : 0) | (movendo ? 0x08 : 0));
+    return std::string("\x02") + '0' + b + ' ' + fmt("%06ld", a) + "000000" + "\r";
 }
 
-std::string resposta(const std::string& protocolo, long w, bool bitAlto) {
+std::string resposta(const std::string& protocolo, long w, bool bitAlto, bool movendo) {
     if (protocolo == "saturno") {
         std::string campo = fmt("%07ld", std::labs(w) % 10000000);
         if (bitAlto)
             for (char& c : campo) c = char(0xB0 + (c - '0'));
-        return std::string("\x02  ") + campo + "E\r\n";
+        return std::string("\x02  ") + campo + (movendo ? "O\r\n" : "E\r\n");
     }
     if (protocolo == "jundiai") return "  " + fmt("%06ld", std::labs(w) % 1000000) + "kg B/\r\n";
     if (protocolo == "toledo") return "\x02 " + fmt("%06ld", std::labs(w) % 1000000) + " \x03";
@@ -294,7 +312,7 @@ int main(int argc, char** argv) {
         while (!acabou()) {
             std::string lixo;
             const long w = gerador.peso(&lixo);
-            if (!escreveTudo(fd, lixo + quadro9091(w), bps)) break;
+            if (!escreveTudo(fd, lixo + quadro9091(w, gerador.movendo()), bps)) break;
             if (!o.flood) std::this_thread::sleep_for(std::chrono::milliseconds(o.periodoMs));
         }
     } else {
@@ -312,7 +330,8 @@ int main(int argc, char** argv) {
                 if (buf[k] != '\x05') continue;
                 std::string lixo;
                 const long w = gerador.peso(&lixo);
-                if (!escreveTudo(fd, lixo + resposta(o.protocolo, w, o.bitAlto), bps)) return 1;
+                if (!escreveTudo(fd, lixo + resposta(o.protocolo, w, o.bitAlto, gerador.movendo()), bps))
+                    return 1;
             }
         }
     }

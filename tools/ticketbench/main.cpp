@@ -21,8 +21,6 @@
 #include "data/tdm.h"
 #include "scale/dispositivosbalanca.h"
 #include "ticket/tfrmpesagem.h"
-#include "tools/demo/dados.hpp"
-#include "tools/demo/tabelas.hpp"
 #include "tools/ticketbench/geracao.hpp"
 #include "ui_tfrmpesagem.h"
 #include "xbase/table.hpp"
@@ -32,24 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kVeiculos = 100000;
-
-// The company with that many tickets, generated when it is not there yet.
-fs::path empresa(const fs::path& base, long tickets, const QDate& hojeQt) {
-    const fs::path dir = base / ("tickets-" + std::to_string(tickets));
-    if (fs::exists(dir / "pronto")) return dir;
-    fs::remove_all(dir);
-    std::printf("gerando a empresa com %ld tickets em %s...\n", tickets, dir.c_str());
-    std::fflush(stdout);
-    const demo::Data hoje{hojeQt.year(), hojeQt.month(), hojeQt.day()};
-    demo::criaEmpresa(dir, hoje);
-    bench::Massa m;
-    m.tickets = tickets;
-    m.veiculos = kVeiculos;
-    bench::criaPesagens(dir, m, xbase::Date::fromYmd(hojeQt.year(), hojeQt.month(), hojeQt.day()));
-    bench::criaVeiculos(dir, m);
-    QFile(QString::fromStdString((dir / "pronto").string())).open(QIODevice::WriteOnly);
-    return dir;
-}
 
 double mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -139,7 +119,11 @@ int main(int argc, char** argv) {
     const QDate hoje = QDate::currentDate();
     std::vector<std::pair<long, Medidas>> resultados;
     for (long tickets : {1000L, 1000000L}) {
-        const fs::path dir = empresa(base, tickets, hoje);
+        bench::Massa m;
+        m.tickets = tickets;
+        m.veiculos = kVeiculos;
+        const fs::path dir =
+            bench::empresaGerada(base, m, xbase::Date::fromYmd(hoje.year(), hoje.month(), hoje.day()));
         std::printf("%ld tickets, %d veículos:\n", tickets, kVeiculos);
         resultados.emplace_back(tickets, mede(dir, vezes, tickets == 1000000L ? imagem : QString()));
         const Medidas& m = resultados.back().second;

@@ -39,7 +39,7 @@ Relatorio monta(const DefinicaoBandas& d, const QList<QVariantMap>& linhas,
 
 }  // namespace
 
-Relatorio relatorioMovMensal(const QList<QVariantMap>& linhas, TipoRelatorio tipo, sql::MovimentoPor por,
+Relatorio relatorioMovMensal(QList<QVariantMap> linhas, TipoRelatorio tipo, sql::MovimentoPor por,
                              const QHash<QString, QString>& variaveis, const QDate& hoje) {
     DefinicaoBandas d = base(QStringLiteral("Página: "), hoje);
     d.cabecalhoCentro = {QStringLiteral("[STATUS]")};
@@ -47,7 +47,6 @@ Relatorio relatorioMovMensal(const QList<QVariantMap>& linhas, TipoRelatorio tip
     d.detalhes = tipo == TipoRelatorio::Analitico;
     const QList<Coluna> pesos = {peso("Tara", "TARA"), peso("P.Bruto", "PBRUTO"),
                                  peso("P.Líquido", "PLIQUI")};
-    QList<QVariantMap> comProduto;
     if (por == sql::MovimentoPor::Produto) {
         if (d.detalhes) {
             d.colunas = QList<Coluna>{texto("Placa", "PLACA", 150)} + pesos;
@@ -67,15 +66,14 @@ Relatorio relatorioMovMensal(const QList<QVariantMap>& linhas, TipoRelatorio tip
             const QString p = l.value(QStringLiteral("CODPROD")).toString();
             if (!ordem.contains(p)) ordem.insert(p, int(ordem.size()));
         }
-        QList<QVariantMap> ordenadas = linhas;
-        std::stable_sort(ordenadas.begin(), ordenadas.end(), [&](const QVariantMap& a, const QVariantMap& b) {
+        std::stable_sort(linhas.begin(), linhas.end(), [&](const QVariantMap& a, const QVariantMap& b) {
             const int pa = ordem.value(a.value(QStringLiteral("CODPROD")).toString()),
                       pb = ordem.value(b.value(QStringLiteral("CODPROD")).toString());
             if (pa != pb) return pa < pb;
             return a.value(QStringLiteral("FANTASIA")).toString() <
                    b.value(QStringLiteral("FANTASIA")).toString();
         });
-        return monta(d, ordenadas, variaveis);
+        return monta(d, linhas, variaveis);
     }
     const bool cliente = por == sql::MovimentoPor::Cliente;
     d.grupos = {{QStringLiteral("CODCF"),
@@ -87,16 +85,12 @@ Relatorio relatorioMovMensal(const QList<QVariantMap>& linhas, TipoRelatorio tip
                               texto("Placa", "PLACA", 22),       texto("Data", "DATA", 22),
                               texto("Hora Ini.", "HORAINI", 20), texto("Hora Fim", "HORAFIM", 20)} +
                 pesos;
-    if (d.detalhes) {
-        comProduto.reserve(linhas.size());
-        for (QVariantMap l : linhas) {
+    if (d.detalhes)
+        for (QVariantMap& l : linhas)
             l.insert(QStringLiteral("PRODUTO"), l.value(QStringLiteral("CODPROD")).toString().trimmed() +
                                                     QLatin1Char('-') +
                                                     l.value(QStringLiteral("DESCRICAO")).toString());
-            comProduto.append(std::move(l));
-        }
-    }
-    return monta(d, d.detalhes ? comProduto : linhas, variaveis);
+    return monta(d, linhas, variaveis);
 }
 
 Relatorio relatorioMovVeiculo(const QList<QVariantMap>& linhas, const relatorios::SelecaoMovVeiculo& s,

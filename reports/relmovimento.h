@@ -14,10 +14,10 @@ namespace qx::rel {
 inline const QString kTituloMovimento = QStringLiteral("Relatório de Movimentação de Pesagem por Período");
 
 // linhas: the work table's records (CODIGO, CODCF, NOME, CODPROD, DESCRICAO, FANTASIA, PLACA, DATA, HORAINI,
-// HORAFIM, TARA, PBRUTO, PLIQUI); variaveis: PERIODO, EMPRESA, STATUS.
-Relatorio relatorioMovMensal(const QList<QVariantMap>& linhas, relatorios::TipoRelatorio tipo,
-                             sql::MovimentoPor por, const QHash<QString, QString>& variaveis,
-                             const QDate& hoje);
+// HORAFIM, TARA, PBRUTO, PLIQUI), taken over (a listing of thousands of rows is not copied); variaveis:
+// PERIODO, EMPRESA, STATUS.
+Relatorio relatorioMovMensal(QList<QVariantMap> linhas, relatorios::TipoRelatorio tipo, sql::MovimentoPor por,
+                             const QHash<QString, QString>& variaveis, const QDate& hoje);
 
 // linhas: the rows of executaMovVeiculo; the selection says the window, the grouping and the report type.
 Relatorio relatorioMovVeiculo(const QList<QVariantMap>& linhas, const relatorios::SelecaoMovVeiculo& s,

@@ -86,8 +86,8 @@ void TfrmMovMensal::btnVisualizarClick() {
         m_dialogs.informacao(qx::relatorios::kNenhumRegistro);
         return;
     }
-    visualiza(
-        qx::rel::relatorioMovMensal((*r)->linhas, s.tipo, s.por, (*r)->variaveis, m_dm.clock().now().date()));
+    visualiza(qx::rel::relatorioMovMensal(std::move((*r)->linhas), s.tipo, s.por, (*r)->variaveis,
+                                          m_dm.clock().now().date()));
 }
 
 void TfrmMovMensal::aoFecharJanela() {

@@ -118,11 +118,11 @@ int main(int argc, char** argv) {
     const QDate hoje = QDate::currentDate();
     std::vector<std::pair<long, Medidas>> resultados;
     for (long tickets : {1000L, 1000000L}) {
-        bench::Massa m;
-        m.tickets = tickets;
-        m.veiculos = kVeiculos;
+        bench::Massa massa;
+        massa.tickets = tickets;
+        massa.veiculos = kVeiculos;
         const fs::path dir =
-            bench::empresaGerada(base, m, xbase::Date::fromYmd(hoje.year(), hoje.month(), hoje.day()));
+            bench::empresaGerada(base, massa, xbase::Date::fromYmd(hoje.year(), hoje.month(), hoje.day()));
         std::printf("%ld tickets, %d veículos:\n", tickets, kVeiculos);
         resultados.emplace_back(tickets, mede(dir, vezes, tickets == 1000000L ? imagem : QString()));
         const Medidas& m = resultados.back().second;

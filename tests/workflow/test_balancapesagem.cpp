@@ -450,6 +450,26 @@ private slots:
         QCOMPARE(k.painel.peso, QStringLiteral("1"));
     }
 
+    // The driver's event carries the state only where the reply has it (Saturno's closing letter).
+    void estadoPeloComponente_data() {
+        QTest::addColumn<QString>("modelo");
+        QTest::addColumn<QByteArray>("resposta");
+        QTest::addColumn<QString>("estado");
+        QTest::newRow("saturno E") << "5" << QByteArray("\x02 0012345E\r\n") << "Estável";
+        QTest::newRow("saturno O") << "5" << QByteArray("\x02 0012345O\r\n") << "Em movimento";
+        QTest::newRow("saturno sem letra") << "5" << QByteArray("\x02 0012345\r\n") << "";
+        QTest::newRow("jundiai") << "4" << QByteArray("\x02 0012345E\r\n") << "";
+    }
+    void estadoPeloComponente() {
+        QFETCH(QString, modelo);
+        QFETCH(QByteArray, resposta);
+        QFETCH(QString, estado);
+        Janela j(com(modelo, "A"));
+        j.disp.ACBrBAL1LePeso(QStringLiteral("0012345"), resposta);
+        QCOMPARE(j.painel.peso, QStringLiteral("0012345"));
+        QCOMPARE(j.painel.estado, estado);
+    }
+
     void terminal() {
         Janela j(com("0", "S"));
         FilaFalsa fila;

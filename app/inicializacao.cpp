@@ -65,6 +65,8 @@ ScaleSettings configuracaoBalanca(TDM& dm) {
     s.PesagemAut = formaPesagemDe(dm.PesagemAut);
     s.TempoIntervalo = dm.TempoIntervalo;
     s.FilaPesagem = dm.FilaPesagem;
+    s.ExigirPesoEstavel = dm.ExigirPesoEstavel;
+    s.EsperaPesoEstavel = dm.EsperaPesoEstavel;
     s.Porta = dm.Porta;
     s.BaudRate = dm.BaudRate;
     s.DataBits = dm.DataBits;

@@ -98,6 +98,9 @@ void TDM::leConfiguracao() {
     FilaPesagem = s("Balanca", "FilaPesagem") == QLatin1String("S");
     PesagemAut = s("Balanca", "PesagemAut");
     TempoIntervalo = m_ini.readInteger(QStringLiteral("Balanca"), QStringLiteral("TempoIntervalo"), 4000);
+    ExigirPesoEstavel = m_ini.readString(QStringLiteral("Balanca"), QStringLiteral("ExigirPesoEstavel"),
+                                         QStringLiteral("N")) == QLatin1String("S");
+    EsperaPesoEstavel = m_ini.readInteger(QStringLiteral("Balanca"), QStringLiteral("EsperaPesoEstavel"), 5);
     TipoImp = s("Balanca", "TipoImp");
     UserControlIP = s("UserControl", "IP");
     UserControlDiretorio = s("UserControl", "diretorio");

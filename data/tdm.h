@@ -35,6 +35,9 @@ public:
     QString DiretorioDados, Unidade, DiretorioRaiz, DiretorioPDF;
     QString OrdPesagem, Reindexa, Modelo, PesagemAut, Estilo, Assistente, Indice, Tabela, TipoImp, Gerador;
     int TempoIntervalo = 4000;
+    // "Gravar" waits for a stable weight (ExigirPesoEstavel "S") up to EsperaPesoEstavel seconds.
+    bool ExigirPesoEstavel = false;
+    int EsperaPesoEstavel = 5;
     bool TaraFixa = false, TipoVeiculo = false;
     bool ControleSilo = false, OrdemCarregamento = false, FilaPesagem = true, ControleLote = false,
          BalancaNF = false;

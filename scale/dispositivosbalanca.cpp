@@ -94,13 +94,20 @@ void DispositivosBalanca::ComPort1RxChar(const QByteArray& lido) {
     }
     const auto peso = pesoQuadro9091(q);
     if (!peso) return;
-    if (DestinoPeso* j = janelaPesagem()) j->MostraPeso(*peso);
+    if (DestinoPeso* j = janelaPesagem()) {
+        j->MostraPeso(*peso);
+        j->estadoPeso(estado9091(q));
+    }
 }
 
-void DispositivosBalanca::ACBrBAL1LePeso(const QString& peso, const QByteArray&) {
+void DispositivosBalanca::ACBrBAL1LePeso(const QString& peso, const QByteArray& resposta) {
     if (m_testeComAtivo) return;
     if (peso == QLatin1String("-1") && m_settings.perfil().descartaMenosUm) return;
-    if (DestinoPeso* j = janelaPesagem()) j->MostraPeso(SomenteDigitos(peso));
+    if (DestinoPeso* j = janelaPesagem()) {
+        j->MostraPeso(SomenteDigitos(peso));
+        // Only the Saturno reply carries the stability letter.
+        j->estadoPeso(m_acbrBal1.Modelo() == balSaturno ? estadoSaturno(resposta) : EstadoPeso::Desconhecido);
+    }
 }
 
 void DispositivosBalanca::S_ServerClientRead(const QByteArray& mensagem) {
@@ -109,7 +116,10 @@ void DispositivosBalanca::S_ServerClientRead(const QByteArray& mensagem) {
     const MensagemSocket m =
         interpretaMensagemSocket(mensagem, j && j->seletorSocket(), m_settings.perfil().descartaMenosUm);
     if (m.descarta) return;
-    if (m.peso && j) j->MostraPeso(*m.peso);
+    if (m.peso && j) {
+        j->MostraPeso(*m.peso);
+        j->estadoPeso(EstadoPeso::Desconhecido);
+    }
     m_server.enviaATodos(mensagem);
 }
 

@@ -8,6 +8,7 @@
 
 #include "scale/acbrbal.h"
 #include "scale/comportbruta.h"
+#include "scale/protocolos.h"
 #include "scale/scalesettings.h"
 #include "scale/sconexaosaturno.h"
 #include "scale/servidorpeso.h"
@@ -21,6 +22,9 @@ public:
     virtual ~DestinoPeso() = default;
     // Display step shared by the raw frames, the driver event and the socket.
     virtual void MostraPeso(const QString& texto) = 0;
+    // Whether the indicator reports the weight just shown as settled; a road that does not
+    // know reports Desconhecido.
+    virtual void estadoPeso(EstadoPeso /*estado*/) {}
     // The window's selector stands on "Socket".
     virtual bool seletorSocket() const = 0;
 };

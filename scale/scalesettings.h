@@ -55,6 +55,9 @@ struct ScaleSettings {
     FormaPesagem PesagemAut = FormaPesagem::Manual;
     int TempoIntervalo = 4000;  // ms: driver monitor and library poll
     bool FilaPesagem = true;    // the weighing queue is in use: no automatic gross copy
+    // "Gravar" waits for the indicator to report a stable weight, up to EsperaPesoEstavel seconds.
+    bool ExigirPesoEstavel = false;
+    int EsperaPesoEstavel = 5;
 
     // [Comunicacao], in the vocabulary of whichever port wrote them.
     QString Porta = QStringLiteral("COM1");

@@ -408,6 +408,14 @@ void TfrmPesagem::aplicaPesos(const MudancaPesos& m) {
     if (m.brutoEditavel) setBrutoEditavel(*m.brutoEditavel);
     if (m.brutoHabilitado) m_ui->EvNumEdPBruto->setEnabled(*m.brutoHabilitado);
     if (m.seletor) m_ui->cbbComboBPesagem->setCurrentIndex(*m.seletor);
+    if (m.estadoPeso) {
+        const QString t = textoEstadoPeso(*m.estadoPeso);
+        m_ui->lblEstadoPeso->setText(t);
+        m_ui->lblEstadoPeso->setStyleSheet(*m.estadoPeso == EstadoPeso::Estavel
+                                               ? QStringLiteral("font-weight: bold; color: darkgreen;")
+                                               : QStringLiteral("font-weight: bold; color: darkorange;"));
+        m_ui->lblEstadoPeso->setVisible(!t.isEmpty());
+    }
 }
 
 void TfrmPesagem::escrevePesoAtual(const QString& t) { m_ui->edtEdBPeso->setText(t); }

@@ -2,6 +2,7 @@
 // and the table work are workflow/gravacao.h and workflow/fila.h; this file reads and writes widgets.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "data/seams/clock.h"
@@ -178,7 +179,16 @@ void TfrmPesagem::aplicaDesfecho(const DesfechoGravacao& d) {
 }
 
 void TfrmPesagem::btnGravarClick() {
-    if (!m_ui->btnGravar->isEnabled()) return;
+    if (!m_ui->btnGravar->isEnabled() || m_balanca->esperandoPesoEstavel()) return;
+    {
+        QPointer<TfrmPesagem> vivo(this);
+        const bool estavel = m_balanca->esperaPesoEstavel();
+        if (!vivo) return;
+        if (!estavel) {
+            m_dialogs.atencao(kMsgPesoNaoEstabilizou);
+            return;
+        }
+    }
     GravacaoPesagem g(m_dm, *m_gravacao->acoes, m_gravacao->diario.get());
     g.config = GravacaoPesagem::configDe(m_dm, LoteAtual);
     aplicaDesfecho(g.btnGravarClick(formularioGravacao()));

@@ -1,6 +1,8 @@
 #include "workflow/balancapesagem.h"
 
+#include <QEventLoop>
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include "scale/protocolos.h"
 
@@ -156,6 +158,7 @@ void BalancaPesagem::ConectaBalanca() {
 }
 
 void BalancaPesagem::DesconectaBalanca() {
+    estadoPeso(EstadoPeso::Desconhecido);
     if (FormaPesagem == A) {
         if (estrada() == PortaBruta) {
             m_disp.ComPort1().fecha();
@@ -311,7 +314,40 @@ void BalancaPesagem::tmSaturnoTimer() {
     const double w = lib.LePesoSaturno(lib.PortaSaturno);
     if (w == -1.0) return;
     definePesoAtual(numeroLocal(w, m_locale));
+    estadoPeso(EstadoPeso::Desconhecido);  // the library gives the weight alone
     recalculaLiquido();
+}
+
+void BalancaPesagem::estadoPeso(EstadoPeso estado) {
+    if (estado == m_estado) return;
+    m_estado = estado;
+    MudancaPesos m;
+    m.estadoPeso = estado;
+    m_painel.aplicaPesos(m);
+    emit estadoPesoMudou(estado);
+}
+
+bool BalancaPesagem::esperaPesoEstavel(std::optional<int> limiteMs) {
+    const ScaleSettings& s = m_disp.settings();
+    if (!s.ExigirPesoEstavel || FormaPesagem == M || m_estado != EstadoPeso::EmMovimento) return true;
+    if (m_esperando) return false;
+    const int limite = limiteMs.value_or(qMax(0, s.EsperaPesoEstavel) * 1000);
+    QEventLoop laco;
+    QTimer prazo;
+    prazo.setSingleShot(true);
+    connect(&prazo, &QTimer::timeout, &laco, &QEventLoop::quit);
+    connect(this, &BalancaPesagem::estadoPesoMudou, &laco, [&laco](EstadoPeso e) {
+        if (e == EstadoPeso::Estavel) laco.quit();
+    });
+    // The window may go while the loop runs: the loop ends with it.
+    connect(this, &QObject::destroyed, &laco, &QEventLoop::quit);
+    QPointer<BalancaPesagem> vivo(this);
+    m_esperando = true;
+    prazo.start(limite);
+    laco.exec();
+    if (!vivo) return false;
+    m_esperando = false;
+    return m_estado == EstadoPeso::Estavel;
 }
 
 bool BalancaPesagem::seletorSocket() const { return m_painel.seletor() == SelSocket; }

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QTimer>
+#include <optional>
 
 #include "data/seams/operatordialogs.h"
 #include "scale/dispositivosbalanca.h"
@@ -20,6 +21,8 @@ inline const QString kMsgErroComunicacao =
     QStringLiteral("Nas Configurações está Pesagem automática, porém houve erro comunicação com a Balança.");
 inline const QString kMsgPortaDesconectada =
     QStringLiteral("Porta Serial Desconectada. O Sistema entrará no modo de Pesagem Manual.");
+inline const QString kMsgPesoNaoEstabilizou =
+    QStringLiteral("O peso não estabilizou. Aguarde o veículo parar e tente novamente.");
 
 class BalancaPesagem : public QObject, public DestinoPeso {
     Q_OBJECT
@@ -48,6 +51,17 @@ public:
 
     // Display step shared by the raw frames, the driver event and the socket.
     void MostraPeso(const QString& texto) override;
+    // The indicator's word on the weight just shown; the label beside it follows.
+    void estadoPeso(EstadoPeso estado) override;
+    EstadoPeso estadoAtual() const { return m_estado; }
+
+    // Before a save: with [Balanca] ExigirPesoEstavel on, a weight from the scale that the indicator
+    // reports as moving is waited for, the window kept alive, up to the configured seconds (or
+    // `limiteMs` when given). True when the save may go on: the setting is off, the weight is typed
+    // by hand, the road does not know the state, or the weight settled in time.
+    bool esperaPesoEstavel(std::optional<int> limiteMs = std::nullopt);
+    // A wait is running (a second "Gravar" meanwhile is ignored).
+    bool esperandoPesoEstavel() const { return m_esperando; }
     // Sets the live-weight text; a change runs edtEdBPesoChange.
     void definePesoAtual(const QString& texto);
     void edtEdBPesoChange();
@@ -83,6 +97,11 @@ private:
     QTimer m_tmSaturno;
     QLocale m_locale;
     bool m_falhaSocketRelatada = false;
+    EstadoPeso m_estado = EstadoPeso::Desconhecido;
+    bool m_esperando = false;
+
+signals:
+    void estadoPesoMudou(qx::EstadoPeso estado);
 };
 
 }  // namespace qx

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "scale/protocolos.h"
+
 namespace qx {
 
 // Items of the selector "Forma de Pesagem:".
@@ -36,9 +38,23 @@ struct MudancaPesos {
     std::optional<double> liquido;
     std::optional<bool> taraEditavel, taraHabilitada, brutoEditavel, brutoHabilitado;
     std::optional<int> seletor;
+    std::optional<EstadoPeso> estadoPeso;  // the label beside the live weight (hidden when unknown)
 };
 
 // Both editors of the weights box made editable and enabled (or neither).
+// The text beside the live weight; empty (no label) when the state is unknown.
+inline QString textoEstadoPeso(EstadoPeso e) {
+    switch (e) {
+        case EstadoPeso::Estavel:
+            return QStringLiteral("Estável");
+        case EstadoPeso::EmMovimento:
+            return QStringLiteral("Em movimento");
+        case EstadoPeso::Desconhecido:
+            break;
+    }
+    return {};
+}
+
 inline MudancaPesos editoresPesos(bool on) {
     MudancaPesos m;
     m.taraEditavel = m.taraHabilitada = m.brutoEditavel = m.brutoHabilitado = on;

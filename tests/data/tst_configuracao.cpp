@@ -254,6 +254,14 @@ void TstConfiguracao::leituraDosCampos_data() {
                                            << "TempoIntervalo" << QVariant(2000);
     QTest::newRow("tara fixa entre brancos") << "[Balanca]\r\nTaraFixa=  N"
                                              << "TaraFixa" << QVariant(false);
+    QTest::newRow("peso estavel ausente") << "[Balanca]\r\nFilaPesagem=S"
+                                          << "ExigirPesoEstavel" << QVariant(false);
+    QTest::newRow("peso estavel S") << "[Balanca]\r\nExigirPesoEstavel=S"
+                                    << "ExigirPesoEstavel" << QVariant(true);
+    QTest::newRow("espera ausente") << "[Balanca]\r\nFilaPesagem=S"
+                                    << "EsperaPesoEstavel" << QVariant(5);
+    QTest::newRow("espera 8") << "[Balanca]\r\nEsperaPesoEstavel=8"
+                              << "EsperaPesoEstavel" << QVariant(8);
     QTest::newRow("smtp entre brancos") << "[CONFIGMAIL]\r\nSMTP=  smtp.exemplo.com.br\t"
                                         << "SmtpHost" << QVariant("smtp.exemplo.com.br");
 }
@@ -281,6 +289,8 @@ void TstConfiguracao::leituraDosCampos() {
                                              {"FilaPesagem", dm.FilaPesagem},
                                              {"BalancaNF", dm.BalancaNF},
                                              {"TempoIntervalo", dm.TempoIntervalo},
+                                             {"ExigirPesoEstavel", dm.ExigirPesoEstavel},
+                                             {"EsperaPesoEstavel", dm.EsperaPesoEstavel},
                                              {"SmtpHost", dm.SmtpHost}};
     QVERIFY2(campos.contains(campo), qPrintable(campo));
     QCOMPARE(campos.value(campo), esperado);

@@ -2,6 +2,7 @@
 // window steps and a socket weight reaching the live-weight field.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -10,6 +11,7 @@
 
 #include "scale/dispositivosbalanca.h"
 #include "tests/support/empresateste.h"
+#include "tests/support/socatpar.h"
 #include "ticket/tfrmpesagem.h"
 #include "ui_tfrmpesagem.h"
 
@@ -84,6 +86,50 @@ private slots:
         dialogs.answers.push_back(BtnYes);  // "cancelar a operação e fechar a pesagem?"
         frm.close();
         QVERIFY(!disp.S_Server().ativo());
+    }
+
+    // The label beside the live weight follows the indicator's status word; with a stable weight
+    // required, "Gravar" on a weight that keeps moving is refused once the wait runs out.
+    void estadoDoPeso() {
+        SocatPar par;
+        if (!par.ok()) QSKIP("socat not available");
+        QVERIFY(par.abreB());
+        DispositivosBalanca disp;
+        ScaleSettings s;
+        s.Modelo = modeloBalancaDe(QStringLiteral("7"));
+        s.PesagemAut = FormaPesagem::Automatica;
+        s.Porta = par.a;
+        s.ExigirPesoEstavel = true;
+        s.EsperaPesoEstavel = 1;
+        disp.configuraDispositivo(s);
+        ScriptedDialogs dialogs;
+        EmpresaTeste e;
+        QVERIFY(e.abre());
+        TfrmPesagem frm(*e.dm, disp, dialogs);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        QLabel* rotulo = frm.ui().lblEstadoPeso;
+        QVERIFY(!rotulo->isVisible());  // nothing reported yet
+        QVERIFY(
+            par.escreveB(QByteArray("\x02"
+                                    "0y 012340000000\r")));
+        QTRY_COMPARE(frm.ui().edtEdBPeso->text(), QStringLiteral("12340"));
+        QCOMPARE(rotulo->text(), QStringLiteral("Em movimento"));
+        QVERIFY(rotulo->isVisible());
+
+        frm.btnIncluirClick();
+        QVERIFY(frm.ui().btnGravar->isEnabled());
+        frm.btnGravarClick();
+        QCOMPARE(dialogs.texts(), QStringList{kMsgPesoNaoEstabilizou});
+
+        QVERIFY(
+            par.escreveB(QByteArray("\x02"
+                                    "0q 012360000000\r")));
+        QTRY_COMPARE(rotulo->text(), QStringLiteral("Estável"));
+        QVERIFY(rotulo->isVisible());
+
+        frm.balanca().DesconectaBalanca();
+        QVERIFY(!rotulo->isVisible());
     }
 };
 

@@ -16,7 +16,8 @@ public:
     int item = qx::SelDesconectado;
     QList<int> historicoSeletor;
     int repinturas = 0;
-    int luz = 0;  // connection light: 0 never painted, 1 green, -1 red
+    int luz = 0;     // connection light: 0 never painted, 1 green, -1 red
+    QString estado;  // the label beside the live weight; empty: hidden
     // terminal
     bool terminal = false;
     QStringList fila;
@@ -51,6 +52,7 @@ public:
         if (m.taraHabilitada) taraHabilitada = *m.taraHabilitada;
         if (m.brutoEditavel) brutoEditavel = *m.brutoEditavel;
         if (m.brutoHabilitado) brutoHabilitado = *m.brutoHabilitado;
+        if (m.estadoPeso) estado = qx::textoEstadoPeso(*m.estadoPeso);
         if (m.seletor) {
             item = *m.seletor;
             historicoSeletor << item;

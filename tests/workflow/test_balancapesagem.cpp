@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "data/seams/scripteddialogs.h"
 #include "painelfalso.h"
@@ -349,6 +350,70 @@ private slots:
         QCOMPARE(j.painel.peso, QStringLiteral("0"));
     }
 
+    // "Gravar" with a stable weight required: the raw road on a pseudo-terminal pair reports the
+    // state, a frame written later settles the weight while the wait runs.
+    void esperaPesoEstavel_data() {
+        QTest::addColumn<bool>("exige");
+        QTest::addColumn<QString>("forma");
+        QTest::addColumn<QByteArray>("status");  // status word B of the first frame; empty: no frame
+        QTest::addColumn<int>("assentaEm");      // ms until a stable frame; -1: keeps moving
+        QTest::addColumn<int>("limite");
+        QTest::addColumn<bool>("pode");
+        QTest::addColumn<bool>("esperou");
+        QTest::newRow("estavel de imediato") << true << "A" << QByteArray("q") << -1 << 5000 << true << false;
+        QTest::newRow("assenta no prazo") << true << "A" << QByteArray("y") << 150 << 10000 << true << true;
+        QTest::newRow("nunca assenta") << true << "A" << QByteArray("y") << -1 << 400 << false << true;
+        QTest::newRow("fora de faixa") << true << "A" << QByteArray("u") << -1 << 300 << false << true;
+        QTest::newRow("configuracao desligada")
+            << false << "A" << QByteArray("y") << -1 << 5000 << true << false;
+        QTest::newRow("estado desconhecido") << true << "A" << QByteArray() << -1 << 5000 << true << false;
+        QTest::newRow("pesagem manual") << true << "M" << QByteArray("y") << -1 << 5000 << true << false;
+    }
+    void esperaPesoEstavel() {
+        QFETCH(bool, exige);
+        QFETCH(QString, forma);
+        QFETCH(QByteArray, status);
+        QFETCH(int, assentaEm);
+        QFETCH(int, limite);
+        QFETCH(bool, pode);
+        QFETCH(bool, esperou);
+        SocatPar par;
+        if (!par.ok()) QSKIP("socat not available");
+        QVERIFY(par.abreB());
+        ScaleSettings s = com("7", "A", par.a);
+        s.ExigirPesoEstavel = exige;
+        Janela j(s);
+        j.road->FormCreate();
+        j.road->FormActivate();
+        QVERIFY(j.disp.ComPort1().estaAberta());
+        const auto quadro = [](const QByteArray& b, const char* peso) {
+            return QByteArray("\x02") + "0" + b + " " + peso + "000000\r";
+        };
+        if (!status.isEmpty()) {
+            QVERIFY(par.escreveB(quadro(status, "004120")));
+            QTRY_COMPARE(j.painel.peso, QStringLiteral("4120"));
+            QCOMPARE(j.painel.estado,
+                     status == "q" ? QStringLiteral("Estável") : QStringLiteral("Em movimento"));
+        } else {
+            QCOMPARE(j.painel.estado, QString());
+        }
+        j.road->FormaPesagem = formaPesagemDe(forma);
+        if (assentaEm >= 0)
+            QTimer::singleShot(assentaEm, [&] { QVERIFY(par.escreveB(quadro("q", "004180"))); });
+        bool girou = false;  // the event loop ran: the window was kept alive while waiting
+        QTimer::singleShot(0, [&] { girou = true; });
+        QCOMPARE(j.road->esperaPesoEstavel(limite), pode);
+        QCOMPARE(girou, esperou);
+        QVERIFY(!j.road->esperandoPesoEstavel());
+        if (assentaEm >= 0) {
+            QCOMPARE(j.painel.peso, QStringLiteral("4180"));
+            QCOMPARE(j.painel.estado, QStringLiteral("Estável"));
+        }
+        // Closing the road forgets the state: the label goes.
+        j.road->FormClose();
+        QCOMPARE(j.painel.estado, QString());
+    }
+
     void testeComRecebeQuadrosNoLog() {
         SocatPar par;
         if (!par.ok()) QSKIP("socat not available");
@@ -383,6 +448,26 @@ private slots:
         QCOMPARE(k.painel.peso, QStringLiteral("1234"));
         k.disp.ACBrBAL1LePeso(QStringLiteral("-1"), {});
         QCOMPARE(k.painel.peso, QStringLiteral("1"));
+    }
+
+    // The driver's event carries the state only where the reply has it (Saturno's closing letter).
+    void estadoPeloComponente_data() {
+        QTest::addColumn<QString>("modelo");
+        QTest::addColumn<QByteArray>("resposta");
+        QTest::addColumn<QString>("estado");
+        QTest::newRow("saturno E") << "5" << QByteArray("\x02 0012345E\r\n") << "Estável";
+        QTest::newRow("saturno O") << "5" << QByteArray("\x02 0012345O\r\n") << "Em movimento";
+        QTest::newRow("saturno sem letra") << "5" << QByteArray("\x02 0012345\r\n") << "";
+        QTest::newRow("jundiai") << "4" << QByteArray("\x02 0012345E\r\n") << "";
+    }
+    void estadoPeloComponente() {
+        QFETCH(QString, modelo);
+        QFETCH(QByteArray, resposta);
+        QFETCH(QString, estado);
+        Janela j(com(modelo, "A"));
+        j.disp.ACBrBAL1LePeso(QStringLiteral("0012345"), resposta);
+        QCOMPARE(j.painel.peso, QStringLiteral("0012345"));
+        QCOMPARE(j.painel.estado, estado);
     }
 
     void terminal() {

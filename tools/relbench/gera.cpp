@@ -35,10 +35,7 @@ int main(int argc, char** argv) {
     m.produtos = 10000;
     m.clientesCadastro = 50000;
     m.itensCadastro = 10000;
-    demo::criaEmpresa(dir, hoje);
-    bench::ampliaCadastros(dir, m);
-    bench::criaPesagens(dir, m, xbase::Date::fromYmd(hoje.ano, hoje.mes, hoje.dia));
-    bench::criaVeiculos(dir, m);
+    bench::geraEmpresa(dir, m, xbase::Date::fromYmd(hoje.ano, hoje.mes, hoje.dia));
     std::ofstream(dir / "READY").put('\n');
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     std::printf("empresa gerada em %s em %.0f s\n", dir.c_str(), s);

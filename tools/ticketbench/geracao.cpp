@@ -104,18 +104,22 @@ void amplia(const fs::path& arquivo, long total, F linha) {
 
 }  // namespace
 
-fs::path empresaGerada(const fs::path& base, const Massa& m, const xbase::Date& hoje) {
-    const fs::path dir = base / ("tickets-" + std::to_string(m.tickets));
-    if (fs::exists(dir / "pronto")) return dir;
-    fs::remove_all(dir);
-    std::printf("gerando a empresa com %ld tickets em %s...\n", m.tickets, dir.c_str());
-    std::fflush(stdout);
+void geraEmpresa(const fs::path& dir, const Massa& m, const xbase::Date& hoje) {
     int ano = 0, mes = 0, dia = 0;
     hoje.toYmd(ano, mes, dia);
     demo::criaEmpresa(dir, demo::Data{ano, mes, dia});
     ampliaCadastros(dir, m);
     criaPesagens(dir, m, hoje);
     criaVeiculos(dir, m);
+}
+
+fs::path empresaGerada(const fs::path& base, const Massa& m, const xbase::Date& hoje) {
+    const fs::path dir = base / ("tickets-" + std::to_string(m.tickets));
+    if (fs::exists(dir / "pronto")) return dir;
+    fs::remove_all(dir);
+    std::printf("gerando a empresa com %ld tickets em %s...\n", m.tickets, dir.c_str());
+    std::fflush(stdout);
+    geraEmpresa(dir, m, hoje);
     std::ofstream(dir / "pronto").put('\n');
     return dir;
 }

@@ -33,6 +33,8 @@ std::string motoristaDoTicket(long i);
 void criaPesagens(const std::filesystem::path& dir, const Massa& m, const xbase::Date& hoje);
 // VEICULO with m.veiculos rows and its two tags.
 void criaVeiculos(const std::filesystem::path& dir, const Massa& m);
+// The demo company's tables in dir (a new folder) with m's tickets, vehicles, clients and items.
+void geraEmpresa(const std::filesystem::path& dir, const Massa& m, const xbase::Date& hoje);
 // base/tickets-N (N = m.tickets): the demo company's tables with m's tickets and vehicles, generated when
 // the folder has no mark "pronto" yet, and kept for the next run.
 std::filesystem::path empresaGerada(const std::filesystem::path& base, const Massa& m,

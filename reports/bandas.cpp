@@ -26,8 +26,8 @@ public:
         reserva();
         qreal x = kMargem;
         for (const Coluna& c : m_d.colunas) {
-            texto(QRectF(x, m_y, c.largura, m_d.alturaLinha), textoDe(valores.value(c.campo), c.casas), 8,
-                  false, c.alinha);
+            const QVariant v = c.valor ? c.valor(valores) : valores.value(c.campo);
+            texto(QRectF(x, m_y, c.largura, m_d.alturaLinha), textoDe(v, c.casas), 8, false, c.alinha);
             x += c.largura;
         }
         m_y += m_d.alturaLinha;
@@ -66,12 +66,15 @@ public:
         m_y += m_d.alturaLinha;
     }
     void fecha() {
+        if (m_pg) m_pg->elementos.squeeze();
         const int total = int(m_r.paginas.size());
         if (!m_d.rotuloPagina.isEmpty()) return;
-        for (int i = 0; i < total; ++i)
+        for (int i = 0; i < total; ++i) {
+            m_r.paginas[i].elementos.reserve(m_r.paginas[i].elementos.size() + 1);
             m_r.paginas[i].texto(
                 QRectF(kMargem, m_d.mm.height() - kRodape + 3, m_d.mm.width() - 2 * kMargem, 5),
                 QStringLiteral("Página %1/%2").arg(i + 1).arg(total), 7, false, Alinha::Direita);
+        }
     }
 
 private:
@@ -84,6 +87,7 @@ private:
     // A new page when the next line does not fit (or there is none yet).
     void reserva() {
         if (m_pg && m_y + m_d.alturaLinha <= m_d.mm.height() - kRodape) return;
+        if (m_pg) m_pg->elementos.squeeze();  // a full page gives back what its list grew ahead
         Pagina pg;
         pg.nome = QStringLiteral("Page%1").arg(m_r.paginas.size() + 1);
         pg.mm = m_d.mm;
@@ -141,7 +145,7 @@ QString textoComCampos(const QString& modelo, const QVariantMap& linha) {
     });
 }
 
-Relatorio relatorioEmBandas(const DefinicaoBandas& d, const QList<QVariantMap>& linhas) {
+Relatorio relatorioEmBandas(const DefinicaoBandas& d, QList<QVariantMap> linhas) {
     Relatorio r;
     r.titulo = d.titulo;
     Montagem m(d, r);
@@ -187,6 +191,7 @@ Relatorio relatorioEmBandas(const DefinicaoBandas& d, const QList<QVariantMap>& 
             ++v.linhas;
         }
         soma(d.colunas, l, geral);
+        linhas[i] = QVariantMap();  // laid out: its values live on in the page's texts only
     }
     if (!linhas.isEmpty()) fecha(0);
     m.legendas(d.legendasTotalGeral);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QVariantMap>
+#include <functional>
 
 #include "reports/relatorio.h"
 
@@ -18,6 +19,7 @@ struct Coluna {
     Alinha alinha = Alinha::Esquerda;
     int casas = -1;     // a number with that many decimals ("%2.Nn"); -1 prints the value as text
     bool soma = false;  // summed in the group and grand totals
+    std::function<QVariant(const QVariantMap&)> valor{};  // set: the cell's value made from the row's values
 };
 
 struct Grupo {
@@ -45,7 +47,9 @@ struct DefinicaoBandas {
     qreal alturaLinha = 5;
 };
 
-Relatorio relatorioEmBandas(const DefinicaoBandas& d, const QList<QVariantMap>& linhas);
+// The rows are let go of one by one as they are laid out: a caller that moves its rows in does not keep
+// them and the report at once.
+Relatorio relatorioEmBandas(const DefinicaoBandas& d, QList<QVariantMap> linhas);
 
 // A heading with {CAMPO} replaced by the row's values (text trimmed, dates dd/mm/yyyy).
 QString textoComCampos(const QString& modelo, const QVariantMap& linha);

@@ -80,13 +80,9 @@ const QStringList kSimNao = {QStringLiteral("Sim"), QStringLiteral("Não")};
 const QStringList kCodSimNao = {QStringLiteral("S"), QStringLiteral("N")};
 
 void cabecalho(Pagina& pg, const TDM& dm, const QString& logo) {
-    Elemento img;
-    img.tipo = Elemento::Imagem;
-    img.mm = QRectF(8, 6, 35, 22);
     QImageReader leitor(logo);
-    img.imagem =
-        logo.isEmpty() ? QImage() : leitor.read();  // a missing or unreadable logo leaves the place empty
-    pg.elementos.append(img);
+    // A missing or unreadable logo leaves the place empty.
+    pg.imagem(QRectF(8, 6, 35, 22), logo.isEmpty() ? QImage() : leitor.read());
     const QString linhas[] = {dm.EmpresaNome,
                               QStringLiteral("CNPJ: ") + dm.EmpresaCNPJ + QStringLiteral("   Insc. Est.: ") +
                                   dm.EmpresaInscEstadual,

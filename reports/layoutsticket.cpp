@@ -71,7 +71,7 @@ Pagina paginaPadrao(const LinhaTicket& l, bool segunda) {
     e.linha();
     pesosEmLinhas(e, l, QStringLiteral(" KG"), 2);
     Elemento& ass = pg.texto(QRectF(90, e.y, 110, 5), kAssinatura);
-    ass.nome = segunda ? QStringLiteral("MmAssinatura2") : QStringLiteral("MmAssinatura");
+    pg.nomeia(ass, segunda ? QStringLiteral("MmAssinatura2") : QStringLiteral("MmAssinatura"));
     ass.copia = 1;
     ass.visivel = false;
     e.linha(7);

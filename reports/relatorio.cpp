@@ -52,9 +52,24 @@ Elemento& Pagina::caixa(const QRectF& r) {
     return elementos.last();
 }
 
+Elemento& Pagina::imagem(const QRectF& r, const QImage& i) {
+    Elemento e;
+    e.tipo = Elemento::Imagem;
+    e.mm = r;
+    e.imagem = qint16(imagens.size());
+    imagens.append(i);
+    elementos.append(e);
+    return elementos.last();
+}
+
+void Pagina::nomeia(Elemento& e, const QString& n) {
+    e.nome = qint16(nomes.size());
+    nomes.append(n);
+}
+
 Elemento* Pagina::elemento(const QString& n) {
     for (Elemento& e : elementos)
-        if (e.nome == n) return &e;
+        if (e.nome >= 0 && nomes.value(e.nome) == n) return &e;
     return nullptr;
 }
 
@@ -145,7 +160,7 @@ void Relatorio::desenhaCopia(QPainter& p, const Pagina& pg, int copia, qreal top
                 p.drawRect(r);
                 break;
             case Elemento::Imagem:
-                if (!e.imagem.isNull()) p.drawImage(r, e.imagem);
+                if (const QImage i = pg.imagens.value(e.imagem); !i.isNull()) p.drawImage(r, i);
                 break;
         }
     }

@@ -22,21 +22,23 @@ class QPagedPaintDevice;
 
 namespace qx::rel {
 
-enum class Alinha { Esquerda, Centro, Direita };
+enum class Alinha : quint8 { Esquerda, Centro, Direita };
 
+// One element of a page. A listing holds hundreds of thousands of them, so the element stays small: its
+// name and image, which few elements have, live in their page's tables.
 struct Elemento {
-    enum Tipo { Texto, Linha, Caixa, Tracejada, Imagem };
+    enum Tipo : quint8 { Texto, Linha, Caixa, Tracejada, Imagem };
+    QRectF mm;           // position and size within one copy; a line runs from top-left to bottom-right
+    QString texto;       // [NAME] quotes a variable
+    qreal pontos = 9;    // font size
+    qint16 copia = -1;   // -1: every copy; otherwise only that copy (0 the first)
+    qint16 nome = -1;    // index in the page's names (to find it again: signature lines); -1: none
+    qint16 imagem = -1;  // index in the page's images; -1: none
     Tipo tipo = Texto;
-    QRectF mm;         // position and size within one copy; a line runs from top-left to bottom-right
-    QString texto;     // [NAME] quotes a variable
-    qreal pontos = 9;  // font size
+    Alinha alinha = Alinha::Esquerda;
     bool negrito = false;
     bool monoespacada = false;
-    Alinha alinha = Alinha::Esquerda;
-    QString nome;  // to find it again (signature lines)
     bool visivel = true;
-    int copia = -1;  // -1: every copy; otherwise only that copy (0 the first)
-    QImage imagem;
 };
 
 struct Pagina {
@@ -47,11 +49,16 @@ struct Pagina {
     qreal alturaCopia = 0;  // 0: the paper height shared by the copies
     bool corte = true;      // a dashed line between copies
     QList<Elemento> elementos;
+    QStringList nomes;      // the elements' names
+    QList<QImage> imagens;  // the elements' images
 
     Elemento& texto(const QRectF& mm, const QString& texto, qreal pontos = 9, bool negrito = false,
                     Alinha alinha = Alinha::Esquerda);
     Elemento& linha(const QPointF& de, const QPointF& ate);
     Elemento& caixa(const QRectF& mm);
+    Elemento& imagem(const QRectF& mm, const QImage& imagem);
+    // Names e, an element of this page, so that elemento(nome) finds it.
+    void nomeia(Elemento& e, const QString& nome);
     Elemento* elemento(const QString& nome);
     qreal altura() const { return alturaCopia > 0 ? alturaCopia : mm.height() / qMax(1, copias); }
 };

@@ -30,9 +30,8 @@ DefinicaoBandas base(const QString& rotuloPagina, const QDate& hoje) {
     return d;
 }
 
-Relatorio monta(const DefinicaoBandas& d, const QList<QVariantMap>& linhas,
-                const QHash<QString, QString>& v) {
-    Relatorio r = relatorioEmBandas(d, linhas);
+Relatorio monta(const DefinicaoBandas& d, QList<QVariantMap> linhas, const QHash<QString, QString>& v) {
+    Relatorio r = relatorioEmBandas(d, std::move(linhas));
     r.variaveis = v;
     return r;
 }
@@ -59,7 +58,7 @@ Relatorio relatorioMovMensal(QList<QVariantMap> linhas, TipoRelatorio tipo, sql:
                 QList<Coluna>{texto("Produto", "CODPROD", 25), texto("Descrição", "DESCRICAO", 125)} + pesos;
             d.detalhes = true;  // one line per row, no groups
         }
-        if (d.grupos.isEmpty()) return monta(d, linhas, variaveis);
+        if (d.grupos.isEmpty()) return monta(d, std::move(linhas), variaveis);
         // The statement orders by product only: the party groups of one product are brought together.
         QHash<QString, int> ordem;  // products in the statement's order
         for (const QVariantMap& l : linhas) {
@@ -73,7 +72,7 @@ Relatorio relatorioMovMensal(QList<QVariantMap> linhas, TipoRelatorio tipo, sql:
             return a.value(QStringLiteral("FANTASIA")).toString() <
                    b.value(QStringLiteral("FANTASIA")).toString();
         });
-        return monta(d, linhas, variaveis);
+        return monta(d, std::move(linhas), variaveis);
     }
     const bool cliente = por == sql::MovimentoPor::Cliente;
     d.grupos = {{QStringLiteral("CODCF"),
@@ -81,16 +80,18 @@ Relatorio relatorioMovMensal(QList<QVariantMap> linhas, TipoRelatorio tipo, sql:
                          : QStringLiteral("Fornecedor: {CODCF} - {NOME}"),
                  cliente ? QStringLiteral("Total por Clientes......:")
                          : QStringLiteral("Total por Fornecedor ......:")}};
-    d.colunas = QList<Coluna>{texto("Ticket", "CODIGO", 18),     texto("Produto", "PRODUTO", 85),
+    // The product column joins the row's code and description when it is printed: the rows are not
+    // rewritten (nor copied, when the caller still holds them).
+    Coluna produto = texto("Produto", "PRODUTO", 85);
+    produto.valor = [](const QVariantMap& l) -> QVariant {
+        return l.value(QStringLiteral("CODPROD")).toString().trimmed() + QLatin1Char('-') +
+               l.value(QStringLiteral("DESCRICAO")).toString();
+    };
+    d.colunas = QList<Coluna>{texto("Ticket", "CODIGO", 18),     produto,
                               texto("Placa", "PLACA", 22),       texto("Data", "DATA", 22),
                               texto("Hora Ini.", "HORAINI", 20), texto("Hora Fim", "HORAFIM", 20)} +
                 pesos;
-    if (d.detalhes)
-        for (QVariantMap& l : linhas)
-            l.insert(QStringLiteral("PRODUTO"), l.value(QStringLiteral("CODPROD")).toString().trimmed() +
-                                                    QLatin1Char('-') +
-                                                    l.value(QStringLiteral("DESCRICAO")).toString());
-    return monta(d, linhas, variaveis);
+    return monta(d, std::move(linhas), variaveis);
 }
 
 Relatorio relatorioMovVeiculo(const QList<QVariantMap>& linhas, const relatorios::SelecaoMovVeiculo& s,

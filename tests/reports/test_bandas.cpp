@@ -67,6 +67,23 @@ private slots:
         QCOMPARE(teste::conta(texto, QStringLiteral("Movimento por Cliente")), paginas);
         QCOMPARE(teste::conta(texto, QStringLiteral("ABC1D23")), n);
     }
+    // A column whose value is made from the row when printed; the caller's rows are left as they were.
+    void colunaFeitaDaLinha() {
+        qx::rel::DefinicaoBandas d = definicao(QStringLiteral("cliente"));
+        d.colunas[1].valor = [](const QVariantMap& l) -> QVariant {
+            return l.value(QStringLiteral("placa")).toString() + QLatin1Char('/') +
+                   l.value(QStringLiteral("ticket")).toString();
+        };
+        const QList<QVariantMap> entrada = linhas(4);
+        const qx::rel::Relatorio r = qx::rel::relatorioEmBandas(d, entrada);
+        QCOMPARE(entrada, linhas(4));
+        const auto pdf = r.pdf();
+        QVERIFY(pdf);
+        const QStringList texto = teste::linhasPdf(*pdf);
+        QCOMPARE(teste::conta(texto, QStringLiteral("ABC1D23/0000")), 4);
+        QVERIFY2(texto.contains(QStringLiteral("000003 ABC1D23/000003 3.000")), qPrintable(texto.join('\n')));
+        QVERIFY(texto.join('\n').contains(QStringLiteral("Total 34-BETA 7.000")));
+    }
 };
 
 QTEST_MAIN(TestBandas)

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <array>
 #include <cmath>
 
 #include "data/caminhos.h"
@@ -101,40 +102,63 @@ Resultado<ExecucaoMovMensal> executaMovMensal(TDM& dm, const SelecaoMovMensal& s
     progresso.etapa(QStringLiteral("Lendo as pesagens..."));
     QSqlQuery q(dm.AdsConnection1());
     if (Sucesso ok = executa(dm, q, st, valores); !ok) return ok.falha();
+    // The statement's columns found by name once, not on every row.
+    enum Coluna {
+        Codigo,
+        Bruto,
+        Liquido,
+        Tara,
+        Data,
+        HoraIni,
+        HoraFim,
+        Placa,
+        Cod,
+        CodProd,
+        Nome,
+        Fantasia,
+        Descricao,
+        Cliente,
+        Fornecedor,
+        Colunas
+    };
+    static constexpr const char* kNomes[Colunas] = {
+        "CODIGO", "PESO_BRUTO", "PESO_LIQUI", "TARA",     "DATA",      "HORAINI", "HORAFIM",   "PLACA",
+        "COD",    "COD_PROD",   "NOME",       "FANTASIA", "DESCRICAO", "CLIENTE", "FORNECEDOR"};
+    std::array<int, Colunas> col{};
     const QSqlRecord rec = q.record();
-    const auto col = [&](const char* nome) { return rec.indexOf(QLatin1String(nome)); };
+    for (int i = 0; i < Colunas; ++i) col[size_t(i)] = rec.indexOf(QLatin1String(kNomes[i]));
     qint64 n = 0;
     while (q.next()) {
         QVariantList v;  // in the work table's field order
-        const QString codProd = qxUtil::alinhaDireita(q.value(col("COD_PROD")).toString().trimmed(), tamItem);
+        const QString codProd = qxUtil::alinhaDireita(q.value(col[CodProd]).toString().trimmed(), tamItem);
         if (produto) {
             v = {QVariant(),
-                 kg(q.value(col("PESO_BRUTO"))),
-                 kg(q.value(col("PESO_LIQUI"))),
-                 kg(q.value(col("TARA"))),
+                 kg(q.value(col[Bruto])),
+                 kg(q.value(col[Liquido])),
+                 kg(q.value(col[Tara])),
                  QVariant(),
                  QVariant(),
                  QVariant(),
-                 campo(q, col("PLACA")),
+                 campo(q, col[Placa]),
                  QVariant(),
                  codProd,
                  QVariant(),
-                 rotuloProduto(campo(q, col("CLIENTE")).trimmed(), campo(q, col("FORNECEDOR")).trimmed()),
-                 campo(q, col("DESCRICAO"))};
+                 rotuloProduto(campo(q, col[Cliente]).trimmed(), campo(q, col[Fornecedor]).trimmed()),
+                 campo(q, col[Descricao])};
         } else {
-            v = {campo(q, col("CODIGO")),
-                 kg(q.value(col("PESO_BRUTO"))),
-                 kg(q.value(col("PESO_LIQUI"))),
-                 kg(q.value(col("TARA"))),
-                 QDate::fromString(campo(q, col("DATA")), Qt::ISODate),
-                 campo(q, col("HORAINI")),
-                 campo(q, col("HORAFIM")),
-                 campo(q, col("PLACA")),
-                 campo(q, col("COD")),
+            v = {campo(q, col[Codigo]),
+                 kg(q.value(col[Bruto])),
+                 kg(q.value(col[Liquido])),
+                 kg(q.value(col[Tara])),
+                 QDate::fromString(campo(q, col[Data]), Qt::ISODate),
+                 campo(q, col[HoraIni]),
+                 campo(q, col[HoraFim]),
+                 campo(q, col[Placa]),
+                 campo(q, col[Cod]),
                  codProd,
-                 campo(q, col("NOME")),
-                 campo(q, col("FANTASIA")),
-                 campo(q, col("DESCRICAO"))};
+                 campo(q, col[Nome]),
+                 campo(q, col[Fantasia]),
+                 campo(q, col[Descricao])};
         }
         if (Sucesso ok = r.tabela->acrescenta(v); !ok) return ok.falha();
         if (!progresso.avanca(++n, -1)) {

@@ -56,14 +56,14 @@ Elemento& Pagina::imagem(const QRectF& r, const QImage& i) {
     Elemento e;
     e.tipo = Elemento::Imagem;
     e.mm = r;
-    e.imagem = qint16(imagens.size());
+    e.imagem = int(imagens.size());
     imagens.append(i);
     elementos.append(e);
     return elementos.last();
 }
 
 void Pagina::nomeia(Elemento& e, const QString& n) {
-    e.nome = qint16(nomes.size());
+    e.nome = int(nomes.size());
     nomes.append(n);
 }
 

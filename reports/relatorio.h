@@ -28,12 +28,12 @@ enum class Alinha : quint8 { Esquerda, Centro, Direita };
 // name and image, which few elements have, live in their page's tables.
 struct Elemento {
     enum Tipo : quint8 { Texto, Linha, Caixa, Tracejada, Imagem };
-    QRectF mm;           // position and size within one copy; a line runs from top-left to bottom-right
-    QString texto;       // [NAME] quotes a variable
-    qreal pontos = 9;    // font size
-    qint16 copia = -1;   // -1: every copy; otherwise only that copy (0 the first)
-    qint16 nome = -1;    // index in the page's names (to find it again: signature lines); -1: none
-    qint16 imagem = -1;  // index in the page's images; -1: none
+    QRectF mm;          // position and size within one copy; a line runs from top-left to bottom-right
+    QString texto;      // [NAME] quotes a variable
+    qreal pontos = 9;   // font size
+    int nome = -1;      // index in the page's names (to find it again: signature lines); -1: none
+    int imagem = -1;    // index in the page's images; -1: none
+    qint16 copia = -1;  // -1: every copy; otherwise only that copy (0 the first)
     Tipo tipo = Texto;
     Alinha alinha = Alinha::Esquerda;
     bool negrito = false;

@@ -1,6 +1,7 @@
 // The scale component TACBrBAL: properties and their errors, the monitor,
 // readings over a socat pseudo-terminal pair with the simulated indicator,
-// refused line settings, and memory under a flood of bytes on the raw port.
+// refused line settings, a missing device named in its failure, and memory
+// under a flood of bytes on the raw port.
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -182,6 +183,54 @@ private slots:
         qInfo() << "recusas:" << porta.avisos();
         QVERIFY(porta.estaAberta());
         QVERIFY(!porta.avisos().isEmpty());  // a pseudo-terminal refuses 7 data bits and parity
+    }
+
+    // A device that is not there fails the open with a message that names it, and stays closed.
+    void ausenteNomeado_data() {
+        QTest::addColumn<QString>("via");
+        QTest::addColumn<QString>("inicio");
+        const QString porta = QStringLiteral("Erro ao abrir a porta /dev/qx-nao-existe: ");
+        QTest::newRow("porta bruta") << "bruta" << porta;
+        QTest::newRow("componente") << "componente" << porta;
+        QTest::newRow("linha do componente") << "linha" << porta;
+        QTest::newRow("biblioteca") << "biblioteca"
+                                    << "/qx-nao-existe/libpeso.so: ";
+    }
+    void ausenteNomeado() {
+        QFETCH(QString, via);
+        QFETCH(QString, inicio);
+        const QString ausente = QStringLiteral("/dev/qx-nao-existe");
+        Sucesso r;
+        bool aberta = true;
+        if (via == QLatin1String("bruta")) {
+            ComPortBruta porta;
+            LinhaSerial l;
+            l.porta = ausente;
+            porta.configura(l, {});
+            r = porta.abre();
+            aberta = porta.estaAberta();
+        } else if (via == QLatin1String("componente")) {
+            TACBrBAL bal;
+            QVERIFY(bal.setPorta(ausente));
+            r = bal.AbrirBalanca();
+            aberta = bal.Aberta();
+        } else if (via == QLatin1String("linha")) {
+            DispositivosBalanca disp;
+            ScaleSettings s;
+            s.Modelo = modeloBalancaDe(QStringLiteral("4"));
+            s.Porta = ausente;
+            QVERIFY(disp.configuraDispositivo(s));
+            r = disp.abreLinha();
+            aberta = disp.linhaAberta();
+        } else {
+            SConexaoSaturno lib;
+            lib.setBiblioteca(QStringLiteral("/qx-nao-existe/libpeso.so"));
+            r = lib.disponivel();
+            aberta = lib.AbreComSaturno(1);
+        }
+        QVERIFY(!r);
+        QVERIFY2(r.erro().startsWith(inicio), qPrintable(r.erro()));
+        QVERIFY(!aberta);
     }
 
     // The simulator's truck on the raw port: frames in motion while it drives on, then the settled weight

@@ -179,8 +179,9 @@ void Inicializacao::blocoFinal() {
     }
     if (m_balanca) {
         m_passos << QStringLiteral("balanca");
-        const QString e = m_balanca->configuraDispositivo(configuracaoBalanca(m_dm));
-        if (!e.isEmpty()) dialogs.informacao(e);
+        if (const Sucesso configurada = m_balanca->configuraDispositivo(configuracaoBalanca(m_dm));
+            !configurada)
+            dialogs.informacao(configurada.erro());
     }
 }
 

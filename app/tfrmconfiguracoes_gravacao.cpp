@@ -39,8 +39,8 @@ void TfrmConfiguracoes::aplicaGravacao(const ValoresConfiguracao& v) {
     if (m_s.balanca) {
         const ScaleSettings s = configuracaoBalanca(dm);
         m_s.balanca->setSettings(s);
-        const QString aviso = m_s.balanca->configuraDispositivo(s);
-        if (!aviso.isEmpty()) m_s.dialogs.informacao(aviso);
+        if (const Sucesso configurada = m_s.balanca->configuraDispositivo(s); !configurada)
+            m_s.dialogs.informacao(configurada.erro());
     }
 }
 

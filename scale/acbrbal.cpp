@@ -22,16 +22,16 @@ QString DispositivoSerial::caminho() const {
     return it != m_portasCom.constEnd() ? it.value() : m_linha.porta;
 }
 
-QString DispositivoSerial::setBaud(qint32 baud) {
-    QString e = validaBaud(baud);
-    if (e.isEmpty()) m_linha.baud = baud;
-    return e;
+Sucesso DispositivoSerial::setBaud(qint32 baud) {
+    Sucesso r = validaBaud(baud);
+    if (r) m_linha.baud = baud;
+    return r;
 }
 
-QString DispositivoSerial::setDataBits(int bits) {
-    QString e = validaDataBits(bits);
-    if (e.isEmpty()) m_linha.dataBits = bits;
-    return e;
+Sucesso DispositivoSerial::setDataBits(int bits) {
+    Sucesso r = validaDataBits(bits);
+    if (r) m_linha.dataBits = bits;
+    return r;
 }
 
 void DispositivoSerial::setHandshake(QSerialPort::FlowControl f, bool dtr, bool rts) {
@@ -46,11 +46,12 @@ void DispositivoSerial::linhaPadrao() {
     m_linha.porta = porta;
 }
 
-QString DispositivoSerial::abre() {
-    if (m_linha.porta.isEmpty()) return kErroPortaNaoDefinida;
-    QString erro;
+Sucesso DispositivoSerial::abre() {
+    if (m_linha.porta.isEmpty()) return Falha(kErroPortaNaoDefinida);
     m_avisos.clear();
-    if (!abrePortaSerial(m_porta, caminho(), m_linha, &erro, &m_avisos)) return erro;
+    auto aberta = abrePortaSerial(m_porta, caminho(), m_linha);
+    if (!aberta) return aberta.falha();
+    m_avisos = std::move(*aberta);
     m_porta.clear();
     return {};
 }
@@ -93,9 +94,9 @@ std::optional<QByteArray> DispositivoSerial::lePacote(int timeoutMs) {
 
 TACBrBALClass::TACBrBALClass(TACBrBAL& dono) : m_dono(dono) {}
 
-QString TACBrBALClass::AbrirBalanca() {
+Sucesso TACBrBALClass::AbrirBalanca() {
     if (!m_dono.Device().porta().isEmpty()) {
-        if (QString e = m_dono.Device().abre(); !e.isEmpty()) return e;
+        if (Sucesso r = m_dono.Device().abre(); !r) return r;
     }
     m_aberta = true;
     m_respostaLida.clear();
@@ -201,16 +202,16 @@ void TACBrBAL::criaDriver() {
     m_device.linhaPadrao();
 }
 
-QString TACBrBAL::setModelo(TACBrBALModelo m) {
+Sucesso TACBrBAL::setModelo(TACBrBALModelo m) {
     if (m == m_modelo) return {};
-    if (m_aberta) return kErroModeloAtivo;
+    if (m_aberta) return Falha(kErroModeloAtivo);
     m_modelo = m;
     criaDriver();
     return {};
 }
 
-QString TACBrBAL::setPorta(const QString& p) {
-    if (m_device.ativo()) return kErroPortaAtiva;
+Sucesso TACBrBAL::setPorta(const QString& p) {
+    if (m_device.ativo()) return Falha(kErroPortaAtiva);
     const QString upper = p.toUpper();
     const bool legado = upper.startsWith(QLatin1String("COM")) || upper.startsWith(QLatin1String("LPT"));
     m_device.setPortaInterna(legado ? upper : p);
@@ -235,9 +236,9 @@ void TACBrBAL::aplicaIntervalo() {
     }
 }
 
-QString TACBrBAL::AbrirBalanca() {
+Sucesso TACBrBAL::AbrirBalanca() {
     if (m_aberta) return {};
-    if (QString e = m_driver->AbrirBalanca(); !e.isEmpty()) return e;
+    if (Sucesso r = m_driver->AbrirBalanca(); !r) return r;
     m_aberta = true;
     aplicaIntervalo();
     return {};
@@ -250,10 +251,10 @@ void TACBrBAL::FecharBalanca() {
     m_aberta = false;
 }
 
-QString TACBrBAL::SolicitarPeso(int timeoutMs) {
+Sucesso TACBrBAL::SolicitarPeso(int timeoutMs) {
     const bool estavaAberta = m_aberta;
     if (!m_aberta) {
-        if (QString e = AbrirBalanca(); !e.isEmpty()) return e;
+        if (Sucesso r = AbrirBalanca(); !r) return r;
     }
     m_driver->SolicitarPeso(timeoutMs);
     emit lePeso(m_driver->PesoLido(), m_driver->RespostaLida());

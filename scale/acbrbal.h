@@ -1,8 +1,8 @@
 #pragma once
 // TACBrBAL: the scale component. It owns a serial device, the driver of the
 // chosen indicator model and a monitor timer, and raises OnLePeso (the signal
-// lePeso) after each reading. Errors are returned as texts (empty: success);
-// nothing here throws.
+// lePeso) after each reading. What can fail returns Sucesso with the
+// component's own message; nothing here throws.
 
 #include <QLocale>
 #include <QObject>
@@ -51,15 +51,15 @@ public:
     void setPortasCom(const QMap<QString, QString>& m) { m_portasCom = m; }
     QString caminho() const;
 
-    QString setBaud(qint32 baud);
-    QString setDataBits(int bits);
+    Sucesso setBaud(qint32 baud);
+    Sucesso setDataBits(int bits);
     void setParidade(QSerialPort::Parity p) { m_linha.paridade = p; }
     void setStopBits(QSerialPort::StopBits s) { m_linha.stopBits = s; }
     void setHandshake(QSerialPort::FlowControl f, bool dtr, bool rts);
     void linhaPadrao();  // 9600 8N1, no handshake
     const LinhaSerial& linha() const { return m_linha; }
 
-    QString abre();
+    Sucesso abre();
     void fecha();
     bool ativo() const { return m_porta.isOpen(); }
     const QStringList& avisos() const { return m_avisos; }
@@ -85,7 +85,7 @@ public:
     explicit TACBrBALClass(TACBrBAL& dono);
     virtual ~TACBrBALClass() = default;
 
-    virtual QString AbrirBalanca();
+    virtual Sucesso AbrirBalanca();
     virtual void FecharBalanca();
     virtual QString SolicitarPeso(int timeoutMs);
     virtual void LerResposta(int timeoutMs);
@@ -124,9 +124,9 @@ public:
     ~TACBrBAL() override;
 
     TACBrBALModelo Modelo() const { return m_modelo; }
-    QString setModelo(TACBrBALModelo m);
+    Sucesso setModelo(TACBrBALModelo m);
     QString Porta() const { return m_device.porta(); }
-    QString setPorta(const QString& p);
+    Sucesso setPorta(const QString& p);
     int Intervalo() const { return m_intervalo; }
     void setIntervalo(int ms);
     bool MonitorarBalanca() const { return m_monitorar; }
@@ -142,10 +142,10 @@ public:
     TACBrBALClass& driver() { return *m_driver; }
     bool monitorAtivo() const { return m_monitor.isActive(); }
 
-    QString AbrirBalanca();
+    Sucesso AbrirBalanca();
     void FecharBalanca();
-    // One reading; raises lePeso. Returns the opening error, if any.
-    QString SolicitarPeso(int timeoutMs);
+    // One reading; raises lePeso. Fails only when the component cannot be opened.
+    Sucesso SolicitarPeso(int timeoutMs);
 
     // Locale of the Digitron's decimal separator (the system's by default).
     QLocale locale() const { return m_locale; }

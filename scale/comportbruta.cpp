@@ -33,10 +33,13 @@ QString ComPortBruta::caminho() const {
     return it != m_portasCom.constEnd() ? it.value() : m_linha.porta;
 }
 
-bool ComPortBruta::abre(QString* erro) {
+Sucesso ComPortBruta::abre() {
     m_avisos.clear();
     m_espera.stop();
-    return abrePortaSerial(m_porta, caminho(), m_linha, erro, &m_avisos);
+    auto aberta = abrePortaSerial(m_porta, caminho(), m_linha);
+    if (!aberta) return aberta.falha();
+    m_avisos = std::move(*aberta);
+    return {};
 }
 
 void ComPortBruta::fecha() {

@@ -20,9 +20,9 @@ public:
     const LinhaSerial& linha() const { return m_linha; }
     QString caminho() const;
 
-    // Opens with the configured line; false with the port layer's text in erro.
+    // Opens with the configured line; fails with the port layer's text.
     // Line settings the port refuses are kept in avisos() and do not fail it.
-    bool abre(QString* erro = nullptr);
+    Sucesso abre();
     void fecha();
     bool estaAberta() const { return m_porta.isOpen(); }
     const QStringList& avisos() const { return m_avisos; }

@@ -31,18 +31,18 @@ void DispositivosBalanca::ConfiguraComportIni(const ScaleSettings& s) {
     m_comPort1.configura(linhaPortaBruta(s), s.PortasCOM);
 }
 
-QString DispositivosBalanca::ConfiguraACBRIni(const ScaleSettings& s) {
+Sucesso DispositivosBalanca::ConfiguraACBRIni(const ScaleSettings& s) {
     setSettings(s);
     if (auto m = modeloDriver(s.Modelo)) {
-        if (QString e = m_acbrBal1.setModelo(*m); !e.isEmpty()) return e;
+        if (Sucesso r = m_acbrBal1.setModelo(*m); !r) return r;
     }
     const LinhaDriver d = linhaPortaDriver(s);
-    if (QString e = m_acbrBal1.setPorta(d.linha.porta); !e.isEmpty()) return e;
+    if (Sucesso r = m_acbrBal1.setPorta(d.linha.porta); !r) return r;
     DispositivoSerial& dev = m_acbrBal1.Device();
     // In the table's order: a rejected value stops here, later keys keep their defaults.
-    if (!d.erro.isEmpty() && d.erro == kErroBaud) return dev.setBaud(0);
+    if (!d.aceita && d.aceita.erro() == kErroBaud) return dev.setBaud(0);
     (void)dev.setBaud(d.linha.baud);
-    if (!d.erro.isEmpty()) return dev.setDataBits(4);
+    if (!d.aceita) return dev.setDataBits(4);
     (void)dev.setDataBits(d.linha.dataBits);
     dev.setParidade(d.linha.paridade);
     dev.setStopBits(d.linha.stopBits);
@@ -50,7 +50,7 @@ QString DispositivosBalanca::ConfiguraACBRIni(const ScaleSettings& s) {
     return {};
 }
 
-QString DispositivosBalanca::configuraDispositivo(const ScaleSettings& s) {
+Sucesso DispositivosBalanca::configuraDispositivo(const ScaleSettings& s) {
     if (s.perfil().estrada == EstradaPeso::PortaBruta) {
         ConfiguraComportIni(s);
         return {};
@@ -58,16 +58,8 @@ QString DispositivosBalanca::configuraDispositivo(const ScaleSettings& s) {
     return ConfiguraACBRIni(s);
 }
 
-QString DispositivosBalanca::abreLinha(bool* aberta) {
-    QString erro;
-    if (linhaBruta()) {
-        const bool ok = m_comPort1.abre(&erro);
-        if (aberta) *aberta = ok;
-        return erro;
-    }
-    erro = m_acbrBal1.AbrirBalanca();
-    if (aberta) *aberta = m_acbrBal1.Aberta();
-    return erro;
+Sucesso DispositivosBalanca::abreLinha() {
+    return linhaBruta() ? m_comPort1.abre() : m_acbrBal1.AbrirBalanca();
 }
 
 void DispositivosBalanca::fechaLinha() {

@@ -42,17 +42,18 @@ public:
 
     // Start-up: the raw port's column for Modelo "7".
     void ConfiguraComportIni(const ScaleSettings& s);
-    // Start-up for every other model; empty, or the text of the rejected value
+    // Start-up for every other model; fails with the text of the rejected value
     // (start-up reports it and goes on).
-    QString ConfiguraACBRIni(const ScaleSettings& s);
+    Sucesso ConfiguraACBRIni(const ScaleSettings& s);
     // What the data module does at start-up: one or the other by Modelo.
-    QString configuraDispositivo(const ScaleSettings& s);
+    Sucesso configuraDispositivo(const ScaleSettings& s);
 
     // The serial line of the configured model, for the communication test: the raw port
-    // (Toledo 9091 frames) or the scale component's device. Opening returns the error text
-    // (empty: success) and whether the line is open.
+    // (Toledo 9091 frames) or the scale component's device. Opening fails with the port's
+    // or the component's message.
     bool linhaBruta() const { return m_settings.perfil().estrada == EstradaPeso::PortaBruta; }
-    QString abreLinha(bool* aberta);
+    Sucesso abreLinha();
+    bool linhaAberta() const { return linhaBruta() ? m_comPort1.estaAberta() : m_acbrBal1.Aberta(); }
     void fechaLinha();
     QStringList avisosLinha();
 

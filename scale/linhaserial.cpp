@@ -53,8 +53,14 @@ LinhaSerial linhaPortaBruta(const ScaleSettings& s) {
     return l;
 }
 
-QString validaBaud(qint32 baud) { return (baud < 50 || baud > 4000000) ? kErroBaud : QString(); }
-QString validaDataBits(int bits) { return (bits < 5 || bits > 8) ? kErroDataBits : QString(); }
+Sucesso validaBaud(qint32 baud) {
+    if (baud < 50 || baud > 4000000) return Falha(kErroBaud);
+    return {};
+}
+Sucesso validaDataBits(int bits) {
+    if (bits < 5 || bits > 8) return Falha(kErroDataBits);
+    return {};
+}
 
 LinhaDriver linhaPortaDriver(const ScaleSettings& s) {
     LinhaDriver r;
@@ -69,10 +75,10 @@ LinhaDriver linhaPortaDriver(const ScaleSettings& s) {
         if (s.Porta == QLatin1String(p)) l.porta = QString::fromLatin1(p);
 
     const qint32 baud = baudDaLista(s.BaudRate, false).value_or(0);
-    if (r.erro = validaBaud(baud); !r.erro.isEmpty()) return r;
+    if (r.aceita = validaBaud(baud); !r.aceita) return r;
     l.baud = baud;
     const int bits = bitsDaLista(s.DataBits).value_or(4);
-    if (r.erro = validaDataBits(bits); !r.erro.isEmpty()) return r;
+    if (r.aceita = validaDataBits(bits); !r.aceita) return r;
     l.dataBits = bits;
     l.paridade = paridade(s.Parity);
     l.stopBits = stopBits(s.StopBits);
@@ -106,8 +112,7 @@ QString nomeParidade(QSerialPort::Parity p) {
 
 }  // namespace
 
-bool abrePortaSerial(QSerialPort& porta, const QString& caminho, const LinhaSerial& linha, QString* erro,
-                     QStringList* avisos) {
+Resultado<QStringList> abrePortaSerial(QSerialPort& porta, const QString& caminho, const LinhaSerial& linha) {
     if (porta.isOpen()) porta.close();
     // Open on the plainest line, then ask for each setting on its own, so one
     // refused setting neither fails the open nor hides the others.
@@ -117,13 +122,11 @@ bool abrePortaSerial(QSerialPort& porta, const QString& caminho, const LinhaSeri
     porta.setParity(QSerialPort::NoParity);
     porta.setStopBits(QSerialPort::OneStop);
     porta.setFlowControl(QSerialPort::NoFlowControl);
-    if (!porta.open(QIODevice::ReadWrite)) {
-        if (erro) *erro = QStringLiteral("Erro ao abrir a porta %1: %2").arg(caminho, porta.errorString());
-        return false;
-    }
+    if (!porta.open(QIODevice::ReadWrite))
+        return Falha(QStringLiteral("Erro ao abrir a porta %1: %2").arg(caminho, porta.errorString()));
+    QStringList avisos;
     auto recusa = [&](const QString& oque) {
-        if (avisos)
-            *avisos << QStringLiteral("A porta %1 recusou %2: %3").arg(caminho, oque, porta.errorString());
+        avisos << QStringLiteral("A porta %1 recusou %2: %3").arg(caminho, oque, porta.errorString());
         porta.clearError();
     };
     if (!porta.setBaudRate(linha.baud)) recusa(QStringLiteral("a velocidade %1").arg(linha.baud));
@@ -138,7 +141,7 @@ bool abrePortaSerial(QSerialPort& porta, const QString& caminho, const LinhaSeri
     if (linha.dtr && !porta.setDataTerminalReady(true)) recusa(QStringLiteral("o sinal DTR"));
     if (linha.rts && linha.fluxo != QSerialPort::HardwareControl && !porta.setRequestToSend(true))
         recusa(QStringLiteral("o sinal RTS"));
-    return true;
+    return avisos;
 }
 
 }  // namespace qx

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/resultado.h"
 #include "scale/scalesettings.h"
 
 namespace qx {
@@ -28,15 +29,15 @@ LinhaSerial linhaPortaBruta(const ScaleSettings& s);
 
 // The scale component's port (every other model). Keys are applied in table
 // order; a value the device rejects stops there, so later keys keep their
-// defaults, and the rejection's text is returned in erro.
+// defaults, and the rejection is kept in aceita.
 struct LinhaDriver {
     LinhaSerial linha;
-    QString erro;  // empty when every key was accepted
+    Sucesso aceita;  // success when every key was accepted, else the device's rejection
 };
 LinhaDriver linhaPortaDriver(const ScaleSettings& s);
 // The rejections of the component's device (also used when set directly).
-QString validaBaud(qint32 baud);
-QString validaDataBits(int bits);
+Sucesso validaBaud(qint32 baud);
+Sucesso validaDataBits(int bits);
 inline const QString kErroBaud = QStringLiteral(
     "Valor deve estar na faixa de 50 a 4000000.\nNormalmente os equipamentos Seriais utilizam: 9600");
 inline const QString kErroDataBits = QStringLiteral(
@@ -44,9 +45,9 @@ inline const QString kErroDataBits = QStringLiteral(
 
 // Opens the port at its device path and applies the line. A line setting the
 // port refuses (a pseudo-terminal refuses 7 data bits and parity) does not
-// fail the open: it is reported in avisos and the port keeps what it had.
-// Returns false with erro when the port itself cannot be opened.
-bool abrePortaSerial(QSerialPort& porta, const QString& caminho, const LinhaSerial& linha, QString* erro,
-                     QStringList* avisos);
+// fail the open: it is one of the notices returned (none when every setting
+// was taken), and the port keeps what it had. Fails, naming the port, when the
+// port itself cannot be opened.
+Resultado<QStringList> abrePortaSerial(QSerialPort& porta, const QString& caminho, const LinhaSerial& linha);
 
 }  // namespace qx

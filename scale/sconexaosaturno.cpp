@@ -12,6 +12,7 @@ void SConexaoSaturno::setBiblioteca(const QString& nome) {
     m_nome = nome;
     m_tentou = false;
     m_carregada = false;
+    m_carga = {};
     m_funcoes = {};
 }
 
@@ -20,8 +21,8 @@ bool SConexaoSaturno::carrega() {
     m_tentou = true;
     m_lib.setFileName(m_nome);
     if (!m_lib.load()) {
-        m_erro = m_lib.errorString();
-        qCWarning(lcSaturno) << "biblioteca da balança não carregada:" << m_erro;
+        m_carga = Falha::em(m_nome, m_lib.errorString());
+        qCWarning(lcSaturno) << "biblioteca da balança não carregada:" << m_carga.erro();
         return false;
     }
     static const char* const kPrefixos[] = {"AbreCom", "FechaCom", "LePeso"};

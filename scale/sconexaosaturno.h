@@ -8,6 +8,8 @@
 #include <QString>
 #include <array>
 
+#include "data/resultado.h"
+
 namespace qx {
 
 class SConexaoSaturno {
@@ -22,9 +24,11 @@ public:
     void setBiblioteca(const QString& nome);
     QString biblioteca() const { return m_nome; }
     bool carregada() const { return m_carregada; }
-    // Loads the library when not tried yet; false when it cannot be loaded.
-    bool disponivel() { return carrega(); }
-    QString erroCarga() const { return m_erro; }
+    // Loads the library when not tried yet; fails, naming it, when it cannot be loaded.
+    Sucesso disponivel() {
+        carrega();
+        return m_carga;
+    }
 
     bool AbreComSaturno(int porta);
     bool FechaComSaturno(int porta);
@@ -41,7 +45,7 @@ private:
     QLibrary m_lib;
     bool m_tentou = false;
     bool m_carregada = false;
-    QString m_erro;
+    Sucesso m_carga;  // the outcome of the one load
     // [0] AbreComN, [1] FechaComN, [2] LePesoN; index porta-1.
     std::array<std::array<Funcao, 4>, 3> m_funcoes{};
 };

@@ -8,7 +8,7 @@ ServidorPeso::ServidorPeso(QObject* parent) : QObject(parent) {
 
 ServidorPeso::~ServidorPeso() { fecha(); }
 
-QString ServidorPeso::ativa(quint16 porta) {
+Sucesso ServidorPeso::ativa(quint16 porta) {
     if (m_server.isListening()) return {};
     if (!m_server.listen(QHostAddress::Any, porta)) {
         QString motivo = m_server.errorString();
@@ -16,9 +16,9 @@ QString ServidorPeso::ativa(quint16 porta) {
             motivo =
                 QStringLiteral("sem permissão para usar a porta %1 (portas abaixo de 1024 exigem privilégio)")
                     .arg(porta);
-        return QStringLiteral("Não foi possível ativar o serviço de peso na porta %1: %2")
-            .arg(porta)
-            .arg(motivo);
+        return Falha(QStringLiteral("Não foi possível ativar o serviço de peso na porta %1: %2")
+                         .arg(porta)
+                         .arg(motivo));
     }
     return {};
 }

@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "data/resultado.h"
+
 namespace qx {
 
 class ServidorPeso : public QObject {
@@ -17,9 +19,9 @@ public:
     explicit ServidorPeso(QObject* parent = nullptr);
     ~ServidorPeso() override;
 
-    // Activates the server on the port when not active; empty on success,
-    // otherwise the reason (for port 666 without the privilege: permission).
-    QString ativa(quint16 porta);
+    // Activates the server on the port when not active; fails naming the port
+    // and the reason (for port 666 without the privilege: permission).
+    Sucesso ativa(quint16 porta);
     bool ativo() const { return m_server.isListening(); }
     quint16 porta() const { return m_server.serverPort(); }
     // Closes the server with every connection.

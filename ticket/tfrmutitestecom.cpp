@@ -24,14 +24,13 @@ TfrmUtiTesteCom::~TfrmUtiTesteCom() { liberaLinha(); }
 void TfrmUtiTesteCom::btnConectarClick() {
     m_ui->lblStatus->setText(QStringLiteral("Status: Conectando..."));
     m_ui->lblStatus->repaint();
-    bool sucesso = false;
-    const QString erro = m_disp.abreLinha(&sucesso);
-    if (!erro.isEmpty()) {
+    if (const Sucesso aberta = m_disp.abreLinha(); !aberta) {
         m_ui->lblStatus->setText(QStringLiteral("Status: Erro ao conectar"));
-        m_dialogs.messageBox(QStringLiteral("Verifique configuração básica: ") + erro, MsgKind::Information,
-                             BtnOk);
+        m_dialogs.messageBox(QStringLiteral("Verifique configuração básica: ") + aberta.erro(),
+                             MsgKind::Information, BtnOk);
         return;
     }
+    const bool sucesso = m_disp.linhaAberta();
     m_ui->lblStatus->setText(sucesso ? QStringLiteral("Status: Conectado")
                                      : QStringLiteral("Status: Desconectado"));
     m_ui->btnConectar->setEnabled(!sucesso);
@@ -44,13 +43,13 @@ void TfrmUtiTesteCom::btnConectarClick() {
 void TfrmUtiTesteCom::btnReceberClick() {
     if (m_disp.linhaBruta()) {  // the raw port reads by itself: opening it again restarts the frames
         m_disp.fechaLinha();
-        m_disp.abreLinha(nullptr);
+        (void)m_disp.abreLinha();  // a failure shows as frames that stop
         return;
     }
     TACBrBAL& bal = m_disp.ACBrBAL1();
     bal.setMemoTesteCom(this);
     bal.setFormPesagem(nullptr);
-    bal.SolicitarPeso(m_disp.settings().TempoIntervalo);
+    (void)bal.SolicitarPeso(m_disp.settings().TempoIntervalo);  // a closed port reads nothing
 }
 
 void TfrmUtiTesteCom::btnDesconectarClick() {

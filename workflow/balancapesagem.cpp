@@ -55,11 +55,10 @@ void BalancaPesagem::FormCreate() {
         if (estrada() == PortaBruta) {
             ComPortBruta& porta = m_disp.ComPort1();
             porta.fecha();
-            QString erro;
-            porta.abre(&erro);
+            const Sucesso aberta = porta.abre();
             m_painel.statusConexao(porta.estaAberta());
             if (!porta.estaAberta()) {
-                qCWarning(lcRoad) << erro;
+                qCWarning(lcRoad) << aberta.erro();
                 modoManualPorFalha();
                 porta.fecha();
             } else if (!porta.avisos().isEmpty()) {
@@ -83,11 +82,11 @@ void BalancaPesagem::FormCreate() {
             bal.FecharBalanca();
             bal.setIntervalo(s.TempoIntervalo);
             bal.setMonitorarBalanca(true);
-            QString erro = bal.AbrirBalanca();
-            if (erro.isEmpty()) erro = bal.SolicitarPeso(500);
-            m_painel.statusConexao(erro.isEmpty());
-            if (!erro.isEmpty()) {
-                qCWarning(lcRoad) << erro;
+            Sucesso lida = bal.AbrirBalanca();
+            if (lida) lida = bal.SolicitarPeso(500);
+            m_painel.statusConexao(lida.ok());
+            if (!lida) {
+                qCWarning(lcRoad) << lida.erro();
                 modoManualPorFalha();
                 bal.FecharBalanca();
             } else if (!bal.Device().avisos().isEmpty()) {
@@ -128,7 +127,7 @@ void BalancaPesagem::ConectaBalanca() {
     if (!reconecta()) return;
     if (estrada() == PortaBruta) {
         ComPortBruta& porta = m_disp.ComPort1();
-        if (!porta.estaAberta()) porta.abre();
+        if (!porta.estaAberta()) (void)porta.abre();  // the failure shows as a closed port
         BalancaConectada = porta.estaAberta() ? -1 : 0;
     } else if (estrada() == Biblioteca) {
         if (BalancaConectada == 0) {
@@ -146,8 +145,7 @@ void BalancaPesagem::ConectaBalanca() {
         }
     } else {
         TACBrBAL& bal = m_disp.ACBrBAL1();
-        const QString erro = bal.AbrirBalanca();
-        if (!erro.isEmpty()) qCDebug(lcRoad) << erro;
+        if (const Sucesso aberta = bal.AbrirBalanca(); !aberta) qCDebug(lcRoad) << aberta.erro();
         BalancaConectada = bal.Aberta() ? -1 : 0;
     }
     if (BalancaConectada == -1) {
@@ -205,18 +203,18 @@ bool BalancaPesagem::iniciaSocket(bool relatar) {
         m_painel.statusConexao(true);
         return true;
     }
-    const QString erro = srv.ativa(m_disp.settings().PortaSocket);
-    m_painel.statusConexao(erro.isEmpty());
-    if (erro.isEmpty()) {
+    const Sucesso ativo = srv.ativa(m_disp.settings().PortaSocket);
+    m_painel.statusConexao(ativo.ok());
+    if (ativo) {
         m_falhaSocketRelatada = false;
         return true;
     }
-    qCWarning(lcRoad) << erro;
+    qCWarning(lcRoad) << ativo.erro();
     // Once per window until it works: activation follows the closing of the box,
     // and a box on every activation would never let the operator go.
     if (relatar && !m_falhaSocketRelatada) {
         m_falhaSocketRelatada = true;
-        m_dialogs.messageBox(erro, MsgKind::Error, BtnOk);
+        m_dialogs.messageBox(ativo.erro(), MsgKind::Error, BtnOk);
     }
     return false;
 }
@@ -262,7 +260,7 @@ void BalancaPesagem::novoTicket() {
             if (!m_tmSaturno.isActive()) m_tmSaturno.start(m_disp.settings().TempoIntervalo);
             m_painel.setSeletor(SelAutomatica);
         } else if (m_disp.ACBrBAL1().Aberta()) {
-            m_disp.ACBrBAL1().SolicitarPeso(500);
+            (void)m_disp.ACBrBAL1().SolicitarPeso(500);
             m_painel.setSeletor(SelAutomatica);
         }
     } else if (FormaPesagem == S) {

@@ -15,10 +15,9 @@
 #include "access/ui/usercontroljanelas.h"
 #include "access/usercontrol.h"
 #include "bancoteste.h"
-#include "data/seams/scripteddialogs.h"
-#include "data/tdm.h"
 #include "mail/emailtexto.h"
 #include "tests/mail/smtpteste.h"
+#include "tests/support/moduloteste.h"
 
 using namespace qx;
 
@@ -171,8 +170,10 @@ private slots:
         smtpteste::Servidor servidor;
         const QString erro = servidor.inicia(QStringLiteral("plain"));
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
-        ScriptedDialogs d;
-        TDM dm(d, m_relogio);
+        ModuloTeste<> modulo;
+        modulo.clock.set(m_relogio.now());
+        TDM& dm = modulo.modulo();
+        ScriptedDialogs& d = modulo.dialogs;
         dm.SmtpHost = QStringLiteral("127.0.0.1");
         dm.SmtpPorta = servidor.porta;
         dm.SmtpLogin = dm.DadosSisEmail = QStringLiteral("balanca@qx.com.br");

@@ -10,9 +10,7 @@
 
 #include "app/inicializacao.h"
 #include "app/lancadorerp.h"
-#include "data/seams/clock.h"
-#include "data/seams/scripteddialogs.h"
-#include "data/tdm.h"
+#include "tests/support/moduloteste.h"
 #include "workflow/pedidos.h"
 
 using namespace qx;
@@ -30,6 +28,15 @@ private:
         return p.exitCode();
     }
 
+    // The module as the program's start-up makes it on the demo folder, on the computer's clock (the demo
+    // dates its lot and orders by it).
+    TDM& iniciaNaDemo(ModuloTeste<>& m) {
+        m.usaRelogioReal();
+        TDM& dm = m.modulo();
+        Inicializacao(dm, nullptr).criaModuloDados(m_dir.filePath(QStringLiteral("Balanca.ini")));
+        return dm;
+    }
+
 private slots:
     void initTestCase() { QCOMPARE(rodaDemo(m_dir.path()), 0); }
 
@@ -43,10 +50,9 @@ private slots:
     }
 
     void inicioSemMensagens() {
-        ScriptedDialogs dialogs;
-        const Clock clock;
-        TDM dm(dialogs, clock);
-        Inicializacao(dm, nullptr).criaModuloDados(m_dir.filePath(QStringLiteral("Balanca.ini")));
+        ModuloTeste<> m;
+        TDM& dm = iniciaNaDemo(m);
+        const ScriptedDialogs& dialogs = m.dialogs;
         QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.texts().join('|')));
         QCOMPARE(dm.EmpresaNome, QStringLiteral("CAL E CALCÁRIO DEMONSTRAÇÃO LTDA"));
         QCOMPARE(dm.TamItem, 5);
@@ -80,10 +86,9 @@ private slots:
     // The orders tab finds the open lines of a client with sales orders and their products, and "Gerar
     // Nota" reaches the demo's stand-in ERP with the invoice option and the ticket between blanks.
     void pedidosENotaNaDemo() {
-        ScriptedDialogs dialogs;
-        const Clock clock;
-        TDM dm(dialogs, clock);
-        Inicializacao(dm, nullptr).criaModuloDados(m_dir.filePath(QStringLiteral("Balanca.ini")));
+        ModuloTeste<> m;
+        TDM& dm = iniciaNaDemo(m);
+        ScriptedDialogs& dialogs = m.dialogs;
         QSqlQuery q(dm.AdsConnection1());
         QVERIFY(q.exec(QStringLiteral("SELECT CLIENTE FROM SIESTORC WHERE TIPO_ORC = 'C' AND SALDO_01 > 0")));
         QVERIFY(q.next());

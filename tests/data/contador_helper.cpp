@@ -6,13 +6,7 @@
 #include <QThread>
 #include <random>
 
-#include "data/seams/clock.h"
-// GCC 12 sees a false "may be used uninitialized" in the double's input queue.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include "data/seams/scripteddialogs.h"
-#pragma GCC diagnostic pop
-#include "data/tdm.h"
+#include "tests/support/moduloteste.h"
 
 namespace {
 
@@ -40,19 +34,17 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 3) return 2;
-    SempreEspera dialogs;
-    qx::Clock clock;
-    qx::TDM dm(dialogs, clock);
-    dm.DiretorioDados = QString::fromLocal8Bit(argv[1]);
-    if (const qx::Sucesso conexao = dm.apontaDiretorioDados(); !conexao) {
+    ModuloTeste<SempreEspera> m;
+    m.usaRelogioReal();
+    if (const qx::Sucesso conexao = m.abre(QString::fromLocal8Bit(argv[1])); !conexao) {
         QTextStream(stderr) << conexao.erro() << "\n";
         return 3;
     }
     const int n = QString::fromLocal8Bit(argv[2]).toInt();
     QTextStream out(stdout);
     for (int i = 0; i < n; ++i)
-        out << dm.incrementaSICHAVES(QStringLiteral("U_PESAG"), true, 6, 999999) << "\n";
+        out << m.dm->incrementaSICHAVES(QStringLiteral("U_PESAG"), true, 6, 999999) << "\n";
     out.flush();
-    QTextStream(stderr) << "esperas " << dialogs.esperas << "\n";
+    QTextStream(stderr) << "esperas " << m.dialogs.esperas << "\n";
     return 0;
 }

@@ -1,6 +1,7 @@
 // The scale component TACBrBAL: properties and their errors, the monitor,
 // readings over a socat pseudo-terminal pair with the simulated indicator,
-// refused line settings, and memory under a flood of bytes on the raw port.
+// refused line settings, a missing device named in its failure, and memory
+// under a flood of bytes on the raw port.
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -34,33 +35,33 @@ private slots:
         QCOMPARE(bal.Intervalo(), 200);
         QCOMPARE(bal.Porta(), QStringLiteral("COM1"));
         QCOMPARE(bal.NomeModelo(), QStringLiteral("Não Definida"));
-        QVERIFY(bal.setModelo(balToledo).isEmpty());
+        QVERIFY(bal.setModelo(balToledo));
         QCOMPARE(bal.NomeModelo(), QStringLiteral("Toledo"));
-        QVERIFY(bal.setModelo(balDigitron).isEmpty());
+        QVERIFY(bal.setModelo(balDigitron));
         QCOMPARE(bal.NomeModelo(), QStringLiteral("Digitron"));
     }
 
     void portaEmMaiusculas() {
         TACBrBAL bal;
-        QVERIFY(bal.setPorta(QStringLiteral("com3")).isEmpty());
+        QVERIFY(bal.setPorta(QStringLiteral("com3")));
         QCOMPARE(bal.Porta(), QStringLiteral("COM3"));
-        QVERIFY(bal.setPorta(QStringLiteral("lpt1")).isEmpty());
+        QVERIFY(bal.setPorta(QStringLiteral("lpt1")));
         QCOMPARE(bal.Porta(), QStringLiteral("LPT1"));
-        QVERIFY(bal.setPorta(QStringLiteral("/dev/ttyUSB0")).isEmpty());
+        QVERIFY(bal.setPorta(QStringLiteral("/dev/ttyUSB0")));
         QCOMPARE(bal.Porta(), QStringLiteral("/dev/ttyUSB0"));
-        QVERIFY(bal.setPorta(QString()).isEmpty());
-        QCOMPARE(bal.Device().abre(), kErroPortaNaoDefinida);
-        QVERIFY(bal.AbrirBalanca().isEmpty());  // the driver opens no device without a name
+        QVERIFY(bal.setPorta(QString()));
+        QCOMPARE(bal.Device().abre().erro(), kErroPortaNaoDefinida);
+        QVERIFY(bal.AbrirBalanca());  // the driver opens no device without a name
     }
 
     void errosDeLinha() {
         TACBrBAL bal;
-        QCOMPARE(bal.Device().setBaud(0), kErroBaud);
-        QCOMPARE(bal.Device().setBaud(4000001), kErroBaud);
-        QCOMPARE(bal.Device().setDataBits(4), kErroDataBits);
-        QVERIFY(bal.Device().setBaud(19200).isEmpty());
+        QCOMPARE(bal.Device().setBaud(0).erro(), kErroBaud);
+        QCOMPARE(bal.Device().setBaud(4000001).erro(), kErroBaud);
+        QCOMPARE(bal.Device().setDataBits(4).erro(), kErroDataBits);
+        QVERIFY(bal.Device().setBaud(19200));
         // A new driver resets the line.
-        QVERIFY(bal.setModelo(balJundiai).isEmpty());
+        QVERIFY(bal.setModelo(balJundiai));
         QCOMPARE(bal.Device().linha().baud, 9600);
         // ConfiguraACBRIni: a rejected rate is reported and later keys keep their defaults.
         DispositivosBalanca disp;
@@ -68,16 +69,16 @@ private slots:
         s.Modelo = modeloBalancaDe(QStringLiteral("5"));
         s.BaudRate = QStringLiteral("110");
         s.DataBits = QStringLiteral("7");
-        QCOMPARE(disp.ConfiguraACBRIni(s), kErroBaud);
+        QCOMPARE(disp.ConfiguraACBRIni(s).erro(), kErroBaud);
         QCOMPARE(disp.ACBrBAL1().Modelo(), balSaturno);
         QCOMPARE(disp.ACBrBAL1().Device().linha().dataBits, 8);
         s.BaudRate = QStringLiteral("19200");
         s.DataBits = QStringLiteral("4");
-        QCOMPARE(disp.ConfiguraACBRIni(s), kErroDataBits);
+        QCOMPARE(disp.ConfiguraACBRIni(s).erro(), kErroDataBits);
         QCOMPARE(disp.ACBrBAL1().Device().linha().baud, 19200);
         s.Modelo = modeloBalancaDe(QStringLiteral("8"));  // any other integer keeps the model
         s.DataBits = QStringLiteral("8");
-        QVERIFY(disp.ConfiguraACBRIni(s).isEmpty());
+        QVERIFY(disp.ConfiguraACBRIni(s));
         QCOMPARE(disp.ACBrBAL1().Modelo(), balSaturno);
     }
 
@@ -109,12 +110,12 @@ private slots:
         QVERIFY(sim.waitForReadyRead(10000));  // the simulator has the line open
         TACBrBAL bal;
         bal.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        QVERIFY(bal.setModelo(TACBrBALModelo(modelo)).isEmpty());
-        QVERIFY(bal.setPorta(par.a).isEmpty());
+        QVERIFY(bal.setModelo(TACBrBALModelo(modelo)));
+        QVERIFY(bal.setPorta(par.a));
         QObject janela;
         bal.setFormPesagem(&janela);
         QSignalSpy spy(&bal, &TACBrBAL::lePeso);
-        QVERIFY(bal.SolicitarPeso(500).isEmpty());
+        QVERIFY(bal.SolicitarPeso(500));
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy[0][0].toString(), peso);
         QVERIFY(!bal.Aberta());  // closed again, as it was
@@ -127,13 +128,13 @@ private slots:
         if (!par.ok()) QSKIP("socat not available");
         for (auto [m, esperado] : {std::pair{balToledo, "-9"}, {balDigitron, "-9"}, {balJundiai, ""}}) {
             TACBrBAL bal;
-            QVERIFY(bal.setModelo(m).isEmpty());
-            QVERIFY(bal.setPorta(par.a).isEmpty());
+            QVERIFY(bal.setModelo(m));
+            QVERIFY(bal.setPorta(par.a));
             bal.setEsperaMs(0);
             QObject janela;
             bal.setFormPesagem(&janela);
             QSignalSpy spy(&bal, &TACBrBAL::lePeso);
-            bal.SolicitarPeso(50);
+            (void)bal.SolicitarPeso(50);
             QCOMPARE(spy.size(), 1);  // the event is still raised
             QCOMPARE(spy[0][0].toString(), QString::fromLatin1(esperado));
         }
@@ -144,15 +145,15 @@ private slots:
         if (!par.ok()) QSKIP("socat not available");
         QVERIFY(par.abreB());
         TACBrBAL bal;
-        QVERIFY(bal.setModelo(balJundiai).isEmpty());
-        QVERIFY(bal.setPorta(par.a).isEmpty());
+        QVERIFY(bal.setModelo(balJundiai));
+        QVERIFY(bal.setPorta(par.a));
         bal.setIntervalo(0);
         bal.setMonitorarBalanca(true);
-        QVERIFY(bal.AbrirBalanca().isEmpty());
+        QVERIFY(bal.AbrirBalanca());
         QVERIFY(!bal.monitorAtivo());  // Intervalo 0 never runs the monitor
-        QCOMPARE(bal.setModelo(balSaturno), kErroModeloAtivo);
+        QCOMPARE(bal.setModelo(balSaturno).erro(), kErroModeloAtivo);
         QCOMPARE(bal.Modelo(), balJundiai);
-        QCOMPARE(bal.setPorta(QStringLiteral("COM2")), kErroPortaAtiva);
+        QCOMPARE(bal.setPorta(QStringLiteral("COM2")).erro(), kErroPortaAtiva);
         QObject janela;
         bal.setFormPesagem(&janela);
         QSignalSpy spy(&bal, &TACBrBAL::lePeso);
@@ -177,11 +178,59 @@ private slots:
         l.paridade = QSerialPort::EvenParity;
         l.stopBits = QSerialPort::OneAndHalfStop;
         porta.configura(l, {});
-        QString erro;
-        QVERIFY2(porta.abre(&erro), qPrintable(erro));
+        const Sucesso aberta = porta.abre();
+        QVERIFY2(aberta, qPrintable(aberta.erro()));
         qInfo() << "recusas:" << porta.avisos();
         QVERIFY(porta.estaAberta());
         QVERIFY(!porta.avisos().isEmpty());  // a pseudo-terminal refuses 7 data bits and parity
+    }
+
+    // A device that is not there fails the open with a message that names it, and stays closed.
+    void ausenteNomeado_data() {
+        QTest::addColumn<QString>("via");
+        QTest::addColumn<QString>("inicio");
+        const QString porta = QStringLiteral("Erro ao abrir a porta /dev/qx-nao-existe: ");
+        QTest::newRow("porta bruta") << "bruta" << porta;
+        QTest::newRow("componente") << "componente" << porta;
+        QTest::newRow("linha do componente") << "linha" << porta;
+        QTest::newRow("biblioteca") << "biblioteca"
+                                    << "/qx-nao-existe/libpeso.so: ";
+    }
+    void ausenteNomeado() {
+        QFETCH(QString, via);
+        QFETCH(QString, inicio);
+        const QString ausente = QStringLiteral("/dev/qx-nao-existe");
+        Sucesso r;
+        bool aberta = true;
+        if (via == QLatin1String("bruta")) {
+            ComPortBruta porta;
+            LinhaSerial l;
+            l.porta = ausente;
+            porta.configura(l, {});
+            r = porta.abre();
+            aberta = porta.estaAberta();
+        } else if (via == QLatin1String("componente")) {
+            TACBrBAL bal;
+            QVERIFY(bal.setPorta(ausente));
+            r = bal.AbrirBalanca();
+            aberta = bal.Aberta();
+        } else if (via == QLatin1String("linha")) {
+            DispositivosBalanca disp;
+            ScaleSettings s;
+            s.Modelo = modeloBalancaDe(QStringLiteral("4"));
+            s.Porta = ausente;
+            QVERIFY(disp.configuraDispositivo(s));
+            r = disp.abreLinha();
+            aberta = disp.linhaAberta();
+        } else {
+            SConexaoSaturno lib;
+            lib.setBiblioteca(QStringLiteral("/qx-nao-existe/libpeso.so"));
+            r = lib.disponivel();
+            aberta = lib.AbreComSaturno(1);
+        }
+        QVERIFY(!r);
+        QVERIFY2(r.erro().startsWith(inicio), qPrintable(r.erro()));
+        QVERIFY(!aberta);
     }
 
     // The simulator's truck on the raw port: frames in motion while it drives on, then the settled weight

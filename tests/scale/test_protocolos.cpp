@@ -608,7 +608,8 @@ private slots:
         QFETCH(QString, erro);
         const LinhaDriver d = linhaPortaDriver(com(chave, valor));
         QCOMPARE(descreve(d.linha, esperado), esperado);
-        QCOMPARE(d.erro, erro);
+        QCOMPARE(d.aceita.erro(), erro);
+        QCOMPARE(d.aceita.ok(), erro.isEmpty());
     }
 
     void baudRejeitadoParaAsSeguintes() {
@@ -616,7 +617,7 @@ private slots:
         s.DataBits = QStringLiteral("7");
         s.Parity = QStringLiteral("pOdd");
         const LinhaDriver d = linhaPortaDriver(s);
-        QCOMPARE(d.erro, kErroBaud);
+        QCOMPARE(d.aceita.erro(), kErroBaud);
         QCOMPARE(d.linha.dataBits, 8);  // keys after the rejected one keep their defaults
         QCOMPARE(d.linha.paridade, QSerialPort::NoParity);
     }

@@ -46,7 +46,7 @@ private slots:
         s.Modelo = modeloBalancaDe(QStringLiteral("7"));
         s.PesagemAut = FormaPesagem::Automatica;
         s.Porta = QStringLiteral("/dev/qx-nao-existe");
-        disp.configuraDispositivo(s);
+        (void)disp.configuraDispositivo(s);
         ScriptedDialogs dialogs;
         EmpresaTeste e;
         QVERIFY(e.abre());
@@ -101,7 +101,7 @@ private slots:
         s.Porta = par.a;
         s.ExigirPesoEstavel = true;
         s.EsperaPesoEstavel = 1;
-        disp.configuraDispositivo(s);
+        (void)disp.configuraDispositivo(s);
         ScriptedDialogs dialogs;
         EmpresaTeste e;
         QVERIFY(e.abre());

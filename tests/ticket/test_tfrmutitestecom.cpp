@@ -75,7 +75,7 @@ private slots:
         if (!par.ok()) QSKIP("socat not available");
         Indicador ind(par.b, protocolo);
         DispositivosBalanca disp;
-        QVERIFY(disp.configuraDispositivo(com(modelo, par.a)).isEmpty());
+        QVERIFY(disp.configuraDispositivo(com(modelo, par.a)));
         ScriptedDialogs dialogs;
         TfrmUtiTesteCom frm(disp, dialogs);
         QVERIFY(disp.TesteComAtivo());
@@ -108,7 +108,7 @@ private slots:
                    QStringLiteral("--script"), QStringLiteral("steady 1234 3600")});
         QVERIFY(sim.waitForStarted(3000));
         DispositivosBalanca disp;
-        disp.configuraDispositivo(com(QStringLiteral("7"), par.a));
+        (void)disp.configuraDispositivo(com(QStringLiteral("7"), par.a));
         ScriptedDialogs dialogs;
         QString status;
         {
@@ -134,7 +134,7 @@ private slots:
 
     void erroAoConectar() {
         DispositivosBalanca disp;
-        disp.configuraDispositivo(com(QStringLiteral("4"), QStringLiteral("/dev/qx-nao-existe")));
+        (void)disp.configuraDispositivo(com(QStringLiteral("4"), QStringLiteral("/dev/qx-nao-existe")));
         ScriptedDialogs dialogs;
         TfrmUtiTesteCom frm(disp, dialogs);
         frm.btnConectarClick();

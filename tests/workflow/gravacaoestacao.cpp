@@ -11,12 +11,7 @@
 #include <iostream>
 #include <string>
 
-#include "data/seams/clock.h"
-#include "data/tdm.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include "data/seams/scripteddialogs.h"
-#pragma GCC diagnostic pop
+#include "tests/support/moduloteste.h"
 #include "workflow/acoespesagem.h"
 #include "workflow/diariogravacao.h"
 #include "workflow/gravacao.h"
@@ -40,14 +35,15 @@ int segura(const QString& dados, const QString& tabela) {
 }
 
 int grava(const QString& dados, const QString& arquivoDiario, const QString& cenario, int etapa) {
-    qx::ScriptedDialogs dialogs;
-    qx::FixedClock clock(QDateTime(QDate(2024, 3, 15), QTime(10, 40)));
-    qx::TDM dm(dialogs, clock);
-    dm.DiretorioDados = dados;
-    if (auto r = dm.apontaDiretorioDados(); !r) {
+    ModuloTeste<> m;
+    m.clock.set(QDateTime(QDate(2024, 3, 15), QTime(10, 40)));
+    if (auto r = m.abre(dados); !r) {
         diz("erro " + r.erro());
         return 1;
     }
+    qx::TDM& dm = *m.dm;
+    const qx::ScriptedDialogs& dialogs = m.dialogs;
+    const qx::FixedClock& clock = m.clock;
     const bool ticket = cenario == QLatin1String("ticket");
     dm.FilaPesagem = true;
     dm.ControleSilo = !ticket;

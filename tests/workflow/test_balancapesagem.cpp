@@ -22,7 +22,7 @@ struct Janela {
     ScriptedDialogs dialogs;
     std::unique_ptr<BalancaPesagem> road;
     explicit Janela(const ScaleSettings& s) {
-        disp.configuraDispositivo(s);
+        (void)disp.configuraDispositivo(s);
         road = std::make_unique<BalancaPesagem>(disp, painel, painel, dialogs);
         road->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     }

@@ -118,7 +118,7 @@ private slots:
     void semJanela() {
         DispositivosBalanca disp;
         disp.setSettings(socketCom("5"));
-        QVERIFY(disp.S_Server().ativa(0).isEmpty());
+        QVERIFY(disp.S_Server().ativa(0));
         auto a = conecta(disp.S_Server().porta());
         QVERIFY(a);
         a->write(" -1 ");  // no window: nothing shown, still echoed

@@ -135,7 +135,8 @@ counter() {
     timeout 300 "\$B/counter" "\$d" \$numbers > "\$R/\$name-\$i.txt" 2> "\$R/\$name-\$i.err" & pids+=(\$!)
   done
   # Where the processes wait, should they still run after a minute and a half.
-  (sleep 90; for p in \$(pgrep -f "bin/counter"); do echo "== \$p"; timeout 3 strace -p \$p 2>&1 | tail -n 4; done) \
+  (sleep 90; for p in \$(pgrep -f "bin/counter"); do echo "== \$p"; ls -l /proc/\$p/fd | grep -i sichaves; timeout 3 strace -p \$p 2>&1 | tail -n 4; done
+   echo "== server"; smbstatus -s \$S/smb.conf -B 2>&1; echo "== /proc/locks"; cat /proc/locks) \
     > "\$R/\$name.trace" 2>&1 &
   local bad=0
   for p in "\${pids[@]}"; do wait \$p || bad=1; done

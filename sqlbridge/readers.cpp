@@ -78,7 +78,11 @@ void ReaderPool::give(std::unique_ptr<xbase::Table> table) {
     } else {
         idle.stamps.bags = bagStamps(*table, &idle.stamps.recent);
     }
-    if (m_idle.size() >= kKeep) return;
+    // On a network share an idle reader is closed, not kept: Linux's SMB
+    // client can leave the share-mode lock that a kept handle gave up held at
+    // the server, and then no other computer opens the table exclusively
+    // (the key counter) until this handle closes.
+    if (m_idle.size() >= kKeep || table->onNetworkShare()) return;
     table->suspendShares();
     idle.table = std::move(table);
     m_idle.push_back(std::move(idle));

@@ -93,18 +93,34 @@ std::string refuse(const std::string& folder, const std::string& fsType, const s
 
 const char* kNoLocks = "os bloqueios não chegam aos outros computadores";
 
-std::string judgeSmb(const MountEntry* m, const std::string& folder) {
-    if (!m) return {};
-    auto vers = mountOption(m->options, "vers");
-    if (mountOption(m->options, "nobrl"))
-        return refuse(folder, m->fsType, "nobrl", kNoLocks, "Monte o compartilhamento sem nobrl.");
-    if (vers && (*vers == "1.0" || *vers == "2.0"))
-        return refuse(folder, m->fsType, "vers=" + *vers, kNoLocks,
-                      "Monte o compartilhamento com vers=3.0 ou mais nova (vers=3.1.1).");
-    if (mountOption(m->options, "cache").value_or("") == "loose")
-        return refuse(folder, m->fsType, "cache=loose",
-                      "um computador lê dados antigos mesmo depois que outro os gravou",
-                      "Monte o compartilhamento com cache=strict (o padrão) ou cache=none.");
+// With oplocks (leases) the SMB client keeps byte-range locks to itself while
+// it holds the lease; an unlock made then can stay held at the server after
+// the lease was broken, and the other computers wait for that lock until the
+// lock wait gives up (seen with Linux 6.1 against Samba). The same reason has
+// xBase programs on Windows networks run with oplocks off.
+std::string refuseOplocks(const std::string& folder, const std::string& fsType) {
+    return "A pasta " + folder + " está num compartilhamento de rede (" + fsType +
+           ") e o cliente SMB deste computador pede oplocks ao servidor (parâmetro enable_oplocks do módulo "
+           "cifs): um bloqueio desfeito aqui pode continuar valendo no servidor e parar os outros "
+           "computadores. Desligue-os com a linha \"options cifs enable_oplocks=0\" num arquivo de "
+           "/etc/modprobe.d/ (ou: echo 0 > /sys/module/cifs/parameters/enable_oplocks) e monte o "
+           "compartilhamento de novo.";
+}
+
+std::string judgeSmb(const MountEntry* m, const std::string& folder, std::optional<bool> oplocks) {
+    if (m) {
+        auto vers = mountOption(m->options, "vers");
+        if (mountOption(m->options, "nobrl"))
+            return refuse(folder, m->fsType, "nobrl", kNoLocks, "Monte o compartilhamento sem nobrl.");
+        if (vers && (*vers == "1.0" || *vers == "2.0"))
+            return refuse(folder, m->fsType, "vers=" + *vers, kNoLocks,
+                          "Monte o compartilhamento com vers=3.0 ou mais nova (vers=3.1.1).");
+        if (mountOption(m->options, "cache").value_or("") == "loose")
+            return refuse(folder, m->fsType, "cache=loose",
+                          "um computador lê dados antigos mesmo depois que outro os gravou",
+                          "Monte o compartilhamento com cache=strict (o padrão) ou cache=none.");
+    }
+    if (oplocks.value_or(false)) return refuseOplocks(folder, m ? m->fsType : "cifs");
     return {};
 }
 
@@ -163,7 +179,15 @@ std::optional<std::string> mountOption(std::string_view options, std::string_vie
     return std::nullopt;
 }
 
-FileSystemVerdict judgeFileSystem(int64_t magic, const MountEntry* m, const std::string& folder) {
+std::optional<bool> smbClientOplocks() {
+    std::ifstream in("/sys/module/cifs/parameters/enable_oplocks");
+    std::string value;
+    if (!(in >> value) || value.empty()) return std::nullopt;
+    return value[0] == 'Y' || value[0] == 'y' || value[0] == '1';
+}
+
+FileSystemVerdict judgeFileSystem(int64_t magic, const MountEntry* m, const std::string& folder,
+                                  std::optional<bool> smbOplocks) {
     FileSystemVerdict v;
     if (magic == kCifsMagic || magic == kSmbfsMagic) {
         v.shareLocks = ShareLocks::ShareByte;
@@ -171,7 +195,7 @@ FileSystemVerdict judgeFileSystem(int64_t magic, const MountEntry* m, const std:
                            "Monte o compartilhamento com vers=3.0 ou mais nova (vers=3.1.1).");
     } else if (magic == kSmb2Magic) {
         v.shareLocks = ShareLocks::ShareByte;
-        v.refusal = judgeSmb(m, folder);
+        v.refusal = judgeSmb(m, folder, smbOplocks);
     } else if (magic == kNfsMagic) {
         v.shareLocks = ShareLocks::ShareByte;
         v.refusal = judgeNfs(m, folder);
@@ -200,7 +224,8 @@ FileSystemVerdict fileSystemOf(int fd, const std::string& path) {
     std::optional<MountEntry> mount;
     if (magic == kSmb2Magic || magic == kCifsMagic || magic == kSmbfsMagic || magic == kNfsMagic)
         mount = findMount(readMountinfo(), folder);
-    FileSystemVerdict v = judgeFileSystem(magic, mount ? &*mount : nullptr, folder);
+    FileSystemVerdict v = judgeFileSystem(magic, mount ? &*mount : nullptr, folder,
+                                          magic == kSmb2Magic ? smbClientOplocks() : std::nullopt);
     std::lock_guard guard(mutex);
     known[st.st_dev] = v;
     return forced(v);

@@ -54,9 +54,15 @@ struct FileSystemVerdict {
     std::string summary;  // for installers: "cifs vers=3.1.1 cache=strict actimeo=1", empty on local disks
 };
 
+// Whether this computer's SMB client asks the server for oplocks and leases
+// (the cifs module's enable_oplocks parameter); nullopt when it is not known.
+std::optional<bool> smbClientOplocks();
+
 // Decides from the statfs magic and, on a network share, the mount's entry
-// (null when it was not found). The refusal names the mount option to change.
-FileSystemVerdict judgeFileSystem(int64_t magic, const MountEntry* mount, const std::string& folder);
+// (null when it was not found) and, on an SMB share, whether the client asks
+// for oplocks. The refusal names the mount option or setting to change.
+FileSystemVerdict judgeFileSystem(int64_t magic, const MountEntry* mount, const std::string& folder,
+                                  std::optional<bool> smbOplocks = std::nullopt);
 
 // The verdict for the file system an open descriptor lives on, computed once
 // per device. path names the file (for the mount table and the message).

@@ -384,6 +384,8 @@ bool Table::resumeShares() {
     return true;
 }
 
+bool Table::onNetworkShare() const { return m_file->onNetworkShare(); }
+
 bool Table::changedOnDisk() {
     for (File* f : files())
         if (f->replacedOnDisk()) return true;

@@ -161,6 +161,8 @@ public:
     // back, false when another program opened one of them exclusively.
     void suspendShares();
     bool resumeShares();
+    // On a network share (see File::onNetworkShare).
+    bool onNetworkShare() const;
     // True when the open files are no longer the table's: a file was deleted
     // or replaced by another renamed into place (a rebuilt index, a packed
     // copy), or the header's lengths changed. Reopen the table then.

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     const int n = QString::fromLocal8Bit(argv[2]).toInt();
     QTextStream out(stdout);
     for (int i = 0; i < n; ++i)
-        out << m.dm->incrementaSICHAVES(QStringLiteral("U_PESAG"), true, 6, 999999) << "\n";
+        out << m.dm->incrementaSICHAVES(QStringLiteral("U_PESAG"), true, 6, 999999) << Qt::endl;
     out.flush();
     QTextStream(stderr) << "esperas " << m.dialogs.esperas << "\n";
     return 0;

@@ -4,8 +4,8 @@
 # an exclusive open on one is refused on the other while it is held; two writers per mount append and replace
 # at once on one table with three tags, after which `xbase check` is clean from both mounts and from the
 # server's folder and every record is there once; with --counter, four processes on two mounts draw numbers
-# from the key counter without a duplicate. A mount with nobrl and an SMB 1 mount must be refused with a message naming the
-# option. The writers' rates and the counter's time per number are printed, next to the same runs on the
+# from the key counter without a duplicate. A mount with nobrl, an SMB 1 mount and a client that asks for oplocks
+# must be refused with a message naming the option or setting. The writers' rates and the counter's time per number are printed, next to the same runs on the
 # machine's local disk.
 #
 #   smb.sh XBASE CRASHWRITER COUNTER [--counter] [--records N] [--appends N] [--replaces N] [--numbers N] [--boot-timeout SEC] [--job-timeout SEC] [--keep DIR]
@@ -95,6 +95,12 @@ smbd -D -s \$S/smb.conf || exit 12
 for i in \$(seq 1 600); do (exec 3<>/dev/tcp/127.0.0.1/445) 2>/dev/null && break; sleep 0.1; done
 step mounts
 o=username=root,password=pw
+# With the client's oplocks on (the module's default) the table must be refused, naming the setting; the
+# stations below run with them off, as the README tells installers.
+mkdir -p /mnt/e
+mount -t cifs //127.0.0.1/data /mnt/e -o \$o,vers=3.1.1,nosharesock && {
+  "\$B/xbase" info /mnt/e/t.dbf > "\$R/refuse-oplocks.txt" 2>&1; echo \$? > "\$R/refuse-oplocks.rc"; umount /mnt/e; }
+echo 0 > /sys/module/cifs/parameters/enable_oplocks || exit 15
 mount -t cifs //127.0.0.1/data /mnt/a -o \$o,vers=3.1.1,nosharesock || exit 13
 mount -t cifs //127.0.0.1/data /mnt/b -o \$o,vers=3.1.1,nosharesock || exit 14
 echo mounted > "\$R/mounted"
@@ -135,7 +141,8 @@ counter() {
     timeout 300 "\$B/counter" "\$d" \$numbers > "\$R/\$name-\$i.txt" 2> "\$R/\$name-\$i.err" & pids+=(\$!)
   done
   # Where the processes wait, should they still run after a minute and a half.
-  (sleep 90; for p in \$(pgrep -f "bin/counter"); do echo "== \$p"; timeout 3 strace -p \$p 2>&1 | tail -n 4; done) \
+  (sleep 90; for p in \$(pgrep -f "bin/counter"); do echo "== \$p"; ls -l /proc/\$p/fd | grep -i sichaves; timeout 3 strace -p \$p 2>&1 | tail -n 4; done
+   echo "== server"; smbstatus -s \$S/smb.conf -B 2>&1; echo "== /proc/locks"; cat /proc/locks) \
     > "\$R/\$name.trace" 2>&1 &
   local bad=0
   for p in "\${pids[@]}"; do wait \$p || bad=1; done
@@ -209,6 +216,8 @@ for c in "nobrl nobrl" "smb1 vers=1.0"; do
   [ "$(rcof refuse-$1)" != 0 ] && grep -q "opção $2" "$R/refuse-$1.txt" ||
     fail "the $1 mount was not refused naming $2: $(cat "$R/refuse-$1.txt" 2>/dev/null)"
 done
+[ "$(rcof refuse-oplocks)" != 0 ] && grep -q "enable_oplocks=0" "$R/refuse-oplocks.txt" ||
+  fail "the client's oplocks were not refused naming enable_oplocks: $(cat "$R/refuse-oplocks.txt" 2>/dev/null)"
 # Share modes across the two mounts: 4 = refused as in use.
 for c in "exclusive-vs-shared 4" "exclusive-vs-exclusive 4" "shared-vs-exclusive 4" "shared-vs-shared 0" \
   "after-release 0"; do

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "fixture.hpp"
+#include "xbase/mount.hpp"
 
 extern char** environ;
 
@@ -212,5 +213,57 @@ TEST(Freshness, ThisProcessOpensTheTableExclusivelyBetweenStatements) {
     }
     fs::remove_all(dir);
 }
+
+}  // namespace
+
+namespace {
+
+// Descriptors of this process open on the file.
+int openDescriptors(const fs::path& file) {
+    int n = 0;
+    std::error_code ec;
+    const fs::path target = fs::canonical(file);
+    for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code rec;
+        const fs::path p = fs::read_symlink(e.path(), rec);
+        if (!rec && p == target) ++n;
+    }
+    return n;
+}
+
+struct ShareByteScope {
+    explicit ShareByteScope(bool on) { xbase::setShareByteEverywhere(on); }
+    ~ShareByteScope() { xbase::setShareByteEverywhere(false); }
+};
+
+class IdleReaders : public ::testing::TestWithParam<bool> {};
+
+// Between statements a table stays open on a local disk, its share mode
+// given up; on a network share it is closed, so that no lock given up there
+// can linger at the server. Either way the next statement reads it again.
+TEST_P(IdleReaders, AreKeptOnlyOnALocalDisk) {
+    const bool networkShare = GetParam();
+    ShareByteScope scope(networkShare);
+    fs::path dir = fs::temp_directory_path() / ("sqlbridge-idle-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fixture::makeCompany(dir);
+    {
+        fixture::Connection conn(dir, true);
+        ASSERT_TRUE(conn.bridge);
+        const char* sql = "SELECT COUNT(*) FROM PESAGEM WHERE CODIGO = '000001'";
+        EXPECT_EQ(query(conn.db, sql), std::vector<std::string>{"1"});
+        EXPECT_EQ(openDescriptors(dir / "PESAGEM.dbf"), networkShare ? 0 : 1);
+        // Free for an exclusive open either way.
+        xbase::OpenOptions oo;
+        oo.mode = xbase::OpenMode::Exclusive;
+        EXPECT_NO_THROW(xbase::Table::open((dir / "PESAGEM.dbf").string(), oo));
+        EXPECT_EQ(query(conn.db, sql), std::vector<std::string>{"1"});
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, IdleReaders, ::testing::Values(false, true), [](const auto& info) {
+    return std::string(info.param ? "NetworkShare" : "LocalDisk");
+});
 
 }  // namespace

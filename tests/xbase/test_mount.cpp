@@ -78,7 +78,8 @@ struct VerdictCase {
     const char* fsType;
     const char* options;  // null: the mount was not found
     ShareLocks shareLocks;
-    const char* named;  // the option the refusal names; empty: accepted
+    const char* named;        // the option the refusal names; empty: accepted
+    bool smbOplocks = false;  // the SMB client asks for oplocks (enable_oplocks)
 };
 
 const VerdictCase kVerdictCases[] = {
@@ -97,6 +98,13 @@ const VerdictCase kVerdictCases[] = {
     {"NfsNoLock", kNfsMagic, "nfs", "rw,vers=3,nolock,local_lock=all", ShareLocks::ShareByte, "nolock"},
     {"NfsLocalPosix", kNfsMagic, "nfs", "rw,vers=3,local_lock=posix", ShareLocks::ShareByte,
      "local_lock=posix"},
+    {"SmbClientOplocks", kSmb2Magic, "cifs", "rw,vers=3.1.1,cache=strict,actimeo=1", ShareLocks::ShareByte,
+     "enable_oplocks", true},
+    {"SmbClientOplocksNoMountFound", kSmb2Magic, "smb3", nullptr, ShareLocks::ShareByte, "enable_oplocks",
+     true},
+    {"NfsWhateverTheSmbClient", kNfsMagic, "nfs4", "rw,vers=4.2,hard,local_lock=none", ShareLocks::ShareByte,
+     "", true},
+    {"LocalDiskWhateverTheSmbClient", 0xEF53, "ext4", "rw", ShareLocks::Flock, "", true},
 };
 
 class JudgeFileSystem : public ::testing::TestWithParam<VerdictCase> {};
@@ -104,14 +112,19 @@ class JudgeFileSystem : public ::testing::TestWithParam<VerdictCase> {};
 TEST_P(JudgeFileSystem, SchemeAndRefusal) {
     const VerdictCase& c = GetParam();
     MountEntry m{"/mnt/erp", c.fsType, "//servidor/erp", c.options ? c.options : ""};
-    FileSystemVerdict v = judgeFileSystem(c.magic, c.options ? &m : nullptr, "/mnt/erp/FIRMA1");
+    FileSystemVerdict v = judgeFileSystem(c.magic, c.options ? &m : nullptr, "/mnt/erp/FIRMA1", c.smbOplocks);
     EXPECT_EQ(v.shareLocks, c.shareLocks);
     if (*c.named == 0) {
         EXPECT_EQ(v.refusal, "");
         return;
     }
-    // The installer learns where, which option and what to do.
+    // The installer learns where, which option or setting and what to do.
     EXPECT_NE(v.refusal.find("/mnt/erp/FIRMA1"), std::string::npos) << v.refusal;
+    if (c.smbOplocks) {
+        EXPECT_NE(v.refusal.find("options cifs enable_oplocks=0"), std::string::npos) << v.refusal;
+        EXPECT_NE(v.refusal.find("monte o compartilhamento de novo"), std::string::npos) << v.refusal;
+        return;
+    }
     EXPECT_NE(v.refusal.find(std::string("opção ") + c.named), std::string::npos) << v.refusal;
     EXPECT_NE(v.refusal.find("Monte o compartilhamento"), std::string::npos) << v.refusal;
 }

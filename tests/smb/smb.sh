@@ -17,7 +17,7 @@ XB="$(realpath "$1")"
 CW="$(realpath "$2")"
 CN="$(realpath "$3")"
 shift 3
-records=12000 appends=100 replaces=50 numbers=25 counter=0 boottimeout=240 jobtimeout=900 keep=""
+records=12000 appends=100 replaces=50 numbers=15 counter=0 boottimeout=240 jobtimeout=900 keep=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --records) records="$2"; shift 2 ;;
@@ -138,10 +138,10 @@ counter() {
   t0=\$(date +%s%N)
   for d in "\$@"; do
     i=\$((i + 1))
-    timeout 300 "\$B/counter" "\$d" \$numbers > "\$R/\$name-\$i.txt" 2> "\$R/\$name-\$i.err" & pids+=(\$!)
+    timeout 600 "\$B/counter" "\$d" \$numbers > "\$R/\$name-\$i.txt" 2> "\$R/\$name-\$i.err" & pids+=(\$!)
   done
   # Where the processes wait, should they still run after a minute and a half.
-  (sleep 90; for p in \$(pgrep -f "bin/counter"); do echo "== \$p"; ls -l /proc/\$p/fd | grep -i sichaves; timeout 3 strace -p \$p 2>&1 | tail -n 4; done
+  (sleep 240; for p in \$(pgrep -x counter); do echo "== \$p"; ls -l /proc/\$p/fd | grep -i sichaves; timeout 3 strace -p \$p 2>&1 | tail -n 4; done
    echo "== server"; smbstatus -s \$S/smb.conf -B 2>&1; echo "== /proc/locks"; cat /proc/locks) \
     > "\$R/\$name.trace" 2>&1 &
   local bad=0

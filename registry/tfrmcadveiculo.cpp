@@ -317,9 +317,8 @@ bool TfrmCadVeiculo::validaGravacao() {
     v.placaUf = cbbUF->currentIndex() < 0 ? QString() : cbbUF->currentText();
     v.tipo = cbbTipo->currentData().toString();
     v.cargaEstimada = edtCargaEst->text().toDouble();
-    const QString pendencias = qx::pendenciasVeiculo(v);
-    if (!pendencias.isEmpty()) {
-        dm().dialogs().informacao(pendencias);
+    if (const qx::Sucesso completo = qx::pendenciasVeiculo(v); !completo) {
+        dm().dialogs().informacao(completo.erro());
         return false;
     }
     for (int i = 0; i < 3; ++i) {

@@ -36,14 +36,15 @@ bool placaValida(const QString& placa) {
 
 QString normalizaPlaca(const QString& placa) { return placa.trimmed().toUpper(); }
 
-QString pendenciasVeiculo(const VeiculoEditado& v) {
+Sucesso pendenciasVeiculo(const VeiculoEditado& v) {
     QString itens;
     const QString placa = v.placa.trimmed();
     if (placa.isEmpty() || placa == QLatin1String("-")) itens += QStringLiteral("* Placa\r");
     if (v.placaUf.trimmed().isEmpty()) itens += QStringLiteral("* UF Placa\r");
     if (v.cargaEstimada == 0 && v.tipo.trimmed() == QLatin1String("C"))
         itens += QStringLiteral("* Valor estimado do carregamento deve ser maior que 0 (zero)!");
-    return itens.isEmpty() ? QString() : QStringLiteral("Pendência(s) e campo(s) obrigatório(s):\r") + itens;
+    if (itens.isEmpty()) return {};
+    return Falha(QStringLiteral("Pendência(s) e campo(s) obrigatório(s):\r") + itens);
 }
 
 }  // namespace qx

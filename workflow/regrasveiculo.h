@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/resultado.h"
+
 namespace qx {
 
 // The states of the plate selectors, in the order shown (EX: foreign plate).
@@ -29,7 +31,7 @@ struct VeiculoEditado {
     QString placa, placaUf, tipo;
     double cargaEstimada = 0;
 };
-// The pending-items message of a save ("" when nothing is missing).
-QString pendenciasVeiculo(const VeiculoEditado& v);
+// Whether a save may go on: a failure carries the pending-items message.
+Sucesso pendenciasVeiculo(const VeiculoEditado& v);
 
 }  // namespace qx

@@ -34,15 +34,34 @@ Grupo grupo(const QString& campo, const QString& rotulo, const QString& rodape =
     return g;
 }
 
-// Refusal, failure, nothing found or the preview: the steps every preview button shares.
+// The run's progress as the preview buttons watch it: whether the operator stopped the read.
+class Vigia : public Progresso {
+public:
+    explicit Vigia(Progresso& p) : m_p(p) {}
+    bool avanca(qint64 feitos, qint64 total) override {
+        if (!m_parou && !m_p.avanca(feitos, total)) m_parou = true;
+        return !m_parou;
+    }
+    void etapa(const QString& texto) override { m_p.etapa(texto); }
+    bool parou() const { return m_parou; }
+
+private:
+    Progresso& m_p;
+    bool m_parou = false;
+};
+
+// Refusal, failure, stopped, nothing found or the preview: the steps every preview button shares. A read
+// the operator stopped shows nothing more.
 template <class Linhas, class Le, class Monta>
-bool visualiza(TDM& dm, SaidaRelatorio& saida, const QString& recusa, const QString& nenhum, Le le,
-               Monta monta) {
+bool visualiza(TDM& dm, SaidaRelatorio& saida, const QString& recusa, const QString& nenhum,
+               Progresso& progresso, Le le, Monta monta) {
     if (!recusa.isEmpty()) {
         dm.dialogs().informacao(recusa);
         return false;
     }
-    const Resultado<Linhas> linhas = le();
+    Vigia vigia(progresso);
+    const Resultado<Linhas> linhas = le(vigia);
+    if (vigia.parou()) return false;
     if (!linhas) {
         dm.dialogs().erro(linhas.erro());
         return false;
@@ -97,9 +116,11 @@ Relatorio layoutMovData(const QList<LinhaMovData>& linhas, const SelecaoMovData&
     return r;
 }
 
-bool visualizaMovData(TDM& dm, SaidaRelatorio& saida, const SelecaoMovData& s, bool matricial) {
+bool visualizaMovData(TDM& dm, SaidaRelatorio& saida, const SelecaoMovData& s, bool matricial,
+                      Progresso& progresso) {
     return visualiza<QList<LinhaMovData>>(
-        dm, saida, recusaMovData(s), msgrel::kNenhum, [&] { return leMovData(dm, s); },
+        dm, saida, recusaMovData(s), msgrel::kNenhum, progresso,
+        [&](Progresso& p) { return leMovData(dm, s, p); },
         [&](const QList<LinhaMovData>& l, const Cabecalho& c) { return layoutMovData(l, s, matricial, c); });
 }
 
@@ -137,9 +158,11 @@ Relatorio layoutMovimentacoes(const QList<LinhaMovimentacao>& linhas, const Sele
     return r;
 }
 
-bool visualizaMovimentacoes(TDM& dm, SaidaRelatorio& saida, const SelecaoMovimentacoes& s) {
+bool visualizaMovimentacoes(TDM& dm, SaidaRelatorio& saida, const SelecaoMovimentacoes& s,
+                            Progresso& progresso) {
     return visualiza<QList<LinhaMovimentacao>>(
-        dm, saida, recusaMovimentacoes(s), msgrel::kNenhumExcl, [&] { return leMovimentacoes(dm, s); },
+        dm, saida, recusaMovimentacoes(s), msgrel::kNenhumExcl, progresso,
+        [&](Progresso& p) { return leMovimentacoes(dm, s, p); },
         [&](const QList<LinhaMovimentacao>& l, const Cabecalho& c) { return layoutMovimentacoes(l, s, c); });
 }
 
@@ -208,9 +231,10 @@ Relatorio layoutClienteSilo(const QList<LinhaClienteSilo>& linhas, const Selecao
     return r;
 }
 
-bool visualizaClienteSilo(TDM& dm, SaidaRelatorio& saida, const SelecaoClienteSilo& s) {
+bool visualizaClienteSilo(TDM& dm, SaidaRelatorio& saida, const SelecaoClienteSilo& s, Progresso& progresso) {
     return visualiza<QList<LinhaClienteSilo>>(
-        dm, saida, recusaClienteSilo(s), msgrel::kNenhumExcl, [&] { return leClienteSilo(dm, s); },
+        dm, saida, recusaClienteSilo(s), msgrel::kNenhumExcl, progresso,
+        [&](Progresso& p) { return leClienteSilo(dm, s, p); },
         [&](const QList<LinhaClienteSilo>& l, const Cabecalho& c) { return layoutClienteSilo(l, s, c); });
 }
 
@@ -250,9 +274,10 @@ Relatorio layoutListagem(const QList<LinhaListagem>& linhas, const SelecaoListag
     return r;
 }
 
-bool visualizaListagem(TDM& dm, SaidaRelatorio& saida, const SelecaoListagem& s) {
+bool visualizaListagem(TDM& dm, SaidaRelatorio& saida, const SelecaoListagem& s, Progresso& progresso) {
     return visualiza<QList<LinhaListagem>>(
-        dm, saida, recusaListagem(s), msgrel::kNenhumExcl, [&] { return leListagem(dm, s); },
+        dm, saida, recusaListagem(s), msgrel::kNenhumExcl, progresso,
+        [&](Progresso& p) { return leListagem(dm, s, p); },
         [&](const QList<LinhaListagem>& l, const Cabecalho& c) { return layoutListagem(l, s, c); });
 }
 

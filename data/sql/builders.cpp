@@ -195,6 +195,7 @@ BuiltStatement montaMovData(bool porPlaca, FiltroParte filtro, bool toneladas, b
 
 BuiltStatement montaMovimentacoes(TipoMovimento tipo, bool faixaParte) {
     Montagem m;
+    // The groups are listed in the order of the rows, so that the grouping's sort is the only sort.
     if (tipo == TipoMovimento::Entrada) {
         m.add(
             "SELECT C.CODIGO_FOR AS CODIGO, C.NOME_FOR AS NOME, I.CODITEM, I.DESCRICAO, "
@@ -205,7 +206,7 @@ BuiltStatement montaMovimentacoes(TipoMovimento tipo, bool faixaParte) {
             {"DATAINI", "DATAFIM"});
         if (faixaParte) m.add(" AND C.CODIGO_FOR BETWEEN :PARTEINI AND :PARTEFIM", {"PARTEINI", "PARTEFIM"});
         m.add(
-            " GROUP BY C.CODIGO_FOR, C.NOME_FOR, I.CODITEM, I.DESCRICAO, P.DATA, P.PLACA "
+            " GROUP BY P.DATA, C.CODIGO_FOR, P.PLACA, C.NOME_FOR, I.CODITEM, I.DESCRICAO "
             "ORDER BY P.DATA, C.CODIGO_FOR, P.PLACA");
     } else {
         m.add(
@@ -217,7 +218,7 @@ BuiltStatement montaMovimentacoes(TipoMovimento tipo, bool faixaParte) {
             {"DATAINI", "DATAFIM"});
         if (faixaParte) m.add(" AND C.CODIGO_CLI BETWEEN :PARTEINI AND :PARTEFIM", {"PARTEINI", "PARTEFIM"});
         m.add(
-            " GROUP BY C.CODIGO_CLI, C.NOME_CLI, I.CODITEM, I.DESCRICAO, P.DATA, P.PLACA "
+            " GROUP BY P.DATA, C.CODIGO_CLI, P.PLACA, C.NOME_CLI, I.CODITEM, I.DESCRICAO "
             "ORDER BY P.DATA, C.CODIGO_CLI, P.PLACA");
     }
     return m.take();

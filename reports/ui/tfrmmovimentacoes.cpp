@@ -62,5 +62,5 @@ qx::SelecaoMovimentacoes TfrmMovimentacoes::selecao() const {
 
 void TfrmMovimentacoes::btnVisualizarClick() {
     const qx::SelecaoMovimentacoes s = selecao();
-    executa([&](qx::Progresso&) { qx::rel::visualizaMovimentacoes(m_dm, saida(), s); });
+    executa([&](qx::Progresso& p) { qx::rel::visualizaMovimentacoes(m_dm, saida(), s, p); });
 }

@@ -59,6 +59,16 @@ int main(int argc, char** argv) {
             "movimentações diárias, saída, %s a %s (%d páginas): mediana de %d %.0f ms (meta < 1000 ms)\n",
             qPrintable(qx::textoData(mes.inicio)), qPrintable(qx::textoData(mes.fim)), saida.paginas, vezes,
             mediana(ms));
+        const auto sel = frm.selecao();
+        QList<qx::LinhaMovimentacao> linhas;
+        const double leitura = mede([&] { linhas = qx::leMovimentacoes(dm, sel).valorOu({}); });
+        qx::rel::Relatorio rel;
+        const double layout = mede([&] {
+            rel = qx::rel::layoutMovimentacoes(linhas, sel, {dm.EmpresaNome, hoje});
+        });
+        const double previa = mede([&] { saida.visualiza(rel); });
+        std::printf("  etapas: leitura %.0f ms (%lld linhas), layout %.0f ms, prévia %.0f ms\n", leitura,
+                    static_cast<long long>(linhas.size()), layout, previa);
         frm.reject();
     }
     {

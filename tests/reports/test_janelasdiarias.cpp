@@ -74,6 +74,36 @@ private slots:
         QVERIFY(e.dialogs.shown.empty());
     }
 
+    // The daily movements window opens the client, supplier, item and company tables with it and closes,
+    // when it goes, those it opened; a table already open stays open.
+    void movimentacoesAbreAsTabelas() {
+        Empresa e;
+        QVERIFY(e.dm->tbProduto.open());
+        const auto abertas = [&e] {
+            return QList<bool>{e.dm->tbCliente.isOpen(), e.dm->tbFornecedor.isOpen(),
+                               e.dm->tbProduto.isOpen(), e.dm->tbEmpresa.isOpen()};
+        };
+        QCOMPARE(abertas(), (QList<bool>{false, false, true, false}));
+        {
+            TfrmMovimentacoes frm(*e.dm, e.dialogs, &e.saida);
+            QCOMPARE(abertas(), (QList<bool>{true, true, true, true}));
+            // Each in the order it takes on opening.
+            QCOMPARE(e.dm->tbCliente.order(),
+                     e.dm->OrdPesagem == "A" ? QString("INDNOMCL") : QString("INDCODCL"));
+            frm.periodo().definePeriodo({QDate(2024, 3, 1), QDate(2024, 3, 31)});
+            frm.btnVisualizarClick();
+            QCOMPARE(e.saida.visualizados.size(), 1);
+            frm.reject();
+            QCOMPARE(abertas(), (QList<bool>{false, false, true, false}));
+        }
+        QCOMPARE(abertas(), (QList<bool>{false, false, true, false}));
+        {  // freed without being closed first
+            TfrmMovimentacoes frm(*e.dm, e.dialogs, &e.saida);
+        }
+        QCOMPARE(abertas(), (QList<bool>{false, false, true, false}));
+        QVERIFY(e.dialogs.shown.empty());
+    }
+
     void tipoTrocaAFaixa() {
         Empresa e;
         TfrmMovimentacoes frm(*e.dm, e.dialogs, &e.saida);

@@ -13,6 +13,23 @@ const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
 
 QString dataBr(const QDate& d) { return d.isValid() ? d.toString(kFormatoData) : QString(); }
 
+// The text of the rows' dates, made once for each run of rows with the same date (they come ordered by
+// date) and shared by them.
+class DatasBr {
+public:
+    const QString& operator()(const QDate& d) {
+        if (d != m_data || m_texto.isNull()) {
+            m_data = d;
+            m_texto = dataBr(d);
+        }
+        return m_texto;
+    }
+
+private:
+    QDate m_data;
+    QString m_texto;
+};
+
 Coluna coluna(const QString& titulo, const QString& campo, qreal largura, int casas = -1, bool soma = false) {
     Coluna c;
     c.titulo = titulo;
@@ -106,9 +123,10 @@ Relatorio layoutMovData(const QList<LinhaMovData>& linhas, const SelecaoMovData&
                                       : QStringLiteral("Total Geral.....................:");
     QList<QVariantMap> rows;
     rows.reserve(linhas.size());
+    DatasBr datas;
     for (const LinhaMovData& l : linhas)
         rows.append({{QStringLiteral("placa"), l.placa},
-                     {QStringLiteral("data"), dataBr(l.data)},
+                     {QStringLiteral("data"), datas(l.data)},
                      {QStringLiteral("peso"), l.peso}});
     Relatorio r = relatorioEmBandas(d, rows);
     r.variaveis.insert(QStringLiteral("PERIODO"), periodo);
@@ -145,8 +163,9 @@ Relatorio layoutMovimentacoes(const QList<LinhaMovimentacao>& linhas, const Sele
     d.rotuloTotalGeral = QStringLiteral("Total:");
     QList<QVariantMap> rows;
     rows.reserve(linhas.size());
+    DatasBr datas;
     for (const LinhaMovimentacao& l : linhas)
-        rows.append({{QStringLiteral("data"), dataBr(l.data)},
+        rows.append({{QStringLiteral("data"), datas(l.data)},
                      {QStringLiteral("parte"), l.codigo + QStringLiteral(" - ") + l.nome},
                      {QStringLiteral("placa"), l.placa},
                      {QStringLiteral("item"), l.codItem + QStringLiteral(" - ") + l.descricao},
@@ -215,10 +234,11 @@ Relatorio layoutClienteSilo(const QList<LinhaClienteSilo>& linhas, const Selecao
     d.rotuloTotalGeral.clear();
     QList<QVariantMap> rows;
     rows.reserve(linhas.size());
+    DatasBr datas;
     for (const LinhaClienteSilo& l : linhas)
         rows.append(
             {{QStringLiteral("codPesagem"), l.codPesagem},
-             {QStringLiteral("Data"), dataBr(l.data)},
+             {QStringLiteral("Data"), datas(l.data)},
              {QStringLiteral("PlacaVeiculo"), l.placa},
              {QStringLiteral("Silo"), QString::number(l.noSilo)},
              {QStringLiteral("SiloTexto"), QString::number(l.noSilo) + QStringLiteral(" - ") + l.descSilo},
@@ -258,9 +278,10 @@ Relatorio layoutListagem(const QList<LinhaListagem>& linhas, const SelecaoListag
     d.rotuloTotalGeral.clear();
     QList<QVariantMap> rows;
     rows.reserve(linhas.size());
+    DatasBr datas;
     for (const LinhaListagem& l : linhas)
         rows.append({{QStringLiteral("codigo"), l.codigo},
-                     {QStringLiteral("data"), dataBr(l.data)},
+                     {QStringLiteral("data"), datas(l.data)},
                      {QStringLiteral("cliente"), l.codCli + l.nomeCli},
                      {QStringLiteral("placa"), l.placa},
                      {QStringLiteral("peso"), l.toneladas},

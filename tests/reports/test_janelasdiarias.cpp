@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "reports/ui/janelarelatorio.h"
 #include "reports/ui/tfrmclientesilo.h"
 #include "reports/ui/tfrmmovimentacoes.h"
 #include "reports/ui/tfrmpesagempdata.h"
@@ -30,6 +31,12 @@ struct Empresa : EmpresaTeste {
     QString textoMostrado() const {
         return saida.visualizados.size() == 1 ? saida.visualizados.first().textos().join('\n') : QString();
     }
+};
+
+// A report window whose runs the test starts itself.
+struct JanelaQueExecuta : JanelaRelatorio {
+    using JanelaRelatorio::executa;
+    using JanelaRelatorio::JanelaRelatorio;
 };
 
 }  // namespace
@@ -102,6 +109,22 @@ private slots:
         }
         QCOMPARE(abertas(), (QList<bool>{false, false, true, false}));
         QVERIFY(e.dialogs.shown.empty());
+    }
+
+    // The preview pressed again while a run lets the events through does not start a second run inside
+    // the first; once the first is over, the next press runs.
+    void segundaExecucaoIgnorada() {
+        Empresa e;
+        JanelaQueExecuta frm(*e.dm, e.dialogs, &e.saida, nullptr);
+        QStringList passos;
+        frm.executa([&](qx::Progresso&) {
+            passos << "primeira";
+            frm.executa([&](qx::Progresso&) { passos << "dentro da primeira"; });
+            passos << "fim da primeira";
+        });
+        frm.executa([&](qx::Progresso&) { passos << "depois"; });
+        QCOMPARE(passos, (QStringList{"primeira", "fim da primeira", "depois"}));
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void tipoTrocaAFaixa() {

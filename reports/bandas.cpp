@@ -1,7 +1,6 @@
 #include "reports/bandas.h"
 
 #include <QDate>
-#include <QRegularExpression>
 
 #include "reports/contexto.h"
 
@@ -138,11 +137,40 @@ struct Nivel {
 
 }  // namespace
 
+namespace {
+// A field name of a band text: a letter or '_', then letters, digits or '_' (ASCII).
+bool nomeDeCampo(QStringView nome) {
+    if (nome.isEmpty()) return false;
+    for (qsizetype i = 0; i < nome.size(); ++i) {
+        const char16_t c = nome[i].unicode();
+        const bool letra = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        if (!letra && (i == 0 || c < u'0' || c > u'9')) return false;
+    }
+    return true;
+}
+}  // namespace
+
 QString textoComCampos(const QString& modelo, const QVariantMap& linha) {
-    static const QRegularExpression campo(QStringLiteral("\\{([A-Za-z_][A-Za-z0-9_]*)\\}"));
-    return substituiNomes(modelo, campo, [&linha](const QString& nome, const QString&) {
-        return textoDe(linha.value(nome), -1).trimmed();
-    });
+    // Read by hand, not with a pattern: a listing asks once per group header, thousands of times a run.
+    const QStringView m(modelo);
+    QString saida;
+    qsizetype i = 0;
+    for (;;) {
+        const qsizetype abre = m.indexOf(u'{', i);
+        const qsizetype fecha = abre < 0 ? -1 : m.indexOf(u'}', abre + 1);
+        if (fecha < 0) break;
+        saida += m.sliced(i, abre - i);
+        const QStringView nome = m.sliced(abre + 1, fecha - abre - 1);
+        if (nomeDeCampo(nome)) {
+            saida += textoDe(linha.value(nome.toString()), -1).trimmed();
+            i = fecha + 1;
+        } else {  // not a field: the brace stays, and the search goes on after it
+            saida += u'{';
+            i = abre + 1;
+        }
+    }
+    saida += m.sliced(i);
+    return saida;
 }
 
 Relatorio relatorioEmBandas(const DefinicaoBandas& d, QList<QVariantMap> linhas) {

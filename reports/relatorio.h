@@ -98,3 +98,7 @@ QString substituiNomes(const QString& texto, const QRegularExpression& padrao,
 void aplicaTamanho(QPagedPaintDevice& dispositivo, const QSizeF& mm);
 
 }  // namespace qx::rel
+
+// A page of a listing holds hundreds of elements: growing the list moves them instead of copying each.
+Q_DECLARE_TYPEINFO(qx::rel::Elemento, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(qx::rel::Pagina, Q_RELOCATABLE_TYPE);

@@ -13,6 +13,23 @@ const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
 
 QString dataBr(const QDate& d) { return d.isValid() ? d.toString(kFormatoData) : QString(); }
 
+// The text of the rows' dates, made once for each run of rows with the same date (they come ordered by
+// date) and shared by them.
+class DatasBr {
+public:
+    const QString& operator()(const QDate& d) {
+        if (d != m_data || m_texto.isNull()) {
+            m_data = d;
+            m_texto = dataBr(d);
+        }
+        return m_texto;
+    }
+
+private:
+    QDate m_data;
+    QString m_texto;
+};
+
 Coluna coluna(const QString& titulo, const QString& campo, qreal largura, int casas = -1, bool soma = false) {
     Coluna c;
     c.titulo = titulo;
@@ -34,15 +51,34 @@ Grupo grupo(const QString& campo, const QString& rotulo, const QString& rodape =
     return g;
 }
 
-// Refusal, failure, nothing found or the preview: the steps every preview button shares.
+// The run's progress as the preview buttons watch it: whether the operator stopped the read.
+class Vigia : public Progresso {
+public:
+    explicit Vigia(Progresso& p) : m_p(p) {}
+    bool avanca(qint64 feitos, qint64 total) override {
+        if (!m_parou && !m_p.avanca(feitos, total)) m_parou = true;
+        return !m_parou;
+    }
+    void etapa(const QString& texto) override { m_p.etapa(texto); }
+    bool parou() const { return m_parou; }
+
+private:
+    Progresso& m_p;
+    bool m_parou = false;
+};
+
+// Refusal, failure, stopped, nothing found or the preview: the steps every preview button shares. A read
+// the operator stopped shows nothing more.
 template <class Linhas, class Le, class Monta>
-bool visualiza(TDM& dm, SaidaRelatorio& saida, const QString& recusa, const QString& nenhum, Le le,
-               Monta monta) {
+bool visualiza(TDM& dm, SaidaRelatorio& saida, const QString& recusa, const QString& nenhum,
+               Progresso& progresso, Le le, Monta monta) {
     if (!recusa.isEmpty()) {
         dm.dialogs().informacao(recusa);
         return false;
     }
-    const Resultado<Linhas> linhas = le();
+    Vigia vigia(progresso);
+    const Resultado<Linhas> linhas = le(vigia);
+    if (vigia.parou()) return false;
     if (!linhas) {
         dm.dialogs().erro(linhas.erro());
         return false;
@@ -87,9 +123,10 @@ Relatorio layoutMovData(const QList<LinhaMovData>& linhas, const SelecaoMovData&
                                       : QStringLiteral("Total Geral.....................:");
     QList<QVariantMap> rows;
     rows.reserve(linhas.size());
+    DatasBr datas;
     for (const LinhaMovData& l : linhas)
         rows.append({{QStringLiteral("placa"), l.placa},
-                     {QStringLiteral("data"), dataBr(l.data)},
+                     {QStringLiteral("data"), datas(l.data)},
                      {QStringLiteral("peso"), l.peso}});
     Relatorio r = relatorioEmBandas(d, rows);
     r.variaveis.insert(QStringLiteral("PERIODO"), periodo);
@@ -97,9 +134,11 @@ Relatorio layoutMovData(const QList<LinhaMovData>& linhas, const SelecaoMovData&
     return r;
 }
 
-bool visualizaMovData(TDM& dm, SaidaRelatorio& saida, const SelecaoMovData& s, bool matricial) {
+bool visualizaMovData(TDM& dm, SaidaRelatorio& saida, const SelecaoMovData& s, bool matricial,
+                      Progresso& progresso) {
     return visualiza<QList<LinhaMovData>>(
-        dm, saida, recusaMovData(s), msgrel::kNenhum, [&] { return leMovData(dm, s); },
+        dm, saida, recusaMovData(s), msgrel::kNenhum, progresso,
+        [&](Progresso& p) { return leMovData(dm, s, p); },
         [&](const QList<LinhaMovData>& l, const Cabecalho& c) { return layoutMovData(l, s, matricial, c); });
 }
 
@@ -124,8 +163,9 @@ Relatorio layoutMovimentacoes(const QList<LinhaMovimentacao>& linhas, const Sele
     d.rotuloTotalGeral = QStringLiteral("Total:");
     QList<QVariantMap> rows;
     rows.reserve(linhas.size());
+    DatasBr datas;
     for (const LinhaMovimentacao& l : linhas)
-        rows.append({{QStringLiteral("data"), dataBr(l.data)},
+        rows.append({{QStringLiteral("data"), datas(l.data)},
                      {QStringLiteral("parte"), l.codigo + QStringLiteral(" - ") + l.nome},
                      {QStringLiteral("placa"), l.placa},
                      {QStringLiteral("item"), l.codItem + QStringLiteral(" - ") + l.descricao},
@@ -137,9 +177,11 @@ Relatorio layoutMovimentacoes(const QList<LinhaMovimentacao>& linhas, const Sele
     return r;
 }
 
-bool visualizaMovimentacoes(TDM& dm, SaidaRelatorio& saida, const SelecaoMovimentacoes& s) {
+bool visualizaMovimentacoes(TDM& dm, SaidaRelatorio& saida, const SelecaoMovimentacoes& s,
+                            Progresso& progresso) {
     return visualiza<QList<LinhaMovimentacao>>(
-        dm, saida, recusaMovimentacoes(s), msgrel::kNenhumExcl, [&] { return leMovimentacoes(dm, s); },
+        dm, saida, recusaMovimentacoes(s), msgrel::kNenhumExcl, progresso,
+        [&](Progresso& p) { return leMovimentacoes(dm, s, p); },
         [&](const QList<LinhaMovimentacao>& l, const Cabecalho& c) { return layoutMovimentacoes(l, s, c); });
 }
 
@@ -192,10 +234,11 @@ Relatorio layoutClienteSilo(const QList<LinhaClienteSilo>& linhas, const Selecao
     d.rotuloTotalGeral.clear();
     QList<QVariantMap> rows;
     rows.reserve(linhas.size());
+    DatasBr datas;
     for (const LinhaClienteSilo& l : linhas)
         rows.append(
             {{QStringLiteral("codPesagem"), l.codPesagem},
-             {QStringLiteral("Data"), dataBr(l.data)},
+             {QStringLiteral("Data"), datas(l.data)},
              {QStringLiteral("PlacaVeiculo"), l.placa},
              {QStringLiteral("Silo"), QString::number(l.noSilo)},
              {QStringLiteral("SiloTexto"), QString::number(l.noSilo) + QStringLiteral(" - ") + l.descSilo},
@@ -208,9 +251,10 @@ Relatorio layoutClienteSilo(const QList<LinhaClienteSilo>& linhas, const Selecao
     return r;
 }
 
-bool visualizaClienteSilo(TDM& dm, SaidaRelatorio& saida, const SelecaoClienteSilo& s) {
+bool visualizaClienteSilo(TDM& dm, SaidaRelatorio& saida, const SelecaoClienteSilo& s, Progresso& progresso) {
     return visualiza<QList<LinhaClienteSilo>>(
-        dm, saida, recusaClienteSilo(s), msgrel::kNenhumExcl, [&] { return leClienteSilo(dm, s); },
+        dm, saida, recusaClienteSilo(s), msgrel::kNenhumExcl, progresso,
+        [&](Progresso& p) { return leClienteSilo(dm, s, p); },
         [&](const QList<LinhaClienteSilo>& l, const Cabecalho& c) { return layoutClienteSilo(l, s, c); });
 }
 
@@ -234,9 +278,10 @@ Relatorio layoutListagem(const QList<LinhaListagem>& linhas, const SelecaoListag
     d.rotuloTotalGeral.clear();
     QList<QVariantMap> rows;
     rows.reserve(linhas.size());
+    DatasBr datas;
     for (const LinhaListagem& l : linhas)
         rows.append({{QStringLiteral("codigo"), l.codigo},
-                     {QStringLiteral("data"), dataBr(l.data)},
+                     {QStringLiteral("data"), datas(l.data)},
                      {QStringLiteral("cliente"), l.codCli + l.nomeCli},
                      {QStringLiteral("placa"), l.placa},
                      {QStringLiteral("peso"), l.toneladas},
@@ -250,9 +295,10 @@ Relatorio layoutListagem(const QList<LinhaListagem>& linhas, const SelecaoListag
     return r;
 }
 
-bool visualizaListagem(TDM& dm, SaidaRelatorio& saida, const SelecaoListagem& s) {
+bool visualizaListagem(TDM& dm, SaidaRelatorio& saida, const SelecaoListagem& s, Progresso& progresso) {
     return visualiza<QList<LinhaListagem>>(
-        dm, saida, recusaListagem(s), msgrel::kNenhumExcl, [&] { return leListagem(dm, s); },
+        dm, saida, recusaListagem(s), msgrel::kNenhumExcl, progresso,
+        [&](Progresso& p) { return leListagem(dm, s, p); },
         [&](const QList<LinhaListagem>& l, const Cabecalho& c) { return layoutListagem(l, s, c); });
 }
 

@@ -30,10 +30,14 @@ Relatorio layoutClienteSilo(const QList<LinhaClienteSilo>& linhas, const Selecao
 Relatorio layoutListagem(const QList<LinhaListagem>& linhas, const SelecaoListagem& s, const Cabecalho& c);
 
 // The preview buttons: true when the report reached the preview. Every refusal and failure reaches the
-// operator through the data module's dialogs.
-bool visualizaMovData(TDM& dm, SaidaRelatorio& saida, const SelecaoMovData& s, bool matricial);
-bool visualizaMovimentacoes(TDM& dm, SaidaRelatorio& saida, const SelecaoMovimentacoes& s);
-bool visualizaClienteSilo(TDM& dm, SaidaRelatorio& saida, const SelecaoClienteSilo& s);
-bool visualizaListagem(TDM& dm, SaidaRelatorio& saida, const SelecaoListagem& s);
+// operator through the data module's dialogs; a read stopped through progresso ends without a word.
+bool visualizaMovData(TDM& dm, SaidaRelatorio& saida, const SelecaoMovData& s, bool matricial,
+                      Progresso& progresso = semProgresso());
+bool visualizaMovimentacoes(TDM& dm, SaidaRelatorio& saida, const SelecaoMovimentacoes& s,
+                            Progresso& progresso = semProgresso());
+bool visualizaClienteSilo(TDM& dm, SaidaRelatorio& saida, const SelecaoClienteSilo& s,
+                          Progresso& progresso = semProgresso());
+bool visualizaListagem(TDM& dm, SaidaRelatorio& saida, const SelecaoListagem& s,
+                       Progresso& progresso = semProgresso());
 
 }  // namespace qx::rel

@@ -129,4 +129,26 @@ std::vector<std::string> Bridge::tableNames() const {
     return out;
 }
 
+ProgressWatch::ProgressWatch(sqlite3* db, std::function<bool()> goOn, int steps)
+    : m_db(db), m_goOn(std::move(goOn)) {
+    if (m_db) sqlite3_progress_handler(m_db, steps > 0 ? steps : 1, &ProgressWatch::call, this);
+}
+
+ProgressWatch::~ProgressWatch() {
+    if (m_db) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+// A SQLite callback: nothing may be thrown through it; a throwing goOn stops the statement.
+int ProgressWatch::call(void* self) {
+    auto* w = static_cast<ProgressWatch*>(self);
+    if (!w->m_stopped) {
+        try {
+            w->m_stopped = !w->m_goOn();
+        } catch (...) {
+            w->m_stopped = true;
+        }
+    }
+    return w->m_stopped ? 1 : 0;
+}
+
 }  // namespace sqlbridge

@@ -3,6 +3,7 @@
 // SQLite virtual table of the same name, read and written live through the
 // table engine (never a copy).
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +56,26 @@ private:
     std::map<std::string, std::string> m_tables;  // upper-case name → file
     long long m_dirStamp = -1;
     Guard m_guard;
+};
+
+// While it lives, a statement running on db asks goOn every `steps` virtual-machine steps (SQLite's
+// progress handler) and stops with SQLITE_INTERRUPT when the answer is false: a long read (a sort or a
+// grouping before the first row) can be cancelled. goOn must not use db. A null db watches nothing.
+class ProgressWatch {
+public:
+    ProgressWatch(sqlite3* db, std::function<bool()> goOn, int steps = 20000);
+    ~ProgressWatch();
+    ProgressWatch(const ProgressWatch&) = delete;
+    ProgressWatch& operator=(const ProgressWatch&) = delete;
+
+    // goOn answered false (or threw) at least once.
+    bool stopped() const { return m_stopped; }
+
+private:
+    static int call(void* self);
+    sqlite3* m_db;
+    std::function<bool()> m_goOn;
+    bool m_stopped = false;
 };
 
 // Registers only the XBASE collation: text compared as the tables do, with

@@ -24,4 +24,10 @@ public:
     bool avanca(qint64, qint64) override { return true; }
 };
 
+// One shared watcher that never stops anything (it keeps no state): the default of a run's progress.
+inline Progresso& semProgresso() {
+    static SemProgresso nenhum;
+    return nenhum;
+}
+
 }  // namespace qx

@@ -3,10 +3,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTime>
 #include <QVariant>
 
 #include "data/tdm.h"
+#include "sqlbridge/bridge.hpp"
 #include "workflow/relatorios.h"
 
 namespace qx {
@@ -32,6 +32,30 @@ Valores parametros(const Selecao& s, Valores outros) {
 QString txt(const QSqlQuery& q, int i) { return q.value(i).toString().trimmed(); }
 QDate data(const QSqlQuery& q, int i) { return QDate::fromString(q.value(i).toString(), Qt::ISODate); }
 
+// Runs the statement and turns each row into a line, watching progresso while the statement works before
+// its first row (a sort, a grouping) and between rows. Stopped by progresso: no line. A row that cannot be
+// read fails the whole read rather than giving a shorter list.
+template <class Linha, class Converte>
+Resultado<QList<Linha>> leLinhas(TDM& dm, const sql::BuiltStatement& st, const Valores& valores,
+                                 Progresso& progresso, Converte converte) {
+    progresso.etapa(QStringLiteral("Lendo as pesagens..."));
+    qint64 n = 0;
+    const sqlbridge::ProgressWatch vigia(dm.bridge() ? dm.bridge()->db() : nullptr,
+                                         [&] { return progresso.avanca(n, -1); });
+    QSqlQuery q(dm.AdsConnection1());
+    const auto ok = executa(dm, q, st, valores);
+    if (vigia.stopped()) return QList<Linha>{};
+    if (!ok) return ok.falha();
+    QList<Linha> linhas;
+    while (q.next()) {
+        linhas.append(converte(q));
+        if (!progresso.avanca(++n, -1)) return QList<Linha>{};
+    }
+    if (vigia.stopped()) return QList<Linha>{};
+    if (q.lastError().isValid()) return Falha::em(QStringLiteral("PESAGEM"), q.lastError().text());
+    return linhas;
+}
+
 }  // namespace
 
 QString recusaPeriodo(const QString& inicio, const QString& fim) {
@@ -43,22 +67,18 @@ QString recusaPeriodo(const QString& inicio, const QString& fim) {
 
 QString recusaMovData(const SelecaoMovData& s) { return recusaPeriodo(s.dataIni, s.dataFim); }
 
-Resultado<QList<LinhaMovData>> leMovData(TDM& dm, const SelecaoMovData& s) {
+Resultado<QList<LinhaMovData>> leMovData(TDM& dm, const SelecaoMovData& s, Progresso& progresso) {
     const QString placa = s.placa.trimmed().toUpper();
     const auto st = sql::montaMovData(s.porPlaca, s.filtro, s.toneladas, !placa.isEmpty());
-    QSqlQuery q(dm.AdsConnection1());
-    const auto ok = executa(dm, q, st, parametros(s, {{QStringLiteral("PLACA"), placa}}));
-    if (!ok) return ok.falha();
-    QList<LinhaMovData> linhas;
     const int base = s.porPlaca ? 1 : 0;
-    while (q.next()) {
-        LinhaMovData l;
-        if (s.porPlaca) l.placa = txt(q, 0);
-        l.data = data(q, base);
-        l.peso = q.value(base + 1).toDouble();
-        linhas.append(l);
-    }
-    return linhas;
+    return leLinhas<LinhaMovData>(dm, st, parametros(s, {{QStringLiteral("PLACA"), placa}}), progresso,
+                                  [&](const QSqlQuery& q) {
+                                      LinhaMovData l;
+                                      if (s.porPlaca) l.placa = txt(q, 0);
+                                      l.data = data(q, base);
+                                      l.peso = q.value(base + 1).toDouble();
+                                      return l;
+                                  });
 }
 
 // ---- Daily movements --------------------------------------------------------------
@@ -69,18 +89,14 @@ QString nomeParte(sql::TipoMovimento tipo) {
 
 QString recusaMovimentacoes(const SelecaoMovimentacoes& s) { return recusaPeriodo(s.dataIni, s.dataFim); }
 
-Resultado<QList<LinhaMovimentacao>> leMovimentacoes(TDM& dm, const SelecaoMovimentacoes& s) {
+Resultado<QList<LinhaMovimentacao>> leMovimentacoes(TDM& dm, const SelecaoMovimentacoes& s,
+                                                    Progresso& progresso) {
     const bool faixa = !s.parteIni.trimmed().isEmpty();
     const auto st = sql::montaMovimentacoes(s.tipo, faixa);
-    QSqlQuery q(dm.AdsConnection1());
     // An empty end with a start given is an empty range, as the window always had it.
-    const auto ok =
-        executa(dm, q, st,
-                parametros(s, {{QStringLiteral("PARTEINI"), relatorios::fimDeFaixa(s.parteIni)},
-                               {QStringLiteral("PARTEFIM"), relatorios::fimDeFaixa(s.parteFim)}}));
-    if (!ok) return ok.falha();
-    QList<LinhaMovimentacao> linhas;
-    while (q.next()) {
+    const Valores valores = parametros(s, {{QStringLiteral("PARTEINI"), relatorios::fimDeFaixa(s.parteIni)},
+                                           {QStringLiteral("PARTEFIM"), relatorios::fimDeFaixa(s.parteFim)}});
+    return leLinhas<LinhaMovimentacao>(dm, st, valores, progresso, [](const QSqlQuery& q) {
         LinhaMovimentacao l;
         l.codigo = txt(q, 0);
         l.nome = txt(q, 1);
@@ -89,9 +105,8 @@ Resultado<QList<LinhaMovimentacao>> leMovimentacoes(TDM& dm, const SelecaoMovime
         l.peso = q.value(4).toDouble();
         l.data = data(q, 5);
         l.placa = txt(q, 6);
-        linhas.append(l);
-    }
-    return linhas;
+        return l;
+    });
 }
 
 // ---- Client per silo --------------------------------------------------------------
@@ -123,16 +138,12 @@ QString periodoClienteSilo(const SelecaoClienteSilo& s) {
                          : QString();
 }
 
-Resultado<QList<LinhaClienteSilo>> leClienteSilo(TDM& dm, const SelecaoClienteSilo& s) {
+Resultado<QList<LinhaClienteSilo>> leClienteSilo(TDM& dm, const SelecaoClienteSilo& s, Progresso& progresso) {
     const bool cliente = !s.cliente.trimmed().isEmpty(), silo = !s.silo.trimmed().isEmpty();
     const auto st = sql::montaClienteSilo(s.agrupa, comPeriodo(s), cliente, silo);
-    QSqlQuery q(dm.AdsConnection1());
-    const auto ok = executa(dm, q, st,
-                            parametros(s, {{QStringLiteral("CLIENTE"), s.cliente.trimmed().toInt()},
-                                           {QStringLiteral("SILO"), s.silo.trimmed().toInt()}}));
-    if (!ok) return ok.falha();
-    QList<LinhaClienteSilo> linhas;
-    while (q.next()) {
+    const Valores valores = parametros(s, {{QStringLiteral("CLIENTE"), s.cliente.trimmed().toInt()},
+                                           {QStringLiteral("SILO"), s.silo.trimmed().toInt()}});
+    return leLinhas<LinhaClienteSilo>(dm, st, valores, progresso, [](const QSqlQuery& q) {
         LinhaClienteSilo l;
         l.codPesagem = txt(q, 0);
         l.tara = q.value(1).toDouble();
@@ -152,9 +163,8 @@ Resultado<QList<LinhaClienteSilo>> leClienteSilo(TDM& dm, const SelecaoClienteSi
         l.transportadora = txt(q, 15);
         l.cidade = txt(q, 16);
         l.empresa = txt(q, 17);
-        linhas.append(l);
-    }
-    return linhas;
+        return l;
+    });
 }
 
 // ---- Ticket listing ---------------------------------------------------------------
@@ -165,38 +175,47 @@ QString recusaListagem(const SelecaoListagem& s) {
     return datas ? QString() : msgrel::kDataInvalida;
 }
 
+namespace {
+// The seconds since midnight of "HH:MM:SS" (two digits each, a real time of day), or -1.
+int segundosDoDia(QStringView t) {
+    if (t.size() != 8 || t[2] != u':' || t[5] != u':') return -1;
+    const auto dois = [t](int i) {
+        const char16_t a = t[i].unicode(), b = t[i + 1].unicode();
+        return a >= u'0' && a <= u'9' && b >= u'0' && b <= u'9' ? (a - u'0') * 10 + (b - u'0') : -1;
+    };
+    const int h = dois(0), m = dois(3), s = dois(6);
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return -1;
+    return (h * 60 + m) * 60 + s;
+}
+}  // namespace
+
 QString tempoPermanencia(const QString& horaIni, const QString& horaFim) {
-    const QString i = horaIni.trimmed(), f = horaFim.trimmed();
-    if (i.size() != 8 || f.size() != 8) return {};
-    const QTime ti = QTime::fromString(i, QStringLiteral("HH:mm:ss")),
-                tf = QTime::fromString(f, QStringLiteral("HH:mm:ss"));
-    if (!ti.isValid() || !tf.isValid()) return {};
-    int segundos = ti.secsTo(tf);
+    // Called once per listed ticket: parsed by hand, a format-driven parse costs more than the whole row.
+    const int i = segundosDoDia(QStringView(horaIni).trimmed()),
+              f = segundosDoDia(QStringView(horaFim).trimmed());
+    if (i < 0 || f < 0) return {};
+    int segundos = f - i;
     if (segundos < 0) segundos += 24 * 3600;
-    return QTime(0, 0).addSecs(segundos).toString(QStringLiteral("HH:mm:ss"));
+    return QString::asprintf("%02d:%02d:%02d", segundos / 3600, segundos / 60 % 60, segundos % 60);
 }
 
-Resultado<QList<LinhaListagem>> leListagem(TDM& dm, const SelecaoListagem& s) {
+Resultado<QList<LinhaListagem>> leListagem(TDM& dm, const SelecaoListagem& s, Progresso& progresso) {
     const QString placa = s.placa.trimmed();
     const auto st = sql::montaTicketsPeriodo(!placa.isEmpty());
-    QSqlQuery q(dm.AdsConnection1());
-    const auto ok = executa(dm, q, st, parametros(s, {{QStringLiteral("PLACA"), placa}}));
-    if (!ok) return ok.falha();
-    QList<LinhaListagem> linhas;
-    while (q.next()) {
-        LinhaListagem l;
-        l.codigo = txt(q, 0);
-        l.data = data(q, 1);
-        l.codCli = q.value(2).toString();
-        l.nomeCli = txt(q, 3);
-        l.toneladas = q.value(4).toDouble();
-        l.horaIni = txt(q, 5);
-        l.horaFim = txt(q, 6);
-        l.placa = txt(q, 7);
-        l.tempo = tempoPermanencia(l.horaIni, l.horaFim);
-        linhas.append(l);
-    }
-    return linhas;
+    return leLinhas<LinhaListagem>(dm, st, parametros(s, {{QStringLiteral("PLACA"), placa}}), progresso,
+                                   [](const QSqlQuery& q) {
+                                       LinhaListagem l;
+                                       l.codigo = txt(q, 0);
+                                       l.data = data(q, 1);
+                                       l.codCli = q.value(2).toString();
+                                       l.nomeCli = txt(q, 3);
+                                       l.toneladas = q.value(4).toDouble();
+                                       l.horaIni = txt(q, 5);
+                                       l.horaFim = txt(q, 6);
+                                       l.placa = txt(q, 7);
+                                       l.tempo = tempoPermanencia(l.horaIni, l.horaFim);
+                                       return l;
+                                   });
 }
 
 }  // namespace qx

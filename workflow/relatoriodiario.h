@@ -2,7 +2,8 @@
 // The selections of the day-by-day report windows as plain code: movements by date, daily movements, the
 // client-per-silo report and the ticket listing. Each selection is checked as the operator typed it (the
 // message to show, or empty), then its statement is built from the options with every typed value bound
-// as a parameter, and its rows are read into value structs for the layouts.
+// as a parameter, and its rows are read into value structs for the layouts. A read watches the progress it
+// is given: stopped there, it gives no row (and writes nothing anywhere).
 
 #include <QDate>
 #include <QList>
@@ -11,6 +12,7 @@
 
 #include "data/resultado.h"
 #include "data/sql/builders.hpp"
+#include "workflow/progresso.h"
 
 namespace qx {
 
@@ -44,7 +46,8 @@ struct LinhaMovData {
     double peso = 0;
 };
 QString recusaMovData(const SelecaoMovData& s);
-Resultado<QList<LinhaMovData>> leMovData(TDM& dm, const SelecaoMovData& s);
+Resultado<QList<LinhaMovData>> leMovData(TDM& dm, const SelecaoMovData& s,
+                                         Progresso& progresso = semProgresso());
 
 // ---- Daily movements --------------------------------------------------------------
 struct SelecaoMovimentacoes {
@@ -59,7 +62,8 @@ struct LinhaMovimentacao {
     double peso = 0;
 };
 QString recusaMovimentacoes(const SelecaoMovimentacoes& s);
-Resultado<QList<LinhaMovimentacao>> leMovimentacoes(TDM& dm, const SelecaoMovimentacoes& s);
+Resultado<QList<LinhaMovimentacao>> leMovimentacoes(TDM& dm, const SelecaoMovimentacoes& s,
+                                                    Progresso& progresso = semProgresso());
 // "Fornecedor" for incoming, "Cliente" for outgoing.
 QString nomeParte(sql::TipoMovimento tipo);
 
@@ -78,7 +82,8 @@ struct LinhaClienteSilo {
     QDate data;
 };
 QString recusaClienteSilo(const SelecaoClienteSilo& s);
-Resultado<QList<LinhaClienteSilo>> leClienteSilo(TDM& dm, const SelecaoClienteSilo& s);
+Resultado<QList<LinhaClienteSilo>> leClienteSilo(TDM& dm, const SelecaoClienteSilo& s,
+                                                 Progresso& progresso = semProgresso());
 // "Período : start a end" with both dates, empty otherwise.
 QString periodoClienteSilo(const SelecaoClienteSilo& s);
 
@@ -94,7 +99,8 @@ struct LinhaListagem {
 };
 // Only an impossible date is refused: a start after the end finds no ticket.
 QString recusaListagem(const SelecaoListagem& s);
-Resultado<QList<LinhaListagem>> leListagem(TDM& dm, const SelecaoListagem& s);
+Resultado<QList<LinhaListagem>> leListagem(TDM& dm, const SelecaoListagem& s,
+                                           Progresso& progresso = semProgresso());
 // The time between the two weighings as hh:mm:ss when both are HH:MM:SS, empty otherwise; a second weighing
 // earlier in the day than the first is one the next day (the stay crossed midnight).
 QString tempoPermanencia(const QString& horaIni, const QString& horaFim);

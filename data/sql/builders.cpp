@@ -195,6 +195,8 @@ BuiltStatement montaMovData(bool porPlaca, FiltroParte filtro, bool toneladas, b
 
 BuiltStatement montaMovimentacoes(TipoMovimento tipo, bool faixaParte) {
     Montagem m;
+    // Ordered by every grouped column, in the same order (the rows' order first, then ties by name and item):
+    // SQLite then sorts once, for the grouping, instead of again for the order.
     if (tipo == TipoMovimento::Entrada) {
         m.add(
             "SELECT C.CODIGO_FOR AS CODIGO, C.NOME_FOR AS NOME, I.CODITEM, I.DESCRICAO, "
@@ -205,8 +207,8 @@ BuiltStatement montaMovimentacoes(TipoMovimento tipo, bool faixaParte) {
             {"DATAINI", "DATAFIM"});
         if (faixaParte) m.add(" AND C.CODIGO_FOR BETWEEN :PARTEINI AND :PARTEFIM", {"PARTEINI", "PARTEFIM"});
         m.add(
-            " GROUP BY C.CODIGO_FOR, C.NOME_FOR, I.CODITEM, I.DESCRICAO, P.DATA, P.PLACA "
-            "ORDER BY P.DATA, C.CODIGO_FOR, P.PLACA");
+            " GROUP BY P.DATA, C.CODIGO_FOR, P.PLACA, C.NOME_FOR, I.CODITEM, I.DESCRICAO "
+            "ORDER BY P.DATA, C.CODIGO_FOR, P.PLACA, C.NOME_FOR, I.CODITEM, I.DESCRICAO");
     } else {
         m.add(
             "SELECT C.CODIGO_CLI AS CODIGO, C.NOME_CLI AS NOME, I.CODITEM, I.DESCRICAO, "
@@ -217,8 +219,8 @@ BuiltStatement montaMovimentacoes(TipoMovimento tipo, bool faixaParte) {
             {"DATAINI", "DATAFIM"});
         if (faixaParte) m.add(" AND C.CODIGO_CLI BETWEEN :PARTEINI AND :PARTEFIM", {"PARTEINI", "PARTEFIM"});
         m.add(
-            " GROUP BY C.CODIGO_CLI, C.NOME_CLI, I.CODITEM, I.DESCRICAO, P.DATA, P.PLACA "
-            "ORDER BY P.DATA, C.CODIGO_CLI, P.PLACA");
+            " GROUP BY P.DATA, C.CODIGO_CLI, P.PLACA, C.NOME_CLI, I.CODITEM, I.DESCRICAO "
+            "ORDER BY P.DATA, C.CODIGO_CLI, P.PLACA, C.NOME_CLI, I.CODITEM, I.DESCRICAO");
     }
     return m.take();
 }

@@ -22,12 +22,15 @@ JanelaRelatorio::JanelaRelatorio(qx::TDM& dm, qx::OperatorDialogs& dialogs, qx::
 JanelaRelatorio::~JanelaRelatorio() = default;
 
 void JanelaRelatorio::executa(const std::function<void(qx::Progresso&)>& corre) {
+    if (m_emExecucao) return;
+    m_emExecucao = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     {
         qx::ProgressoCancelavel progresso(this, windowTitle());
         corre(progresso);
     }
     QApplication::restoreOverrideCursor();
+    m_emExecucao = false;
 }
 
 void JanelaRelatorio::done(int r) {

@@ -29,7 +29,9 @@ public:
     std::function<void()> aoFechar;
 
 protected:
-    // Runs corre with the hourglass and a progress box; the box goes when corre returns.
+    // Runs corre with the hourglass and a progress box; the box goes when corre returns. A run asked for
+    // while one is going (the preview button pressed again while the run lets the events through) is
+    // ignored: the first run's statement is still open on the data module's connection.
     void executa(const std::function<void(qx::Progresso&)>& corre);
     void visualiza(const qx::rel::Relatorio& r) { m_saida->visualiza(r); }
     qx::rel::SaidaRelatorio& saida() { return *m_saida; }
@@ -49,4 +51,5 @@ private:
     std::unique_ptr<qx::rel::SaidaRelatorio> m_propria;
     qx::rel::SaidaRelatorio* m_saida;
     bool m_fechada = false;
+    bool m_emExecucao = false;
 };

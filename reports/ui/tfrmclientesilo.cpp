@@ -60,5 +60,5 @@ qx::SelecaoClienteSilo TfrmClienteSilo::selecao() const {
 
 void TfrmClienteSilo::btnVisualizarClick() {
     const qx::SelecaoClienteSilo s = selecao();
-    executa([&](qx::Progresso&) { qx::rel::visualizaClienteSilo(m_dm, saida(), s); });
+    executa([&](qx::Progresso& p) { qx::rel::visualizaClienteSilo(m_dm, saida(), s, p); });
 }

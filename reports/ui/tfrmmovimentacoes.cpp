@@ -15,6 +15,10 @@ TfrmMovimentacoes::TfrmMovimentacoes(qx::TDM& dm, qx::OperatorDialogs& dialogs,
       m_ui(std::make_unique<Ui::TfrmMovimentacoes>()),
       m_query(dm.AdsConnection1()) {
     m_ui->setupUi(this);
+    // The parties, items and company the report names are opened with the window (each in the order its
+    // table takes on opening); the ones it opened are closed with it, so that no file stays held after.
+    for (qx::DbfTable* t : {&dm.tbCliente, &dm.tbFornecedor, &dm.tbProduto, &dm.tbEmpresa})
+        if (!t->isOpen() && t->open()) m_abertas.append(t);
     preparaBotoes(m_ui->btnVisualizar, m_ui->btnFechar);
     const QDate hoje = dm.clock().now().date();
     m_ui->edtDataIni->setText(qx::textoData(QDate(hoje.year(), hoje.month(), 1)));
@@ -28,7 +32,12 @@ TfrmMovimentacoes::TfrmMovimentacoes(qx::TDM& dm, qx::OperatorDialogs& dialogs,
     m_ui->cbbTipo->setFocus();
 }
 
-TfrmMovimentacoes::~TfrmMovimentacoes() = default;
+TfrmMovimentacoes::~TfrmMovimentacoes() { aoFecharJanela(); }
+
+void TfrmMovimentacoes::aoFecharJanela() {
+    for (qx::DbfTable* t : m_abertas) t->close();
+    m_abertas.clear();
+}
 
 void TfrmMovimentacoes::cbbTipoChange(int indice) {
     delete m_pesquisaParte;  // each binding replaces the previous one
@@ -62,5 +71,5 @@ qx::SelecaoMovimentacoes TfrmMovimentacoes::selecao() const {
 
 void TfrmMovimentacoes::btnVisualizarClick() {
     const qx::SelecaoMovimentacoes s = selecao();
-    executa([&](qx::Progresso&) { qx::rel::visualizaMovimentacoes(m_dm, saida(), s); });
+    executa([&](qx::Progresso& p) { qx::rel::visualizaMovimentacoes(m_dm, saida(), s, p); });
 }

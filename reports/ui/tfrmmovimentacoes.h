@@ -2,6 +2,7 @@
 // The daily movements window "Relatório de Movimentações": incoming (suppliers) or outgoing (clients),
 // printer, party and product ranges with their searches, and the period pair.
 
+#include <QList>
 #include <QSqlQuery>
 #include <memory>
 
@@ -10,6 +11,9 @@
 
 namespace Ui {
 class TfrmMovimentacoes;
+}
+namespace qx {
+class DbfTable;
 }
 class TconfiguraEditData;
 class TconfiguraPesquisas;
@@ -27,6 +31,9 @@ public:
     qx::SelecaoMovimentacoes selecao() const;
     void btnVisualizarClick();
 
+protected:
+    void aoFecharJanela() override;
+
 private:
     // "Tipo:" changed: the party range is emptied, bound to the other table and captioned for it.
     void cbbTipoChange(int indice);
@@ -35,4 +42,5 @@ private:
     QSqlQuery m_query;
     TconfiguraEditData* m_periodo = nullptr;
     TconfiguraPesquisas* m_pesquisaParte = nullptr;
+    QList<qx::DbfTable*> m_abertas;  // the data module's tables this window opened
 };

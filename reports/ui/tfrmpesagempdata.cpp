@@ -80,5 +80,5 @@ qx::SelecaoListagem TfrmpesagemPData::selecao() const {
 
 void TfrmpesagemPData::btnVisualizarClick() {
     const qx::SelecaoListagem s = selecao();
-    executa([&](qx::Progresso&) { qx::rel::visualizaListagem(m_dm, saida(), s); });
+    executa([&](qx::Progresso& p) { qx::rel::visualizaListagem(m_dm, saida(), s, p); });
 }

@@ -39,5 +39,5 @@ bool TfrmRelMovData::matricial() const { return m_ui->cbbImpressao->currentIndex
 
 void TfrmRelMovData::btnVisualizarClick() {
     const qx::SelecaoMovData s = selecao();
-    executa([&](qx::Progresso&) { qx::rel::visualizaMovData(m_dm, saida(), s, matricial()); });
+    executa([&](qx::Progresso& p) { qx::rel::visualizaMovData(m_dm, saida(), s, matricial(), p); });
 }

@@ -84,6 +84,37 @@ private slots:
         QVERIFY2(texto.contains(QStringLiteral("000003 ABC1D23/000003 3.000")), qPrintable(texto.join('\n')));
         QVERIFY(texto.join('\n').contains(QStringLiteral("Total 34-BETA 7.000")));
     }
+
+    // Group headings: each {name} of a field replaced by the row's value, anything else kept as written.
+    void textoComCampos_data() {
+        QTest::addColumn<QString>("modelo");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("um campo") << "Placa: {placa}"
+                                  << "Placa: ABC1D23";
+        QTest::newRow("dois campos, texto aparado") << "{parte} - {nome}!"
+                                                    << "12 - ACME!";
+        QTest::newRow("data") << "Data: {data}"
+                              << "Data: 05/03/2024";
+        QTest::newRow("campo ausente") << "[{nada}]"
+                                       << "[]";
+        QTest::newRow("sem campos") << "Total Geral"
+                                    << "Total Geral";
+        QTest::newRow("não é nome") << "{1a} { placa} {}"
+                                    << "{1a} { placa} {}";
+        QTest::newRow("chave dentro de chave") << "{a{placa}}"
+                                               << "{aABC1D23}";
+        QTest::newRow("chave sem fim") << "Placa: {placa"
+                                       << "Placa: {placa";
+        QTest::newRow("acentos em volta") << "Ção {nome} ção"
+                                          << "Ção ACME ção";
+    }
+    void textoComCampos() {
+        QFETCH(QString, modelo);
+        QFETCH(QString, esperado);
+        const QVariantMap linha{
+            {"placa", "ABC1D23"}, {"parte", " 12"}, {"nome", "ACME  "}, {"data", QDate(2024, 3, 5)}};
+        QCOMPARE(qx::rel::textoComCampos(modelo, linha), esperado);
+    }
 };
 
 QTEST_MAIN(TestBandas)

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "reports/ui/janelarelatorio.h"
 #include "reports/ui/tfrmclientesilo.h"
 #include "reports/ui/tfrmmovimentacoes.h"
 #include "reports/ui/tfrmpesagempdata.h"
@@ -30,6 +31,12 @@ struct Empresa : EmpresaTeste {
     QString textoMostrado() const {
         return saida.visualizados.size() == 1 ? saida.visualizados.first().textos().join('\n') : QString();
     }
+};
+
+// A report window whose runs the test starts itself.
+struct JanelaQueExecuta : JanelaRelatorio {
+    using JanelaRelatorio::executa;
+    using JanelaRelatorio::JanelaRelatorio;
 };
 
 }  // namespace
@@ -72,6 +79,52 @@ private slots:
         QCOMPARE(lista.ui().cbbPlaca->currentIndex(), -1);
         QCOMPARE(lista.ui().cbbPlaca->count(), 3);
         QVERIFY(e.dialogs.shown.empty());
+    }
+
+    // The daily movements window opens the client, supplier, item and company tables with it and closes,
+    // when it goes, those it opened; a table already open stays open.
+    void movimentacoesAbreAsTabelas() {
+        Empresa e;
+        QVERIFY(e.dm->tbProduto.open());
+        const auto abertas = [&e] {
+            return QList<bool>{e.dm->tbCliente.isOpen(), e.dm->tbFornecedor.isOpen(),
+                               e.dm->tbProduto.isOpen(), e.dm->tbEmpresa.isOpen()};
+        };
+        QCOMPARE(abertas(), (QList<bool>{false, false, true, false}));
+        {
+            TfrmMovimentacoes frm(*e.dm, e.dialogs, &e.saida);
+            QCOMPARE(abertas(), (QList<bool>{true, true, true, true}));
+            // Each in the order it takes on opening.
+            QCOMPARE(e.dm->tbCliente.order(),
+                     e.dm->OrdPesagem == "A" ? QString("INDNOMCL") : QString("INDCODCL"));
+            frm.periodo().definePeriodo({QDate(2024, 3, 1), QDate(2024, 3, 31)});
+            frm.btnVisualizarClick();
+            QCOMPARE(e.saida.visualizados.size(), 1);
+            frm.reject();
+            QCOMPARE(abertas(), (QList<bool>{false, false, true, false}));
+        }
+        QCOMPARE(abertas(), (QList<bool>{false, false, true, false}));
+        {  // freed without being closed first
+            TfrmMovimentacoes frm(*e.dm, e.dialogs, &e.saida);
+        }
+        QCOMPARE(abertas(), (QList<bool>{false, false, true, false}));
+        QVERIFY(e.dialogs.shown.empty());
+    }
+
+    // The preview pressed again while a run lets the events through does not start a second run inside
+    // the first; once the first is over, the next press runs.
+    void segundaExecucaoIgnorada() {
+        Empresa e;
+        JanelaQueExecuta frm(*e.dm, e.dialogs, &e.saida, nullptr);
+        QStringList passos;
+        frm.executa([&](qx::Progresso&) {
+            passos << "primeira";
+            frm.executa([&](qx::Progresso&) { passos << "dentro da primeira"; });
+            passos << "fim da primeira";
+        });
+        frm.executa([&](qx::Progresso&) { passos << "depois"; });
+        QCOMPARE(passos, (QStringList{"primeira", "fim da primeira", "depois"}));
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void tipoTrocaAFaixa() {

@@ -1,6 +1,11 @@
 // The movement report windows on the fixture company: defaults, the period pair, the code range's binding,
 // the messages, the preview reached through the output double, and the work table gone when the window
 // closes.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QtTest>
@@ -23,6 +28,34 @@ QStringList textos(const qx::ScriptedDialogs& d) {
     for (const auto& s : d.shown) t.append(s.text);
     return t;
 }
+
+// Makes a file impossible to delete, or possible again: immutable for root (whose deletes ignore
+// permissions), its folder read-only for anyone else. False when this file system cannot.
+bool travaExclusao(const QString& arquivo, bool trava) {
+    if (geteuid() != 0) {
+        const QString pasta = QFileInfo(arquivo).absolutePath();
+        const auto leitura = QFile::ReadOwner | QFile::ExeOwner;
+        return QFile::setPermissions(pasta, trava ? leitura : leitura | QFile::WriteOwner);
+    }
+    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = trava ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The file kept from being deleted while it lives, whatever way the test ends.
+struct TravaExclusao {
+    QString arquivo;
+    bool ativa = false;
+    explicit TravaExclusao(QString a) : arquivo(std::move(a)), ativa(travaExclusao(arquivo, true)) {}
+    ~TravaExclusao() {
+        if (ativa) travaExclusao(arquivo, false);
+    }
+};
 
 struct Empresa : EmpresaTeste {
     teste::SaidaTeste saida;
@@ -189,6 +222,34 @@ private slots:
         QVERIFY(fechou);
         QVERIFY(QDir(e.tmp.path()).isEmpty());
         QCOMPARE(textos(e.dialogs).join('|'), mensagem);
+    }
+
+    // The work table cannot be deleted when the window closes: "Erro na exclusão da tabela!", once, and the
+    // window still closes.
+    void tabelaQueNaoSaiAoFechar() {
+        Empresa e;
+        bool fechou = false;
+        QString arquivo;
+        {
+            TfrmMovMensal frm(*e.dm, e.dialogs, &e.saida);
+            frm.setPastaTemporaria(e.tmp.path());
+            frm.aoFechar = [&] { fechou = true; };
+            frm.ui().edtDataIni->setText("01/03/2024");
+            frm.ui().edtDataFim->setText("31/03/2024");
+            frm.ui().btnVisualizar->click();
+            QVERIFY(frm.tabela());
+            arquivo = frm.tabela()->arquivo();
+            if (!travaExclusao(arquivo, true))
+                QSKIP("this file system cannot keep a file from being deleted");
+            frm.reject();
+            QVERIFY(fechou);
+            QVERIFY(!frm.isVisible());
+        }
+        const bool destravou = travaExclusao(arquivo, false);
+        QCOMPARE(textos(e.dialogs), QStringList{"Erro na exclusão da tabela!"});
+        QVERIFY(QFileInfo::exists(arquivo));
+        QVERIFY(destravou);
+        QVERIFY(QDir(QFileInfo(arquivo).absolutePath()).removeRecursively());
     }
 
     void veiculoFornecedor() {

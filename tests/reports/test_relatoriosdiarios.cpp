@@ -26,7 +26,8 @@ enum Caso {
 };
 
 // Runs the preview button of the case; opcoes: the two dates, then a plate, party or silo.
-bool executa(qx::TDM& dm, qx::rel::SaidaRelatorio& saida, Caso caso, const QStringList& o) {
+bool executa(qx::TDM& dm, qx::rel::SaidaRelatorio& saida, Caso caso, const QStringList& o,
+             qx::Progresso& p = qx::semProgresso()) {
     const QString ini = o.value(0), fim = o.value(1), extra = o.value(2);
     switch (caso) {
         case MovData:
@@ -41,7 +42,7 @@ bool executa(qx::TDM& dm, qx::rel::SaidaRelatorio& saida, Caso caso, const QStri
             s.dataIni = ini;
             s.dataFim = fim;
             return qx::rel::visualizaMovData(dm, saida, s,
-                                             caso == MovDataMatricial || caso == MovDataPlacaMatricial);
+                                             caso == MovDataMatricial || caso == MovDataPlacaMatricial, p);
         }
         case Entrada:
         case Saida: {
@@ -50,19 +51,29 @@ bool executa(qx::TDM& dm, qx::rel::SaidaRelatorio& saida, Caso caso, const QStri
             s.parteIni = s.parteFim = extra;
             s.dataIni = ini;
             s.dataFim = fim;
-            return qx::rel::visualizaMovimentacoes(dm, saida, s);
+            return qx::rel::visualizaMovimentacoes(dm, saida, s, p);
         }
         case Silo:
-            return qx::rel::visualizaClienteSilo(dm, saida, {AgrupaSilo::Silo, ini, fim, {}, extra});
+            return qx::rel::visualizaClienteSilo(dm, saida, {AgrupaSilo::Silo, ini, fim, {}, extra}, p);
         case Forno:
-            return qx::rel::visualizaClienteSilo(dm, saida, {AgrupaSilo::Forno, ini, fim, {}, extra});
+            return qx::rel::visualizaClienteSilo(dm, saida, {AgrupaSilo::Forno, ini, fim, {}, extra}, p);
         case Cliente:
-            return qx::rel::visualizaClienteSilo(dm, saida, {AgrupaSilo::Cliente, ini, fim, extra, {}});
+            return qx::rel::visualizaClienteSilo(dm, saida, {AgrupaSilo::Cliente, ini, fim, extra, {}}, p);
         case Listagem:
-            return qx::rel::visualizaListagem(dm, saida, {ini, fim, extra});
+            return qx::rel::visualizaListagem(dm, saida, {ini, fim, extra}, p);
     }
     return false;
 }
+
+// The operator's "Cancelar" pressed at the progress's call number para (0: never).
+struct ProgressoQueCancela : qx::Progresso {
+    int para = 0, chamadas = 0;
+    explicit ProgressoQueCancela(int p) : para(p) {}
+    bool avanca(qint64, qint64) override {
+        ++chamadas;
+        return para == 0 || chamadas < para;
+    }
+};
 
 }  // namespace
 
@@ -192,6 +203,32 @@ private slots:
         const QString todo = texto.join('\n');
         for (const QString& e : esperado)
             QVERIFY2(todo.contains(e), qPrintable("\"" + e + "\" not in:\n" + todo));
+    }
+
+    // Every read tells its progress; "Cancelar" at its first or second call stops it: no message, no
+    // preview.
+    void cancelada_data() {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<int>("para");
+        for (const auto& [caso, nome] : {std::pair{MovData, "por data"}, std::pair{Saida, "saída"},
+                                         std::pair{Silo, "silo"}, std::pair{Listagem, "listagem"}})
+            for (int para : {0, 1, 2})
+                QTest::addRow("%s, cancelar na chamada %d", nome, para) << int(caso) << para;
+    }
+    void cancelada() {
+        QFETCH(int, caso);
+        QFETCH(int, para);
+        m_e->dialogs.shown.clear();
+        teste::SaidaTeste saida;
+        ProgressoQueCancela progresso(para);
+        const bool mostrou = executa(*m_e->dm, saida, Caso(caso), {"01/03/2024", "31/03/2024"}, progresso);
+        QCOMPARE(mostrou, para == 0);
+        QCOMPARE(saida.visualizados.size(), para == 0 ? 1 : 0);
+        QCOMPARE(m_e->dialogs.texts(), QStringList{});
+        if (para == 0)
+            QVERIFY(progresso.chamadas >= 2);
+        else
+            QCOMPARE(progresso.chamadas, para);
     }
 };
 

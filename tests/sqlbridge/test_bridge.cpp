@@ -261,3 +261,58 @@ TEST(Bridge, NullStoresEmptyValuesAndDateTimesKeepTheirTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A statement that runs long enough for many progress calls: every pair of tickets grouped and sorted.
+const char* const kLongRead =
+    "SELECT A.PLACA, count(*) FROM PESAGEM A, PESAGEM B, PESAGEM C GROUP BY A.PLACA ORDER BY 2, 1";
+
+// The progress watch stops a statement mid-way when its question answers false (or throws), lets it run
+// to the end otherwise, and no longer watches once it is gone.
+TEST(Bridge, ProgressWatchInterruptsALongReadAndThenLetsGo) {
+    fixture::Connection conn(companyDir(), true);
+    const std::vector<std::string> whole = query(conn.db, kLongRead);
+    ASSERT_EQ(whole.size(), 4u);
+    EXPECT_EQ(whole.back(), "XYZ9A01\t72");  // 2 visible tickets of the plate x 6 x 6
+
+    struct Case {
+        const char* name;
+        int answers;  // calls answered true before the stop; -1 never stops
+        bool throws;
+    };
+    for (const Case c : {Case{"stops at once", 0, false}, Case{"stops after three", 3, false},
+                         Case{"throws", 1, true}, Case{"never stops", -1, false}}) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        std::vector<std::string> rows;
+        bool stopped = false;
+        {
+            sqlbridge::ProgressWatch watch(
+                conn.db,
+                [&] {
+                    ++calls;
+                    if (c.answers < 0 || calls <= c.answers) return true;
+                    if (c.throws) throw std::runtime_error("boom");
+                    return false;
+                },
+                50);
+            rows = query(conn.db, kLongRead);
+            stopped = watch.stopped();
+        }
+        if (c.answers < 0) {
+            EXPECT_FALSE(stopped);
+            EXPECT_GT(calls, 3);
+            EXPECT_EQ(rows, whole);
+        } else {
+            EXPECT_TRUE(stopped);
+            EXPECT_EQ(calls, c.answers + 1);
+            EXPECT_EQ(rows, std::vector<std::string>{"ERROR: interrupted"});
+        }
+        const int before = calls;
+        EXPECT_EQ(query(conn.db, kLongRead), whole);
+        EXPECT_EQ(calls, before);
+    }
+}
+
+}  // namespace

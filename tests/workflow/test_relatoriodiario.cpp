@@ -280,6 +280,21 @@ private slots:
         QTest::newRow("passa da meia-noite") << "23:50:00"
                                              << "00:20:05"
                                              << "00:30:05";
+        QTest::newRow("o dia inteiro") << "00:00:00"
+                                       << "23:59:59"
+                                       << "23:59:59";
+        QTest::newRow("hora impossível") << "24:00:00"
+                                         << "08:00:00"
+                                         << "";
+        QTest::newRow("minuto impossível") << "08:60:00"
+                                           << "09:00:00"
+                                           << "";
+        QTest::newRow("letra no lugar de dígito") << "08:00:00"
+                                                  << "09:0a:00"
+                                                  << "";
+        QTest::newRow("outro separador") << "08.00.00"
+                                         << "09:00:00"
+                                         << "";
         QTest::newRow("espaços em volta") << " 07:10:00 "
                                           << "07:55:00"
                                           << "00:45:00";

@@ -1,6 +1,7 @@
 // qxbench-reldia: times the day-by-day reports on the reports' bench company (qxbench-rel-gera), through
 // their windows, from the preview button to the preview painted: the daily movements (outgoing, every
-// client) and the ticket listing (every plate) for the last whole month. Peak memory (VmHWM) at the end.
+// client) and the ticket listing (every plate) for the last whole month, then one more run of each in its
+// stages (read, layout, preview). Peak memory (VmHWM) at the end.
 //
 //   qxbench-reldia DIR [--vezes N]
 #include <QApplication>
@@ -35,6 +36,18 @@ std::vector<double> corre(Botao* botao, int vezes) {
     return ms;
 }
 
+// One more run in its stages, each timed: the read, the layout, the preview.
+template <class Le, class Monta>
+void etapas(bench::VisualizacaoMedida& saida, Le le, Monta monta) {
+    decltype(le()) linhas;
+    const double leitura = mede([&] { linhas = le(); });
+    qx::rel::Relatorio rel;
+    const double layout = mede([&] { rel = monta(linhas); });
+    const double previa = mede([&] { saida.visualiza(rel); });
+    std::printf("  etapas: leitura %.0f ms (%lld linhas), layout %.0f ms, prévia %.0f ms\n", leitura,
+                static_cast<long long>(linhas.size()), layout, previa);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +72,12 @@ int main(int argc, char** argv) {
             "movimentações diárias, saída, %s a %s (%d páginas): mediana de %d %.0f ms (meta < 1000 ms)\n",
             qPrintable(qx::textoData(mes.inicio)), qPrintable(qx::textoData(mes.fim)), saida.paginas, vezes,
             mediana(ms));
+        const auto sel = frm.selecao();
+        etapas(
+            saida, [&] { return qx::leMovimentacoes(dm, sel).valorOu({}); },
+            [&](const auto& linhas) {
+                return qx::rel::layoutMovimentacoes(linhas, sel, {dm.EmpresaNome, hoje});
+            });
         frm.reject();
     }
     {
@@ -70,15 +89,11 @@ int main(int argc, char** argv) {
                     qPrintable(qx::textoData(mes.inicio)), qPrintable(qx::textoData(mes.fim)), saida.paginas,
                     vezes, mediana(ms));
         const auto sel = frm.selecao();
-        QList<qx::LinhaListagem> linhas;
-        const double leitura = mede([&] { linhas = qx::leListagem(dm, sel).valorOu({}); });
-        qx::rel::Relatorio rel;
-        const double layout = mede([&] {
-            rel = qx::rel::layoutListagem(linhas, sel, {dm.EmpresaNome, hoje});
-        });
-        const double previa = mede([&] { saida.visualiza(rel); });
-        std::printf("  etapas: leitura %.0f ms (%lld linhas), layout %.0f ms, prévia %.0f ms\n", leitura,
-                    static_cast<long long>(linhas.size()), layout, previa);
+        etapas(
+            saida, [&] { return qx::leListagem(dm, sel).valorOu({}); },
+            [&](const auto& linhas) {
+                return qx::rel::layoutListagem(linhas, sel, {dm.EmpresaNome, hoje});
+            });
         frm.reject();
     }
     for (const auto& s : dialogs.shown) std::printf("mensagem: %s\n", qPrintable(s.text));

@@ -36,8 +36,6 @@ base=$((records - 2 * appends))
 for tool in qemu-system-x86_64 busybox cpio modprobe smbd smbpasswd mount.cifs; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh --powercut"; exit 1; }
 done
-# Two cores serve everything here: the emulated machine runs behind the other work.
-renice -n 10 -p $$ >/dev/null 2>&1
 WORK="${keep:-$(mktemp -d /var/tmp/qx-smb.XXXXXX)}"
 rm -rf "$WORK/io"
 mkdir -p "$WORK"

@@ -70,10 +70,10 @@ private:
 // Refusal, failure, stopped, nothing found or the preview: the steps every preview button shares. A read
 // the operator stopped shows nothing more.
 template <class Linhas, class Le, class Monta>
-bool visualiza(TDM& dm, SaidaRelatorio& saida, const QString& recusa, const QString& nenhum,
+bool visualiza(TDM& dm, SaidaRelatorio& saida, const Sucesso& selecao, const QString& nenhum,
                Progresso& progresso, Le le, Monta monta) {
-    if (!recusa.isEmpty()) {
-        dm.dialogs().informacao(recusa);
+    if (!selecao) {
+        dm.dialogs().informacao(selecao.erro());
         return false;
     }
     Vigia vigia(progresso);
@@ -137,7 +137,7 @@ Relatorio layoutMovData(const QList<LinhaMovData>& linhas, const SelecaoMovData&
 bool visualizaMovData(TDM& dm, SaidaRelatorio& saida, const SelecaoMovData& s, bool matricial,
                       Progresso& progresso) {
     return visualiza<QList<LinhaMovData>>(
-        dm, saida, recusaMovData(s), msgrel::kNenhum, progresso,
+        dm, saida, confereMovData(s), msgrel::kNenhum, progresso,
         [&](Progresso& p) { return leMovData(dm, s, p); },
         [&](const QList<LinhaMovData>& l, const Cabecalho& c) { return layoutMovData(l, s, matricial, c); });
 }
@@ -180,7 +180,7 @@ Relatorio layoutMovimentacoes(const QList<LinhaMovimentacao>& linhas, const Sele
 bool visualizaMovimentacoes(TDM& dm, SaidaRelatorio& saida, const SelecaoMovimentacoes& s,
                             Progresso& progresso) {
     return visualiza<QList<LinhaMovimentacao>>(
-        dm, saida, recusaMovimentacoes(s), msgrel::kNenhumExcl, progresso,
+        dm, saida, confereMovimentacoes(s), msgrel::kNenhumExcl, progresso,
         [&](Progresso& p) { return leMovimentacoes(dm, s, p); },
         [&](const QList<LinhaMovimentacao>& l, const Cabecalho& c) { return layoutMovimentacoes(l, s, c); });
 }
@@ -253,7 +253,7 @@ Relatorio layoutClienteSilo(const QList<LinhaClienteSilo>& linhas, const Selecao
 
 bool visualizaClienteSilo(TDM& dm, SaidaRelatorio& saida, const SelecaoClienteSilo& s, Progresso& progresso) {
     return visualiza<QList<LinhaClienteSilo>>(
-        dm, saida, recusaClienteSilo(s), msgrel::kNenhumExcl, progresso,
+        dm, saida, confereClienteSilo(s), msgrel::kNenhumExcl, progresso,
         [&](Progresso& p) { return leClienteSilo(dm, s, p); },
         [&](const QList<LinhaClienteSilo>& l, const Cabecalho& c) { return layoutClienteSilo(l, s, c); });
 }
@@ -297,7 +297,7 @@ Relatorio layoutListagem(const QList<LinhaListagem>& linhas, const SelecaoListag
 
 bool visualizaListagem(TDM& dm, SaidaRelatorio& saida, const SelecaoListagem& s, Progresso& progresso) {
     return visualiza<QList<LinhaListagem>>(
-        dm, saida, recusaListagem(s), msgrel::kNenhumExcl, progresso,
+        dm, saida, confereListagem(s), msgrel::kNenhumExcl, progresso,
         [&](Progresso& p) { return leListagem(dm, s, p); },
         [&](const QList<LinhaListagem>& l, const Cabecalho& c) { return layoutListagem(l, s, c); });
 }

@@ -58,14 +58,15 @@ Resultado<QList<Linha>> leLinhas(TDM& dm, const sql::BuiltStatement& st, const V
 
 }  // namespace
 
-QString recusaPeriodo(const QString& inicio, const QString& fim) {
+Sucesso conferePeriodo(const QString& inicio, const QString& fim) {
     const auto p = relatorios::periodoDigitado(inicio, fim);
-    return p ? QString() : p.erro();
+    if (!p) return p.falha();
+    return {};
 }
 
 // ---- Movement by date -----------------------------------------------------------
 
-QString recusaMovData(const SelecaoMovData& s) { return recusaPeriodo(s.dataIni, s.dataFim); }
+Sucesso confereMovData(const SelecaoMovData& s) { return conferePeriodo(s.dataIni, s.dataFim); }
 
 Resultado<QList<LinhaMovData>> leMovData(TDM& dm, const SelecaoMovData& s, Progresso& progresso) {
     const QString placa = s.placa.trimmed().toUpper();
@@ -87,7 +88,7 @@ QString nomeParte(sql::TipoMovimento tipo) {
     return tipo == sql::TipoMovimento::Entrada ? QStringLiteral("Fornecedor") : QStringLiteral("Cliente");
 }
 
-QString recusaMovimentacoes(const SelecaoMovimentacoes& s) { return recusaPeriodo(s.dataIni, s.dataFim); }
+Sucesso confereMovimentacoes(const SelecaoMovimentacoes& s) { return conferePeriodo(s.dataIni, s.dataFim); }
 
 Resultado<QList<LinhaMovimentacao>> leMovimentacoes(TDM& dm, const SelecaoMovimentacoes& s,
                                                     Progresso& progresso) {
@@ -117,18 +118,17 @@ bool comPeriodo(const SelecaoClienteSilo& s) {
 }
 }  // namespace
 
-QString recusaClienteSilo(const SelecaoClienteSilo& s) {
+Sucesso confereClienteSilo(const SelecaoClienteSilo& s) {
     const bool cliente = !s.cliente.trimmed().isEmpty(), silo = !s.silo.trimmed().isEmpty();
-    if (!comPeriodo(s) && !cliente && !silo) return msgrel::kFiltro;
+    if (!comPeriodo(s) && !cliente && !silo) return Falha(msgrel::kFiltro);
     if (comPeriodo(s)) {
-        const QString p = recusaPeriodo(s.dataIni, s.dataFim);
-        if (!p.isEmpty()) return p;
+        if (const Sucesso p = conferePeriodo(s.dataIni, s.dataFim); !p) return p;
     }
     bool ok = true;
     if (cliente) (void)s.cliente.trimmed().toInt(&ok);
-    if (!ok) return QStringLiteral("'%1' não é um número inteiro válido.").arg(s.cliente.trimmed());
+    if (!ok) return Falha(QStringLiteral("'%1' não é um número inteiro válido.").arg(s.cliente.trimmed()));
     if (silo) (void)s.silo.trimmed().toInt(&ok);
-    if (!ok) return QStringLiteral("'%1' não é um número inteiro válido.").arg(s.silo.trimmed());
+    if (!ok) return Falha(QStringLiteral("'%1' não é um número inteiro válido.").arg(s.silo.trimmed()));
     return {};
 }
 
@@ -169,10 +169,11 @@ Resultado<QList<LinhaClienteSilo>> leClienteSilo(TDM& dm, const SelecaoClienteSi
 
 // ---- Ticket listing ---------------------------------------------------------------
 
-QString recusaListagem(const SelecaoListagem& s) {
+Sucesso confereListagem(const SelecaoListagem& s) {
     const bool datas =
         leData(s.dataIni).estado == DataDigitada::Valida && leData(s.dataFim).estado == DataDigitada::Valida;
-    return datas ? QString() : msgrel::kDataInvalida;
+    if (!datas) return Falha(msgrel::kDataInvalida);
+    return {};
 }
 
 namespace {

@@ -28,9 +28,9 @@ inline const QString kNenhumExcl = QStringLiteral("Nenhum registro encontrado!")
 inline const QString kFiltro = QStringLiteral("Favor, digite um filtro.");
 }  // namespace msgrel
 
-// Empty when both dates are real and the start is not after the end; otherwise "Data Inválida!" or "Data
+// Success when both dates are real and the start is not after the end; otherwise "Data Inválida!" or "Data
 // Final menor que a data Inicial!" (the period pair's messages).
-QString recusaPeriodo(const QString& inicio, const QString& fim);
+Sucesso conferePeriodo(const QString& inicio, const QString& fim);
 
 // ---- Movement by date -----------------------------------------------------------
 struct SelecaoMovData {
@@ -45,7 +45,7 @@ struct LinhaMovData {
     QDate data;
     double peso = 0;
 };
-QString recusaMovData(const SelecaoMovData& s);
+Sucesso confereMovData(const SelecaoMovData& s);
 Resultado<QList<LinhaMovData>> leMovData(TDM& dm, const SelecaoMovData& s,
                                          Progresso& progresso = semProgresso());
 
@@ -61,7 +61,7 @@ struct LinhaMovimentacao {
     QDate data;
     double peso = 0;
 };
-QString recusaMovimentacoes(const SelecaoMovimentacoes& s);
+Sucesso confereMovimentacoes(const SelecaoMovimentacoes& s);
 Resultado<QList<LinhaMovimentacao>> leMovimentacoes(TDM& dm, const SelecaoMovimentacoes& s,
                                                     Progresso& progresso = semProgresso());
 // "Fornecedor" for incoming, "Cliente" for outgoing.
@@ -81,7 +81,7 @@ struct LinhaClienteSilo {
     double tara = 0, bruto = 0, liquido = 0;
     QDate data;
 };
-QString recusaClienteSilo(const SelecaoClienteSilo& s);
+Sucesso confereClienteSilo(const SelecaoClienteSilo& s);
 Resultado<QList<LinhaClienteSilo>> leClienteSilo(TDM& dm, const SelecaoClienteSilo& s,
                                                  Progresso& progresso = semProgresso());
 // "Período : start a end" with both dates, empty otherwise.
@@ -98,7 +98,7 @@ struct LinhaListagem {
     double toneladas = 0;
 };
 // Only an impossible date is refused: a start after the end finds no ticket.
-QString recusaListagem(const SelecaoListagem& s);
+Sucesso confereListagem(const SelecaoListagem& s);
 Resultado<QList<LinhaListagem>> leListagem(TDM& dm, const SelecaoListagem& s,
                                            Progresso& progresso = semProgresso());
 // The time between the two weighings as hh:mm:ss when both are HH:MM:SS, empty otherwise; a second weighing

@@ -13,6 +13,9 @@ using qx::sql::TipoMovimento;
 
 namespace {
 
+// The message a selection check refuses with; empty when it accepts.
+QString mensagem(const qx::Sucesso& s) { return s ? QString() : s.erro(); }
+
 QString dma(const QDate& d) { return qx::textoData(d); }
 
 }  // namespace
@@ -76,12 +79,12 @@ private slots:
         qx::SelecaoMovData d;
         d.dataIni = ini;
         d.dataFim = fim;
-        QCOMPARE(qx::recusaMovData(d), movimento);
+        QCOMPARE(mensagem(qx::confereMovData(d)), movimento);
         qx::SelecaoMovimentacoes m;
         m.dataIni = ini;
         m.dataFim = fim;
-        QCOMPARE(qx::recusaMovimentacoes(m), movimento);
-        QCOMPARE(qx::recusaListagem({ini, fim, {}}), listagem);
+        QCOMPARE(mensagem(qx::confereMovimentacoes(m)), movimento);
+        QCOMPARE(mensagem(qx::confereListagem({ini, fim, {}})), listagem);
     }
 
     void movData_data() {
@@ -240,7 +243,7 @@ private slots:
         QFETCH(QString, recusa);
         QFETCH(QStringList, esperado);
         const qx::SelecaoClienteSilo s{AgrupaSilo(agrupa), ini, fim, cliente, silo};
-        QCOMPARE(qx::recusaClienteSilo(s), recusa);
+        QCOMPARE(mensagem(qx::confereClienteSilo(s)), recusa);
         if (!recusa.isEmpty()) return;
         const auto linhas = qx::leClienteSilo(*m_e->dm, s);
         QVERIFY2(linhas, qPrintable(linhas.erro()));

@@ -42,17 +42,29 @@ void checkTag(Table& table, IndexBag& bag, Tag& tag, std::vector<std::string>& p
             break;
         }
 
+    // The records are read in blocks of about a megabyte: on a network share
+    // every read is a round trip to the server.
     std::vector<Entry> expected;
-    uint32_t count = table.recordCount();
+    std::vector<std::string> keyOfRecord;  // unique tags: each record's key, by record number
+    const uint32_t count = table.recordCount();
+    const size_t recLen = table.layout().recordLength;
+    const uint32_t perBlock = std::max<uint32_t>(1, uint32_t((1u << 20) / recLen));
+    std::vector<uint8_t> block;
     std::set<std::string> seenKeys;
-    for (uint32_t r = 1; r <= count; ++r) {
-        table.goTo(r);
-        std::string k = table.keyOf(info.name);
-        if (k.empty()) continue;  // excluded by FOR
-        if (info.unique) {
-            if (!seenKeys.insert(k).second) continue;
+    if (info.unique) keyOfRecord.resize(count);
+    for (uint32_t first = 1; first <= count; first += perBlock) {
+        const uint32_t got = table.readRawRecords(first, std::min(perBlock, count - first + 1), block);
+        for (uint32_t i = 0; i < got; ++i) {
+            const uint32_t r = first + i;
+            table.setCurrentRaw(r, &block[size_t(i) * recLen]);
+            std::string k = table.keyOf(info.name);
+            if (k.empty()) continue;  // excluded by FOR
+            if (info.unique) {
+                keyOfRecord[r - 1] = k;
+                if (!seenKeys.insert(k).second) continue;
+            }
+            expected.push_back({std::move(k), r});
         }
-        expected.push_back({k, r});
     }
     std::sort(expected.begin(), expected.end());
     std::vector<Entry> sorted = stored;
@@ -74,8 +86,7 @@ void checkTag(Table& table, IndexBag& bag, Tag& tag, std::vector<std::string>& p
                                    " past the end");
                 continue;
             }
-            table.goTo(e.recno);
-            if (table.keyOf(info.name) != e.key)
+            if (keyOfRecord[e.recno - 1] != e.key)
                 problems.push_back(where + "key of record " + std::to_string(e.recno) +
                                    " differs from its expression");
         }

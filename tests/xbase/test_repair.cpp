@@ -378,11 +378,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, AtomicRebuild,
                                     (std::get<1>(i.param) ? "Nsx" : "Cdx");
                          });
 
-// What the check finds beyond the indexes.
+// What the check finds beyond the indexes, and (withBag) in the tags.
 struct CheckCase {
     const char* name;
     std::function<void(Indexed&)> damage;
     std::vector<std::string> expected;  // each appears in one problem line
+    bool withBag = false;
 };
 
 void patchDbf(Indexed& x, uint64_t at, const std::string& bytes) {
@@ -391,15 +392,17 @@ void patchDbf(Indexed& x, uint64_t at, const std::string& bytes) {
     f.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-// Record 50 holds the first memo; OBS is the last field of the record.
-uint64_t obsOf(Indexed& x, uint32_t recno) {
+// Where a field of a record starts in the table file.
+uint64_t fieldOf(Indexed& x, uint32_t recno, const char* field) {
     OpenOptions o;
     o.mode = OpenMode::ReadOnly;
     o.openStructural = false;
     auto t = Table::open(x.dbf, o);
-    const FieldDef& f = t->fields()[size_t(t->fieldIndex("OBS"))];
+    const FieldDef& f = t->fields()[size_t(t->fieldIndex(field))];
     return t->headerLength() + uint64_t(recno - 1) * t->layout().recordLength + f.offset;
 }
+// Record 50 holds the first memo; OBS is the last field of the record.
+uint64_t obsOf(Indexed& x, uint32_t recno) { return fieldOf(x, recno, "OBS"); }
 
 const CheckCase kChecks[] = {
     {"MemoPointerPastTheEnd",
@@ -414,6 +417,19 @@ const CheckCase kChecks[] = {
     {"RecordLengthFFFF",
      [](Indexed& x) { patchDbf(x, 10, std::string("\xFF\xFF", 2)); },
      {"record length 65535", "add up to 41"}},
+    // A field changed behind the tags' back: each tag over it no longer matches.
+    {"KeyFieldChangedUnderATag",
+     [](Indexed& x) { patchDbf(x, fieldOf(x, 7, "DATA"), "19991231"); },
+     {"tag DATACOD", "key of record 7 is missing or wrong", "stray entry for record 7"},
+     true},
+    {"KeyFieldChangedUnderAFilteredTag",
+     [](Indexed& x) { patchDbf(x, fieldOf(x, 250, "PLACA"), "ZZ999   "); },
+     {"tag PLACA", "key of record 250 is missing or wrong"},
+     true},
+    {"KeyFieldChangedUnderAUniqueTag",
+     [](Indexed& x) { patchDbf(x, fieldOf(x, 9, "CODIGO"), "999999"); },
+     {"tag CODIGO", "key of record 9 is missing", "key of record 9 differs from its expression"},
+     true},
 };
 
 class CheckFinds : public ::testing::TestWithParam<CheckCase> {};
@@ -424,7 +440,7 @@ TEST_P(CheckFinds, NamesTheProblem) {
     c.damage(x);
     std::vector<std::string> problems;
     try {
-        problems = x.check(false);
+        problems = x.check(c.withBag);
     } catch (const Error& e) {
         problems = {e.what()};
     }

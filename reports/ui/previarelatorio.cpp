@@ -43,6 +43,14 @@ private:
 
 PreviaRelatorio::PreviaRelatorio(Relatorio relatorio, QWidget* parent)
     : QDialog(parent), m_relatorio(std::move(relatorio)) {
+    m_perguntas.arquivoPdf = [](QWidget* janela) {
+        return QFileDialog::getSaveFileName(janela, QStringLiteral("Exportar PDF"), QString(),
+                                            QStringLiteral("PDF (*.pdf)"));
+    };
+    m_perguntas.impressora = [](QPrinter& impressora, QWidget* janela) {
+        QPrintDialog dlg(&impressora, janela);
+        return dlg.exec() == QDialog::Accepted;
+    };
     setWindowTitle(QStringLiteral("Visualização - ") + m_relatorio.titulo);
     m_total = int(m_relatorio.visiveis().size());
     auto* layout = new QVBoxLayout(this);
@@ -102,16 +110,14 @@ void PreviaRelatorio::imprime() {
     printer.setDocName(m_relatorio.titulo);
     printer.setFullPage(true);
     if (const auto v = m_relatorio.visiveis(); !v.isEmpty()) aplicaTamanho(printer, v.first()->mm);
-    QPrintDialog dlg(&printer, this);
-    if (dlg.exec() != QDialog::Accepted) return;
+    if (!m_perguntas.impressora(printer, this)) return;
     QPainter painter(&printer);
     m_relatorio.desenha(painter, printer);
 }
 
 Sucesso PreviaRelatorio::exportaPdf(QString arquivo) {
     if (arquivo.isEmpty()) {
-        arquivo = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"), QString(),
-                                               QStringLiteral("PDF (*.pdf)"));
+        arquivo = m_perguntas.arquivoPdf(this);
         if (arquivo.isEmpty()) return {};
         if (!arquivo.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) arquivo += QStringLiteral(".pdf");
     }

@@ -77,7 +77,9 @@ PreviaRelatorio::PreviaRelatorio(Relatorio relatorio, QWidget* parent)
     acao("actMenosZoom", QStringLiteral("-"), [this] { zoom(1 / 1.25); });
     acao("actMaisZoom", QStringLiteral("+"), [this] { zoom(1.25); });
     barra->addSeparator();
-    acao("actImprimir", QStringLiteral("Imprimir"), [this] { imprime(); });
+    acao("actImprimir", QStringLiteral("Imprimir"), [this] {
+        if (const Sucesso r = imprime(); !r) QMessageBox::warning(this, QStringLiteral("Atenção"), r.erro());
+    });
     acao("actExportarPdf", QStringLiteral("Exportar PDF"), [this] {
         if (const Sucesso r = exportaPdf(); !r)
             QMessageBox::warning(this, QStringLiteral("Atenção"), r.erro());
@@ -105,14 +107,18 @@ void PreviaRelatorio::zoom(qreal fator) {
     m_folha->define(m_pagina, m_escala);
 }
 
-void PreviaRelatorio::imprime() {
+Sucesso PreviaRelatorio::imprime() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_relatorio.titulo);
     printer.setFullPage(true);
     if (const auto v = m_relatorio.visiveis(); !v.isEmpty()) aplicaTamanho(printer, v.first()->mm);
-    if (!m_perguntas.impressora(printer, this)) return;
-    QPainter painter(&printer);
+    if (!m_perguntas.impressora(printer, this)) return {};
+    // A printer that cannot start (an output file that cannot be written) draws nothing: say so.
+    QPainter painter;
+    if (!painter.begin(&printer)) return Falha(QStringLiteral("Não foi possível imprimir o relatório."));
     m_relatorio.desenha(painter, printer);
+    if (!painter.end()) return Falha(QStringLiteral("Não foi possível imprimir o relatório."));
+    return {};
 }
 
 Sucesso PreviaRelatorio::exportaPdf(QString arquivo) {

@@ -25,7 +25,8 @@ public:
     int paginas() const { return m_total; }
     void mostraPagina(int indice);
     void zoom(qreal fator);
-    void imprime();
+    // Prints through the printer the operator chose; the message when the printer cannot be used.
+    Sucesso imprime();
     // Writes the PDF to arquivo (asked for when empty); the message when it fails.
     Sucesso exportaPdf(QString arquivo = {});
 

@@ -1,6 +1,8 @@
 // The seven report commands of the main window on the demo company after a station saved tickets through
 // the ticket save: each opens its window, the period of those tickets previews a report with pages, and the
 // preview exports its PDF and prints to a PDF file, both showing a ticket's own values.
+#include <unistd.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include "reports/ui/janelarelatorio.h"
 #include "reports/ui/previarelatorio.h"
 #include "tests/reports/apoio.h"
+#include "tests/reports/cupsprivado.h"
 #include "tests/support/linhastabela.h"
 #include "tests/support/modalhelper.h"
 #include "tests/support/moduloteste.h"
@@ -46,6 +49,7 @@ struct Previa {
     bool vista = false;
     int paginas = 0;
     QString exportado, impresso;  // the files written
+    int trabalho = 0;             // the job sent to the CUPS queue
     Sucesso exportou;
 };
 
@@ -59,6 +63,10 @@ private:
     QString m_dados;
     std::vector<LinhaTabela> m_tickets;
     QDate m_inicio, m_fim;
+    // A private CUPS server with a cups-pdf queue, when this user can run one (root): the preview also
+    // prints to it, as to an office printer.
+    std::unique_ptr<teste::CupsPrivado> m_cups;
+    int m_trabalhos = 0;
 
     static QString peso(double kg) {
         return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qRound64(kg));
@@ -114,6 +122,11 @@ private:
 private slots:
     void initTestCase() {
         Q_INIT_RESOURCE(qxbalanca);
+        if (::geteuid() == 0) {
+            m_cups = std::make_unique<teste::CupsPrivado>();
+            QVERIFY2(m_cups->inicia(), qPrintable(m_cups->erro));
+            QVERIFY2(m_cups->filaPdf(QStringLiteral("RelatorioPDF")), qPrintable(m_cups->erro));
+        }
         QCOMPARE(roda(QX_DEMO, {m_dir.path()}), 0);
         m_dados = m_dir.filePath(QStringLiteral("FIRMA1"));
         QCOMPARE(roda(QX_STATIONS, {m_dados, "--stations", "1", "--tickets", "6", "--seed", "7"}), 0);
@@ -188,19 +201,28 @@ private slots:
                 [&](rel::PreviaRelatorio* p) {
                     previa.vista = true;
                     previa.paginas = p->paginas();
-                    // The operator names the file without its extension and picks a PDF printer.
+                    // The operator names the file without its extension, then prints to a PDF file and to
+                    // the office printer (the CUPS queue) when there is one.
                     p->perguntas().arquivoPdf = [&](QWidget*) {
                         return saida.filePath(QStringLiteral("exportado"));
                     };
+                    p->findChild<QAction*>(QStringLiteral("actExportarPdf"))->trigger();
+                    previa.exportado = saida.filePath(QStringLiteral("exportado.pdf"));
                     p->perguntas().impressora = [&](QPrinter& impressora, QWidget*) {
                         previa.impresso = saida.filePath(QStringLiteral("impresso.pdf"));
                         impressora.setOutputFormat(QPrinter::PdfFormat);
                         impressora.setOutputFileName(previa.impresso);
                         return true;
                     };
-                    p->findChild<QAction*>(QStringLiteral("actExportarPdf"))->trigger();
-                    previa.exportado = saida.filePath(QStringLiteral("exportado.pdf"));
                     p->findChild<QAction*>(QStringLiteral("actImprimir"))->trigger();
+                    if (m_cups) {
+                        p->perguntas().impressora = [&](QPrinter& impressora, QWidget*) {
+                            impressora.setPrinterName(QStringLiteral("RelatorioPDF"));
+                            previa.trabalho = ++m_trabalhos;
+                            return true;
+                        };
+                        p->findChild<QAction*>(QStringLiteral("actImprimir"))->trigger();
+                    }
                     p->reject();
                 },
                 20000);
@@ -225,6 +247,14 @@ private slots:
         QVERIFY(QFileInfo::exists(previa.impresso));
         QCOMPARE(teste::tamanhosPaginas(previa.impresso).size(), qMin(previa.paginas, 9));
         QVERIFY(umaLinhaCom(teste::linhasPdf(previa.impresso), esperado));
+        if (m_cups) {
+            QVERIFY(previa.trabalho > 0);
+            QVERIFY(m_cups->semPendentes(QStringLiteral("RelatorioPDF")));
+            const QString pdf = m_cups->pdfDoJob(previa.trabalho);
+            QVERIFY2(!pdf.isEmpty(), "the queue wrote no PDF");
+            QCOMPARE(teste::tamanhosPaginas(pdf).size(), qMin(previa.paginas, 9));
+            QVERIFY(umaLinhaCom(teste::linhasPdf(pdf), esperado));
+        }
         // The window closed: the main window's status text is back.
         QCOMPARE(frm.painelStatus(3)->text(), QStringLiteral("Formulário Principal"));
     }

@@ -1,6 +1,7 @@
 // The seven report commands of the main window on the demo company after a station saved tickets through
 // the ticket save: each opens its window, the period of those tickets previews a report with pages, and the
-// preview exports its PDF and prints to a PDF file, both showing a ticket's own values.
+// preview exports its PDF and prints to a PDF file (and, run as root, to a cups-pdf queue of a private CUPS
+// server), each showing one line with a ticket's own values.
 #include <unistd.h>
 
 #include <QAction>
@@ -50,7 +51,6 @@ struct Previa {
     int paginas = 0;
     QString exportado, impresso;  // the files written
     int trabalho = 0;             // the job sent to the CUPS queue
-    Sucesso exportou;
 };
 
 }  // namespace

@@ -43,6 +43,14 @@ private:
 
 PreviaRelatorio::PreviaRelatorio(Relatorio relatorio, QWidget* parent)
     : QDialog(parent), m_relatorio(std::move(relatorio)) {
+    m_perguntas.arquivoPdf = [](QWidget* janela) {
+        return QFileDialog::getSaveFileName(janela, QStringLiteral("Exportar PDF"), QString(),
+                                            QStringLiteral("PDF (*.pdf)"));
+    };
+    m_perguntas.impressora = [](QPrinter& impressora, QWidget* janela) {
+        QPrintDialog dlg(&impressora, janela);
+        return dlg.exec() == QDialog::Accepted;
+    };
     setWindowTitle(QStringLiteral("Visualização - ") + m_relatorio.titulo);
     m_total = int(m_relatorio.visiveis().size());
     auto* layout = new QVBoxLayout(this);
@@ -69,7 +77,9 @@ PreviaRelatorio::PreviaRelatorio(Relatorio relatorio, QWidget* parent)
     acao("actMenosZoom", QStringLiteral("-"), [this] { zoom(1 / 1.25); });
     acao("actMaisZoom", QStringLiteral("+"), [this] { zoom(1.25); });
     barra->addSeparator();
-    acao("actImprimir", QStringLiteral("Imprimir"), [this] { imprime(); });
+    acao("actImprimir", QStringLiteral("Imprimir"), [this] {
+        if (const Sucesso r = imprime(); !r) QMessageBox::warning(this, QStringLiteral("Atenção"), r.erro());
+    });
     acao("actExportarPdf", QStringLiteral("Exportar PDF"), [this] {
         if (const Sucesso r = exportaPdf(); !r)
             QMessageBox::warning(this, QStringLiteral("Atenção"), r.erro());
@@ -97,21 +107,23 @@ void PreviaRelatorio::zoom(qreal fator) {
     m_folha->define(m_pagina, m_escala);
 }
 
-void PreviaRelatorio::imprime() {
+Sucesso PreviaRelatorio::imprime() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_relatorio.titulo);
     printer.setFullPage(true);
     if (const auto v = m_relatorio.visiveis(); !v.isEmpty()) aplicaTamanho(printer, v.first()->mm);
-    QPrintDialog dlg(&printer, this);
-    if (dlg.exec() != QDialog::Accepted) return;
-    QPainter painter(&printer);
+    if (!m_perguntas.impressora(printer, this)) return {};
+    // A printer that cannot start (an output file that cannot be written) draws nothing: say so.
+    QPainter painter;
+    if (!painter.begin(&printer)) return Falha(QStringLiteral("Não foi possível imprimir o relatório."));
     m_relatorio.desenha(painter, printer);
+    if (!painter.end()) return Falha(QStringLiteral("Não foi possível imprimir o relatório."));
+    return {};
 }
 
 Sucesso PreviaRelatorio::exportaPdf(QString arquivo) {
     if (arquivo.isEmpty()) {
-        arquivo = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"), QString(),
-                                               QStringLiteral("PDF (*.pdf)"));
+        arquivo = m_perguntas.arquivoPdf(this);
         if (arquivo.isEmpty()) return {};
         if (!arquivo.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) arquivo += QStringLiteral(".pdf");
     }

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QtTest>
 
 #include "reports/bandas.h"
@@ -56,6 +57,16 @@ struct TravaExclusao {
         if (ativa) travaExclusao(arquivo, false);
     }
 };
+
+// A listing of 120 tickets: three pages.
+qx::rel::Relatorio listagem() {
+    qx::rel::DefinicaoBandas d;
+    d.titulo = QStringLiteral("Listagem");
+    d.colunas = {{QStringLiteral("Ticket"), QStringLiteral("t"), 40}};
+    QList<QVariantMap> linhas;
+    for (int i = 0; i < 120; ++i) linhas.append({{QStringLiteral("t"), QString::number(i + 1)}});
+    return qx::rel::relatorioEmBandas(d, linhas);
+}
 
 struct Empresa : EmpresaTeste {
     teste::SaidaTeste saida;
@@ -307,12 +318,7 @@ private slots:
 
     // The preview of long listings: page by page, and the PDF exported from it holds every page.
     void previa() {
-        qx::rel::DefinicaoBandas d;
-        d.titulo = QStringLiteral("Listagem");
-        d.colunas = {{QStringLiteral("Ticket"), QStringLiteral("t"), 40}};
-        QList<QVariantMap> linhas;
-        for (int i = 0; i < 120; ++i) linhas.append({{QStringLiteral("t"), QString::number(i + 1)}});
-        qx::rel::PreviaRelatorio dlg(qx::rel::relatorioEmBandas(d, linhas));
+        qx::rel::PreviaRelatorio dlg(listagem());
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QCOMPARE(dlg.paginas(), 3);
@@ -327,6 +333,37 @@ private slots:
         const QStringList texto = teste::linhasPdf(arquivo);
         QVERIFY(texto.contains(QStringLiteral("Página 3/3")));
         QCOMPARE(teste::tamanhosPaginas(arquivo).size(), 3);
+    }
+
+    // Printing from the preview to the printer the operator chose: every page; a printer that cannot start
+    // is reported, not taken for printed; giving up prints nothing and is no failure.
+    void impressao_data() {
+        QTest::addColumn<QString>("arquivo");  // the printer's output file, under the temporary folder
+        QTest::addColumn<bool>("escolhe");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<int>("paginas");
+        QTest::newRow("impressora em arquivo") << "impresso.pdf" << true << "" << 3;
+        QTest::newRow("impressora que não inicia")
+            << "sem-pasta/impresso.pdf" << true << "Não foi possível imprimir o relatório." << 0;
+        QTest::newRow("desistiu") << "impresso.pdf" << false << "" << 0;
+    }
+    void impressao() {
+        QFETCH(QString, arquivo);
+        QFETCH(bool, escolhe);
+        QFETCH(QString, mensagem);
+        QFETCH(int, paginas);
+        QTemporaryDir tmp;
+        const QString saida = tmp.filePath(arquivo);
+        qx::rel::PreviaRelatorio dlg(listagem());
+        dlg.perguntas().impressora = [&](QPrinter& impressora, QWidget*) {
+            impressora.setOutputFormat(QPrinter::PdfFormat);
+            impressora.setOutputFileName(saida);
+            return escolhe;
+        };
+        const qx::Sucesso r = dlg.imprime();
+        QCOMPARE(r ? QString() : r.erro(), mensagem);
+        QCOMPARE(teste::tamanhosPaginas(saida).size(), paginas);
+        if (paginas) QVERIFY(teste::linhasPdf(saida).contains(QStringLiteral("Página 3/3")));
     }
 };
 

@@ -92,7 +92,7 @@ struct Posto {
     std::unique_ptr<qx::DiarioGravacao> diario;
     std::unique_ptr<qx::GravacaoPesagem> g;
     Lote lote;
-    QString cliente, produto;
+    QString cliente, fornecedor, produto;
 
     bool abre(const QString& dados, const QString& arquivoDiario) {
         dm.DiretorioDados = dados;
@@ -102,6 +102,7 @@ struct Posto {
         g = std::make_unique<qx::GravacaoPesagem>(dm, acoes, diario.get());
         lote = loteAtual(dm);
         cliente = primeiroCodigo(dm.tbCliente, "CODIGO_CLI");
+        fornecedor = primeiroCodigo(dm.tbFornecedor, "CODIGO_FOR");
         produto = primeiroCodigo(dm.tbProduto, "CODITEM");
         return true;
     }
@@ -115,6 +116,7 @@ struct Posto {
         f.ufPlaca = QStringLiteral("SP");
         f.produto = produto;
         f.cliente = cliente;
+        if (tipo == 1) f.fornecedor = fornecedor;  // an unloading truck brings a supplier's goods
         f.motorista = QStringLiteral("MOTORISTA DE TESTE");
         f.qtdEspecie = QStringLiteral("1");
         f.silo = silo ? QString::number(silo) : QString();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "fixture.hpp"
 #include "xbase/mount.hpp"
@@ -189,34 +190,41 @@ INSTANTIATE_TEST_SUITE_P(Bridge, Freshness, ::testing::ValuesIn(kFreshCases),
 
 namespace {
 
+// A fixture company in a folder of its own, with the SQL connection open on it.
+struct OpenCompany {
+    fs::path dir;
+    std::unique_ptr<fixture::Connection> conn;
+    explicit OpenCompany(const std::string& name)
+        : dir(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
+        fs::remove_all(dir);
+        fixture::makeCompany(dir);
+        conn = std::make_unique<fixture::Connection>(dir, true);
+    }
+    ~OpenCompany() {
+        conn.reset();
+        fs::remove_all(dir);
+    }
+};
+
+const char* const kTicketOne = "SELECT COUNT(*) FROM PESAGEM WHERE CODIGO = '000001'";
+
 // The program itself rebuilds indexes with the table opened exclusively
 // while its SQL connection has the table open: the open succeeds between
 // statements, a statement meanwhile says the table is in use, and the next
 // one after the rebuild reads the table again.
 TEST(Freshness, ThisProcessOpensTheTableExclusivelyBetweenStatements) {
-    fs::path dir = fs::temp_directory_path() / ("sqlbridge-excl-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fixture::makeCompany(dir);
+    OpenCompany c("sqlbridge-excl");
+    ASSERT_TRUE(c.conn->bridge);
+    EXPECT_EQ(query(c.conn->db, kTicketOne), std::vector<std::string>{"1"});
     {
-        fixture::Connection conn(dir, true);
-        ASSERT_TRUE(conn.bridge);
-        const char* sql = "SELECT COUNT(*) FROM PESAGEM WHERE CODIGO = '000001'";
-        EXPECT_EQ(query(conn.db, sql), std::vector<std::string>{"1"});
-        {
-            auto t = openTickets(dir, xbase::OpenMode::Exclusive);
-            std::vector<std::string> busy = query(conn.db, sql);
-            ASSERT_EQ(busy.size(), 1u);
-            EXPECT_NE(busy[0].find("in use"), std::string::npos) << busy[0];
-            t->reindex();
-        }
-        EXPECT_EQ(query(conn.db, sql), std::vector<std::string>{"1"});
+        auto t = openTickets(c.dir, xbase::OpenMode::Exclusive);
+        std::vector<std::string> busy = query(c.conn->db, kTicketOne);
+        ASSERT_EQ(busy.size(), 1u);
+        EXPECT_NE(busy[0].find("in use"), std::string::npos) << busy[0];
+        t->reindex();
     }
-    fs::remove_all(dir);
+    EXPECT_EQ(query(c.conn->db, kTicketOne), std::vector<std::string>{"1"});
 }
-
-}  // namespace
-
-namespace {
 
 // Descriptors of this process open on the file.
 int openDescriptors(const fs::path& file) {
@@ -244,22 +252,15 @@ class IdleReaders : public ::testing::TestWithParam<bool> {};
 TEST_P(IdleReaders, AreKeptOnlyOnALocalDisk) {
     const bool networkShare = GetParam();
     ShareByteScope scope(networkShare);
-    fs::path dir = fs::temp_directory_path() / ("sqlbridge-idle-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fixture::makeCompany(dir);
-    {
-        fixture::Connection conn(dir, true);
-        ASSERT_TRUE(conn.bridge);
-        const char* sql = "SELECT COUNT(*) FROM PESAGEM WHERE CODIGO = '000001'";
-        EXPECT_EQ(query(conn.db, sql), std::vector<std::string>{"1"});
-        EXPECT_EQ(openDescriptors(dir / "PESAGEM.dbf"), networkShare ? 0 : 1);
-        // Free for an exclusive open either way.
-        xbase::OpenOptions oo;
-        oo.mode = xbase::OpenMode::Exclusive;
-        EXPECT_NO_THROW(xbase::Table::open((dir / "PESAGEM.dbf").string(), oo));
-        EXPECT_EQ(query(conn.db, sql), std::vector<std::string>{"1"});
-    }
-    fs::remove_all(dir);
+    OpenCompany c("sqlbridge-idle");
+    ASSERT_TRUE(c.conn->bridge);
+    EXPECT_EQ(query(c.conn->db, kTicketOne), std::vector<std::string>{"1"});
+    EXPECT_EQ(openDescriptors(c.dir / "PESAGEM.dbf"), networkShare ? 0 : 1);
+    // Free for an exclusive open either way.
+    xbase::OpenOptions oo;
+    oo.mode = xbase::OpenMode::Exclusive;
+    EXPECT_NO_THROW(xbase::Table::open((c.dir / "PESAGEM.dbf").string(), oo));
+    EXPECT_EQ(query(c.conn->db, kTicketOne), std::vector<std::string>{"1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, IdleReaders, ::testing::Values(false, true), [](const auto& info) {

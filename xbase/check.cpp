@@ -21,6 +21,22 @@ struct Entry {
     bool operator==(const Entry& o) const { return key == o.key && recno == o.recno; }
 };
 
+// Calls fn(record number, record bytes) for every record the file holds,
+// read in blocks of about a megabyte: on a network share every read is a
+// round trip to the server.
+template <class Fn>
+void forEachRawRecord(Table& table, Fn fn) {
+    const size_t recLen = table.layout().recordLength;
+    const uint32_t count = table.recordCount();
+    const uint32_t perBlock = std::max<uint32_t>(1, uint32_t((1u << 20) / recLen));
+    std::vector<uint8_t> block;
+    for (uint32_t first = 1; first <= count; first += perBlock) {
+        const uint32_t got = table.readRawRecords(first, std::min(perBlock, count - first + 1), block);
+        for (uint32_t i = 0; i < got; ++i) fn(first + i, &block[size_t(i) * recLen]);
+        if (got == 0) break;
+    }
+}
+
 void checkTag(Table& table, IndexBag& bag, Tag& tag, std::vector<std::string>& problems) {
     const TagInfo& info = tag.info();
     std::string where = bag.path() + ": tag " + info.name + ": ";
@@ -42,30 +58,21 @@ void checkTag(Table& table, IndexBag& bag, Tag& tag, std::vector<std::string>& p
             break;
         }
 
-    // The records are read in blocks of about a megabyte: on a network share
-    // every read is a round trip to the server.
     std::vector<Entry> expected;
     std::vector<std::string> keyOfRecord;  // unique tags: each record's key, by record number
-    const uint32_t count = table.recordCount();
-    const size_t recLen = table.layout().recordLength;
-    const uint32_t perBlock = std::max<uint32_t>(1, uint32_t((1u << 20) / recLen));
-    std::vector<uint8_t> block;
     std::set<std::string> seenKeys;
+    const uint32_t count = table.recordCount();
     if (info.unique) keyOfRecord.resize(count);
-    for (uint32_t first = 1; first <= count; first += perBlock) {
-        const uint32_t got = table.readRawRecords(first, std::min(perBlock, count - first + 1), block);
-        for (uint32_t i = 0; i < got; ++i) {
-            const uint32_t r = first + i;
-            table.setCurrentRaw(r, &block[size_t(i) * recLen]);
-            std::string k = table.keyOf(info.name);
-            if (k.empty()) continue;  // excluded by FOR
-            if (info.unique) {
-                keyOfRecord[r - 1] = k;
-                if (!seenKeys.insert(k).second) continue;
-            }
-            expected.push_back({std::move(k), r});
+    forEachRawRecord(table, [&](uint32_t r, const uint8_t* rec) {
+        table.setCurrentRaw(r, rec);
+        std::string k = table.keyOf(info.name);
+        if (k.empty()) return;  // excluded by FOR
+        if (info.unique) {
+            keyOfRecord[r - 1] = k;
+            if (!seenKeys.insert(k).second) return;
         }
-    }
+        expected.push_back({std::move(k), r});
+    });
     std::sort(expected.begin(), expected.end());
     std::vector<Entry> sorted = stored;
     std::sort(sorted.begin(), sorted.end());
@@ -129,43 +136,33 @@ void checkMemos(Table& table, std::vector<std::string>& problems) {
         if (isMemoField(f)) memoFields.push_back(&f);
     if (memoFields.empty()) return;
     MemoFile* memo = table.memo();
-    const size_t recLen = table.layout().recordLength;
-    const uint32_t count = table.recordCount();
-    const uint32_t perBlock = std::max<uint32_t>(1, uint32_t((1u << 20) / recLen));
-    std::vector<uint8_t> block;
     size_t reported = 0;
     auto report = [&](uint32_t recno, const FieldDef& f, const std::string& what) {
         if (++reported <= 50)
             problems.push_back(table.path() + ": record " + std::to_string(recno) + " field " + f.name +
                                ": " + what);
     };
-    for (uint32_t first = 1; first <= count; first += perBlock) {
-        uint32_t got = table.readRawRecords(first, std::min(perBlock, count - first + 1), block);
-        for (uint32_t i = 0; i < got; ++i) {
-            const uint8_t* rec = &block[size_t(i) * recLen];
-            for (const FieldDef* f : memoFields) {
-                std::string_view raw(reinterpret_cast<const char*>(rec) + f->offset, f->length);
-                uint32_t b = memoBlock(*f, raw);
-                if (b == 0) {
-                    if (f->length != 4 && raw.find_first_not_of(" 0") != std::string_view::npos)
-                        report(first + i, *f,
-                               "memo pointer '" + std::string(raw) + "' is not a block number");
-                    continue;
-                }
-                if (!memo) {
-                    report(first + i, *f,
-                           "points at memo block " + std::to_string(b) + " but the table has no memo file");
-                    continue;
-                }
-                try {
-                    memo->readMemo(b);
-                } catch (const Error& e) {
-                    report(first + i, *f, e.what());
-                }
+    forEachRawRecord(table, [&](uint32_t recno, const uint8_t* rec) {
+        for (const FieldDef* f : memoFields) {
+            std::string_view raw(reinterpret_cast<const char*>(rec) + f->offset, f->length);
+            uint32_t b = memoBlock(*f, raw);
+            if (b == 0) {
+                if (f->length != 4 && raw.find_first_not_of(" 0") != std::string_view::npos)
+                    report(recno, *f, "memo pointer '" + std::string(raw) + "' is not a block number");
+                continue;
+            }
+            if (!memo) {
+                report(recno, *f,
+                       "points at memo block " + std::to_string(b) + " but the table has no memo file");
+                continue;
+            }
+            try {
+                memo->readMemo(b);
+            } catch (const Error& e) {
+                report(recno, *f, e.what());
             }
         }
-        if (got == 0) break;
-    }
+    });
     if (reported > 50)
         problems.push_back(table.path() + ": " + std::to_string(reported - 50) +
                            " more damaged memo references");

@@ -23,6 +23,15 @@ ScaleSettings socketCom(const QString& modelo) {
     return s;
 }
 
+// The ticket window's weight road on the given settings, with a fake window and dialogs.
+struct Estrada {
+    DispositivosBalanca disp;
+    PainelFalso painel;
+    ScriptedDialogs dialogs;
+    BalancaPesagem road{disp, painel, painel, dialogs};
+    explicit Estrada(const ScaleSettings& s) { disp.setSettings(s); }
+};
+
 std::unique_ptr<QTcpSocket> conecta(quint16 porta) {
     auto s = std::make_unique<QTcpSocket>();
     s->connectToHost(QHostAddress::LocalHost, porta);
@@ -48,11 +57,8 @@ class TestServidor : public QObject {
     Q_OBJECT
 private slots:
     void ecoATodosEPeso() {
-        DispositivosBalanca disp;
-        disp.setSettings(socketCom("0"));
-        PainelFalso painel;
-        ScriptedDialogs dialogs;
-        BalancaPesagem road(disp, painel, painel, dialogs);
+        Estrada e(socketCom("0"));
+        auto& [disp, painel, dialogs, road] = e;
         road.FormCreate();
         road.FormActivate();
         QVERIFY(disp.S_Server().ativo());
@@ -100,11 +106,8 @@ private slots:
     }
 
     void menosUmComModelo5() {
-        DispositivosBalanca disp;
-        disp.setSettings(socketCom("5"));
-        PainelFalso painel;
-        ScriptedDialogs dialogs;
-        BalancaPesagem road(disp, painel, painel, dialogs);
+        Estrada e(socketCom("5"));
+        auto& [disp, painel, dialogs, road] = e;
         road.FormCreate();
         road.ConectaBalanca();
         auto a = conecta(disp.S_Server().porta());
@@ -128,13 +131,10 @@ private slots:
     void falhaAoEscutarRelatadaUmaVez() {
         QTcpServer ocupado;
         QVERIFY(ocupado.listen(QHostAddress::Any, 0));
-        DispositivosBalanca disp;
         ScaleSettings s = socketCom("0");
         s.PortaSocket = ocupado.serverPort();
-        disp.setSettings(s);
-        PainelFalso painel;
-        ScriptedDialogs dialogs;
-        BalancaPesagem road(disp, painel, painel, dialogs);
+        Estrada e(s);
+        auto& [disp, painel, dialogs, road] = e;
         road.FormCreate();
         road.FormActivate();
         road.FormActivate();
@@ -146,11 +146,8 @@ private slots:
     }
 
     void dezClientesMilMensagens() {
-        DispositivosBalanca disp;
-        disp.setSettings(socketCom("0"));
-        PainelFalso painel;
-        ScriptedDialogs dialogs;
-        BalancaPesagem road(disp, painel, painel, dialogs);
+        Estrada e(socketCom("0"));
+        auto& [disp, painel, dialogs, road] = e;
         road.FormCreate();
         road.ConectaBalanca();
         const quint16 porta = disp.S_Server().porta();
